@@ -1,0 +1,34 @@
+// Exports of the library core: the string index and the 64-bit key index.
+// Both families are thin: they forward to the index and let failures pass.
+#include "core/Index.h"
+#include "exports/Export.h"
+#include "include/velmapi.h"
+
+namespace {
+TStringIndex* AsStringIndex(HSTRINGINDEX index) { return static_cast<TStringIndex*>(index); }
+TInt64Index* AsInt64Index(HINT64INDEX index) { return static_cast<TInt64Index*>(index); }
+}  // namespace
+
+VELM_EXPORT(HSTRINGINDEX, CreateSI, (void)) { return new TStringIndex; }
+VELM_EXPORT(void, FreeSI, (HSTRINGINDEX index)) { delete AsStringIndex(index); }
+VELM_EXPORT(bool, InsertSI, (HSTRINGINDEX index, const char* key, int value)) {
+  return AsStringIndex(index)->Insert(key, value);
+}
+VELM_EXPORT(bool, FindSI, (HSTRINGINDEX index, const char* key, int* value)) {
+  return AsStringIndex(index)->Find(key, value);
+}
+VELM_EXPORT(int, CountSI, (HSTRINGINDEX index)) { return AsStringIndex(index)->Count(); }
+VELM_EXPORT(void, DeleteSI, (HSTRINGINDEX index, const char* key)) { AsStringIndex(index)->Delete(key); }
+VELM_EXPORT(void, ClearSI, (HSTRINGINDEX index)) { AsStringIndex(index)->Clear(); }
+
+VELM_EXPORT(HINT64INDEX, CreateII64, (void)) { return new TInt64Index; }
+VELM_EXPORT(void, FreeII64, (HINT64INDEX index)) { delete AsInt64Index(index); }
+VELM_EXPORT(bool, InsertII64, (HINT64INDEX index, uint64_t key, int value)) {
+  return AsInt64Index(index)->Insert(key, value);
+}
+VELM_EXPORT(bool, FindII64, (HINT64INDEX index, uint64_t key, int* value)) {
+  return AsInt64Index(index)->Find(key, value);
+}
+VELM_EXPORT(int, CountII64, (HINT64INDEX index)) { return AsInt64Index(index)->Count(); }
+VELM_EXPORT(void, DeleteII64, (HINT64INDEX index, uint64_t key)) { AsInt64Index(index)->Delete(key); }
+VELM_EXPORT(void, ClearII64, (HINT64INDEX index)) { AsInt64Index(index)->Clear(); }
