@@ -1,0 +1,73 @@
+#include "core/TextConvert.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+double TextToDouble(const char* text) {
+  if (!text) return 0.0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  double sign = 1.0;
+  if (*p == '+') {
+    ++p;
+  } else if (*p == '-') {
+    sign = -1.0;
+    ++p;
+  }
+  // Every step is stored back as a double, so a long mantissa accumulates
+  // rounding exactly as the digit-by-digit reader always has.
+  double value = 0.0, exponent = 0.0, exponentSign = 1.0, divisor = 0.0;
+  bool inExponent = false;
+  for (;; ++p) {
+    const char c = *p;
+    if (c == '.') {
+      if (divisor == 0.0) divisor = 10.0;
+    } else if (c == 'e' || c == 'E') {
+      inExponent = true;
+      divisor = 0.0;
+      if (p[1] == '+') {
+        ++p;
+      } else if (p[1] == '-') {
+        exponentSign = -1.0;
+        ++p;
+      }
+    } else if (IsDigit(c)) {
+      const double digit = double(c - '0');
+      double& target = inExponent ? exponent : value;
+      if (divisor == 0.0) {
+        target = target * 10.0 + digit;
+      } else {
+        target = target + digit / divisor;
+        divisor = divisor * 10.0;
+      }
+    } else {
+      break;
+    }
+  }
+  const double result = sign * value;
+  // A zero mantissa stays zero: an exponent beyond the range of double would
+  // otherwise make 0 times infinity, a not-a-number.
+  if (exponent == 0.0 || value == 0.0) return result;
+  return result * std::pow(10.0, exponentSign * exponent);
+}
+
+std::string DoubleToText(double value) {
+  if (std::isinf(value)) return value < 0 ? "-INF" : "+INF";
+  if (std::isnan(value)) return std::signbit(value) ? "-NAN" : "+NAN";
+  // to_chars with a precision is specified as printf's "%.*g" in the C locale.
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  return std::string(buffer, result.ptr);
+}
+
+std::string IntToText(int32_t value) {
+  char buffer[16];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}

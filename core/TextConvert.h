@@ -1,0 +1,22 @@
+// Numbers to text and back, the same under every locale a client may set: the
+// decimal point is always '.', and nothing here consults the C locale.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reads the number at the start of the text, digit by digit: spaces and tabs
+// before it are skipped, one sign may lead, '.' starts the fraction (a second
+// point is ignored), 'e' or 'E' with an optional sign starts the exponent. The
+// first other character ends the number. A null or empty text, or one that
+// holds no number, gives 0.0; a zero mantissa gives a signed zero whatever the
+// exponent. There are no words for infinity or not-a-number.
+double TextToDouble(const char* text);
+
+// The value as "%-.16g" prints it in the C locale: at most 16 significant
+// digits, no trailing zeros, exponent form below 1e-4 and from 1e16 on.
+// Infinities print as "+INF"/"-INF", not-a-number as "+NAN"/"-NAN".
+std::string DoubleToText(double value);
+
+// The value in decimal, '-' before a negative value, no plus sign.
+std::string IntToText(int32_t value);
