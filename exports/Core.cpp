@@ -1,6 +1,8 @@
-// Exports of the library core: the string index and the 64-bit key index.
-// Both families are thin: they forward to the index and let failures pass.
+// Exports of the library core: the string index and the 64-bit key index
+// (thin: they forward to the index and let failures pass), the coordinate
+// table factory (guarded) and the operating-system command (thin).
 #include "core/Index.h"
+#include "core/OsCommand.h"
 #include "exports/Export.h"
 #include "include/velmapi.h"
 
@@ -32,3 +34,7 @@ VELM_EXPORT(bool, FindII64, (HINT64INDEX index, uint64_t key, int* value)) {
 VELM_EXPORT(int, CountII64, (HINT64INDEX index)) { return AsInt64Index(index)->Count(); }
 VELM_EXPORT(void, DeleteII64, (HINT64INDEX index, uint64_t key)) { AsInt64Index(index)->Delete(key); }
 VELM_EXPORT(void, ClearII64, (HINT64INDEX index)) { AsInt64Index(index)->Clear(); }
+
+VELM_EXPORT(uint32_t, ExecuteOsCommand, (const char* commandLine, const char* currentFolder)) {
+  return RunOsCommand(commandLine, currentFolder);
+}

@@ -1,0 +1,77 @@
+#include "platform/os/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+TEST(SplitCommandLine, FollowsTheWindowsRules) {
+  const struct {
+    const char* line;
+    Words words;
+  } cases[] = {
+      {"", {}},
+      {" \t ", {}},
+      {"prog", {"prog"}},
+      {"  prog  a\tb  ", {"prog", "a", "b"}},
+      {"prog \"a b\" c", {"prog", "a b", "c"}},
+      {"prog a\"b c\"d", {"prog", "ab cd"}},
+      {"prog \"\"", {"prog", ""}},
+      {"prog \"a \"\"b\"\" c\"", {"prog", "a \"b\" c"}},
+      {R"(prog a\\b \\server\share)", {"prog", R"(a\\b)", R"(\\server\share)"}},
+      {R"(prog a\"b)", {"prog", R"(a"b)"}},
+      {R"(prog a\\"b c")", {"prog", R"(a\b c)"}},
+      {R"(prog a\\\"b)", {"prog", R"(a\"b)"}},
+      {R"(prog "a\\" b)", {"prog", R"(a\)", "b"}},
+      {R"(prog a\)", {"prog", R"(a\)"}},
+      {"prog \"unterminated text", {"prog", "unterminated text"}},
+      {R"("C:\Program Files\x.exe" y)", {R"(C:\Program Files\x.exe)", "y"}},
+      {R"(dir\prog\ "a")", {R"(dir\prog\)", "a"}},
+      {"\"prog\"tail a", {"prog", "tail", "a"}},
+      {"prog ; $(x) `y` | z", {"prog", ";", "$(x)", "`y`", "|", "z"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(RunProcess, ACommandLineWithoutAProgramIsRefused) {
+  EXPECT_EQ(RunProcess("", nullptr), EINVAL);
+  EXPECT_EQ(RunProcess("  ", nullptr), EINVAL);
+  EXPECT_EQ(RunProcess("\"\" x", nullptr), EINVAL);
+}
+
+// A descriptor the caller left open without close-on-exec must not reach the
+// child, and the child is reaped before the call returns.
+TEST(RunProcess, PassesOnlyTheStandardDescriptorsAndLeavesNoChild) {
+  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "velm-process-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path folder = pattern;
+  const int open = ::open("/dev/null", O_RDONLY);
+  ASSERT_GE(open, 0);
+  const int leaked = 47;
+  ASSERT_EQ(dup2(open, leaked), leaked);
+
+  EXPECT_EQ(RunProcess("sh -c \"if test -e /proc/self/fd/47; then touch inherited; else touch closed; fi\"",
+                       folder.c_str()),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(folder / "closed"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "inherited"));
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+
+  close(leaked);
+  close(open);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
