@@ -62,7 +62,8 @@ std::string DoubleToText(double value) {
   if (std::isnan(value)) return std::signbit(value) ? "-NAN" : "+NAN";
   // to_chars with a precision is specified as printf's "%.*g" in the C locale.
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 16);
   return std::string(buffer, result.ptr);
 }
 

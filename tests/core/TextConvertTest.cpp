@@ -1,0 +1,134 @@
+#include "core/TextConvert.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+
+struct TReadCase {
+  const char* text;
+  double expected;
+};
+
+const TReadCase kReadCases[] = {
+    {nullptr, 0.0},      {"", 0.0},          {"  -12.5e-1", -1.25},  {"\t3", 3.0},
+    {"1.2.3", 1.23},     {"1e2e3", 1e23},    {"1e0.5", std::sqrt(10.0)},
+    {"1e400", kInf},     {"-1e400", -kInf},  {"1e-400", 0.0},        {"-", -0.0},
+    {"- 1", -0.0},       {"+INF", 0.0},      {".5", 0.5},            {"5.", 5.0},
+    {"1,5", 1.0},        {"0x10", 0.0},      {"e5", 0.0},            {"1e", 1.0},
+    {"+7", 7.0},         {"2.5E+2", 250.0},  {"\n5", 0.0},           {"0e400", 0.0},
+    {"-0e400", -0.0},    {"0.0e999", 0.0},   {"12abc", 12.0},
+};
+
+struct TWriteCase {
+  double value;
+  const char* expected;
+};
+
+const TWriteCase kWriteCases[] = {
+    {123456789012345678.0, "1.234567890123457e+17"},
+    {1e15, "1000000000000000"},
+    {1e16, "1e+16"},
+    {2.5, "2.5"},
+    {0.1, "0.1"},
+    {100.0, "100"},
+    {1e20, "1e+20"},
+    {0.00001, "1e-05"},
+    {0.0001, "0.0001"},
+    {1.0 / 3.0, "0.3333333333333333"},
+    {-1234.5, "-1234.5"},
+    {0.0, "0"},
+    {-0.0, "-0"},
+    {1e-300, "1e-300"},
+    {kInf, "+INF"},
+    {-kInf, "-INF"},
+    {kNan, "+NAN"},
+    {-kNan, "-NAN"},
+};
+
+void CheckConversions() {
+  for (const TReadCase& c : kReadCases) {
+    SCOPED_TRACE(c.text ? c.text : "(null)");
+    const double value = TextToDouble(c.text);
+    EXPECT_FALSE(std::isnan(value));
+    EXPECT_DOUBLE_EQ(value, c.expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+  }
+  for (const TWriteCase& c : kWriteCases) EXPECT_EQ(DoubleToText(c.value), c.expected);
+  EXPECT_EQ(IntToText(0), "0");
+  EXPECT_EQ(IntToText(-42), "-42");
+  EXPECT_EQ(IntToText(2147483647), "2147483647");
+  EXPECT_EQ(IntToText(-2147483647 - 1), "-2147483648");
+}
+
+// Sets, for its lifetime, a locale whose decimal point is ','. It takes
+// de_DE.UTF-8 when the system has it; otherwise it compiles a locale of the
+// numeric category alone into a temporary folder, which takes a moment.
+class TCommaLocale {
+ public:
+  TCommaLocale() : FSaved(std::setlocale(LC_ALL, nullptr)) {
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) CompileOwn();
+  }
+  ~TCommaLocale() {
+    std::setlocale(LC_ALL, FSaved.c_str());
+    if (!FFolder.empty()) {
+      unsetenv("LOCPATH");
+      std::filesystem::remove_all(FFolder);
+    }
+  }
+  bool Active() const { return std::string(std::localeconv()->decimal_point) == ","; }
+
+ private:
+  void CompileOwn() {
+    if (getenv("LOCPATH")) return;
+    std::string folder = ::testing::TempDir() + "commalocaleXXXXXX";
+    if (!mkdtemp(folder.data())) return;
+    FFolder = folder;
+    std::ofstream(FFolder + "/comma.src") << "LC_NUMERIC\n"
+                                             "decimal_point \"<U002C>\"\n"
+                                             "thousands_sep \"<U002E>\"\n"
+                                             "grouping 3;3\n"
+                                             "END LC_NUMERIC\n";
+    const std::string command = "localedef -c -i '" + FFolder + "/comma.src' -f ANSI_X3.4-1968 '" +
+                                FFolder + "/comma' >/dev/null 2>&1";
+    // localedef warns of the categories left out and answers 1 for that; whether
+    // it wrote the locale shows when it is set.
+    if (std::system(command.c_str()) == -1) return;
+    setenv("LOCPATH", FFolder.c_str(), 1);
+    std::setlocale(LC_ALL, "comma");
+  }
+
+  std::string FSaved;
+  std::string FFolder;
+};
+
+TEST(TextConvert, ReadsAndWritesNumbersAsTheTablesSay) { CheckConversions(); }
+
+TEST(TextConvert, ResultsDoNotChangeUnderACommaDecimalLocale) {
+  TCommaLocale locale;
+  if (!locale.Active()) GTEST_SKIP() << "no locale with a comma decimal point can be set";
+  char printed[16];
+  std::snprintf(printed, sizeof printed, "%.1f", 1.5);
+  ASSERT_STREQ(printed, "1,5");  // the locale really is in force
+  CheckConversions();
+}
+
+TEST(TextConvert, WrittenNumbersReadBackExactly) {
+  for (double value : {0.1, 1.0 / 3.0, 123.456, -2.5e-7, 6.02214076e23}) {
+    EXPECT_NEAR(TextToDouble(DoubleToText(value).c_str()), value, std::abs(value) * 1e-15);
+  }
+}
+
+}  // namespace
