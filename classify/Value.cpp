@@ -1,0 +1,104 @@
+#include "classify/Value.h"
+
+#include <cmath>
+
+#include "core/TextConvert.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+unsigned char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+int32_t TextToInt(const char* text) {
+  if (!text) return 0;
+  while (IsBlank(*text)) ++text;
+  const bool negative = *text == '-';
+  if (*text == '-' || *text == '+') ++text;
+  // Accumulated toward the sign's side, so INT32_MIN itself is reachable.
+  int64_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > int64_t(INT32_MAX) + 1) break;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
+  return int32_t(value);
+}
+
+int CompareTextNoCase(std::string_view left, std::string_view right) {
+  const size_t common = left.size() < right.size() ? left.size() : right.size();
+  for (size_t i = 0; i < common; ++i) {
+    const int difference = int(FoldCase(left[i])) - int(FoldCase(right[i]));
+    if (difference != 0) return difference;
+  }
+  if (left.size() == right.size()) return 0;
+  return left.size() < right.size() ? -1 : 1;
+}
+
+void TValue::Set(int32_t type, const char* text) {
+  FInt = 0;
+  FDouble = 0.0;
+  FText.clear();
+  if (type == 1) {
+    FType = 1;
+    FInt = TextToInt(text);
+  } else if (type == 2) {
+    FType = 2;
+    FDouble = TextToDouble(text);
+  } else {
+    FType = 5;
+    FText = text ? text : "";
+  }
+}
+
+int32_t TValue::AsInt() const {
+  switch (FType) {
+    case 1:
+      return FInt;
+    case 2:
+      // Truncated toward zero; beyond 32 bits the value saturates.
+      if (std::isnan(FDouble)) return 0;
+      if (FDouble >= 2147483647.0) return INT32_MAX;
+      if (FDouble <= -2147483648.0) return INT32_MIN;
+      return int32_t(FDouble);
+    default:
+      return TextToInt(FText.c_str());
+  }
+}
+
+double TValue::AsDouble() const {
+  switch (FType) {
+    case 1:
+      return double(FInt);
+    case 2:
+      return FDouble;
+    default:
+      return TextToDouble(FText.c_str());
+  }
+}
+
+std::string TValue::AsString() const {
+  switch (FType) {
+    case 1:
+      return IntToText(FInt);
+    case 2:
+      return DoubleToText(FDouble);
+    default:
+      return FText;
+  }
+}
+
+bool TValue::operator<(const TValue& right) const {
+  switch (FType) {
+    case 1:
+      return FInt < right.AsInt();
+    case 2:
+      return FDouble < right.AsDouble();
+    default:
+      // The right operand's stored text, also when it holds a number.
+      return CompareTextNoCase(FText, right.FText) < 0;
+  }
+}
