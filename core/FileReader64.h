@@ -1,0 +1,45 @@
+// TFileReader64: an existing file read through a sliding read-only window,
+// with 64-bit positions. The constructor throws "can't open file" when the
+// file is missing, is no regular file or cannot be opened for reading.
+//
+// One window is mapped at a time; a range inside it costs no system call. A
+// window never reaches past the end of the file as it was when opened, so the
+// file must not be cut while the reader lives. An empty file has no window.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os/FileHandle.h"
+#include "platform/os/MappedView.h"
+
+class TFileReader64 {
+ public:
+  // window: the requested window size, taken up to the window unit.
+  TFileReader64(const char* name, uint32_t window);
+  TFileReader64(const TFileReader64&) = delete;
+  TFileReader64& operator=(const TFileReader64&) = delete;
+  virtual ~TFileReader64() = default;
+
+  // The len bytes at pos, or null when they pass the end of the file or
+  // cannot be mapped. Valid until the next Get or ReadLine on this object.
+  const char* Get(uint64_t pos, uint32_t len);
+  // Makes [pos, pos + len) readable through the window.
+  bool MapRange(uint64_t pos, uint32_t len);
+
+  uint64_t FileSize() const { return FFileSize; }
+  uint64_t WindowStart() const { return FWindowStart; }
+  uint64_t WindowSize() const { return FView.Length(); }
+
+ protected:
+  // Up to len bytes at pos, len shortened to what the current window holds
+  // from pos (or to the rest of pos's window unit when pos lies outside it),
+  // so that long reads move the window unit by unit; never shortened to 0.
+  const char* GetAtHand(uint64_t pos, uint64_t& len);
+
+ private:
+  os::FileHandle FFile;
+  uint64_t FFileSize = 0;
+  os::MappedView FView;
+  uint64_t FWindowStart = 0;
+  uint64_t FWindowUnit;
+};

@@ -1,0 +1,69 @@
+// The line rules that every line reader of the library shares. A line ends at
+// LF or CR; when the byte after that end is the other one of the two, it
+// belongs to the same end: CR LF and LF CR are one line end, CR CR and LF LF
+// are two (an empty line between).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+// Reads one line from position in a file of size bytes. The bytes come through
+// fetch(pos, len&), which answers a pointer to them (null when they cannot be
+// had) and may shorten len to what it has at hand, though never to 0; a pointer
+// stays valid only until the next fetch. The line's text goes to append(text,
+// n) in pieces, at most max bytes in all: a longer line stops there and leaves
+// the rest, line end included, to the next call. The line end is consumed, not
+// appended. Answers whether the position moved; a failed fetch answers false
+// and leaves the position as it was.
+template <class Fetch, class Append>
+bool ScanLine(uint64_t& position, uint64_t size, uint64_t max, Fetch&& fetch, Append&& append) {
+  uint64_t pos = position;
+  uint64_t taken = 0;
+  while (pos < size && taken < max) {
+    uint64_t len = std::min(size - pos, max - taken);
+    const char* bytes = fetch(pos, len);
+    if (!bytes) return false;
+    const char* end = std::find_if(bytes, bytes + len, [](char c) { return c == '\n' || c == '\r'; });
+    const uint64_t n = static_cast<uint64_t>(end - bytes);
+    append(bytes, n);
+    taken += n;
+    pos += n;
+    if (n == len) continue;
+    const char partner = *end == '\r' ? '\n' : '\r';
+    ++pos;
+    if (pos < size) {
+      uint64_t one = 1;
+      const char* next = fetch(pos, one);
+      if (!next) return false;
+      if (*next == partner) ++pos;
+    }
+    break;
+  }
+  const bool moved = pos != position;
+  position = pos;
+  return moved;
+}
+
+// The two forms of ReadLine that every line reader offers, over its fetch.
+// The next line, or its next max bytes when it is longer, into buf, which
+// must hold max + 1 bytes; a zero byte follows the text.
+template <class Fetch>
+bool ScanLineInto(char* buf, uint32_t max, uint64_t& position, uint64_t size, Fetch&& fetch) {
+  if (!buf) return false;
+  uint32_t copied = 0;
+  const bool moved = ScanLine(position, size, max, fetch, [&](const char* text, uint64_t n) {
+    std::memcpy(buf + copied, text, n);
+    copied += static_cast<uint32_t>(n);
+  });
+  buf[copied] = 0;
+  return moved;
+}
+
+// The next line whole, whatever its length.
+template <class Fetch>
+bool ScanLineInto(std::string& line, uint64_t& position, uint64_t size, Fetch&& fetch) {
+  line.clear();
+  return ScanLine(position, size, UINT64_MAX, fetch, [&](const char* text, uint64_t n) { line.append(text, n); });
+}

@@ -1,0 +1,33 @@
+// TTextFileReader64: TFileReader64 read line by line from a position that
+// starts at 0. Lines end as core/LineScan.h says. Both forms of ReadLine
+// answer false at the end of the file and when the bytes cannot be mapped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/FileReader64.h"
+
+class TTextFileReader64 : public TFileReader64 {
+ public:
+  // The window every user asks for: 1,000,000 bytes.
+  explicit TTextFileReader64(const char* name) : TTextFileReader64(name, 1000000) {}
+  TTextFileReader64(const char* name, uint32_t window) : TFileReader64(name, window) {}
+
+  uint64_t GetPos() const { return FPosition; }
+  // Answers false, keeping the position, when pos is not inside the file.
+  bool SetPos(uint64_t pos);
+
+  // The next line, or its next max bytes when it is longer, into buf, which
+  // must hold max + 1 bytes; a zero byte follows the text.
+  bool ReadLine(char* buf, uint32_t max);
+  // The next line whole, whatever its length.
+  bool ReadLine(std::string& line);
+
+ private:
+  auto AtHand() {
+    return [this](uint64_t pos, uint64_t& len) { return GetAtHand(pos, len); };
+  }
+
+  uint64_t FPosition = 0;
+};

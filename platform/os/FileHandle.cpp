@@ -1,0 +1,89 @@
+#include "platform/os/FileHandle.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace os {
+
+namespace {
+
+bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+}  // namespace
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : FDescriptor(std::exchange(other.FDescriptor, -1)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (FDescriptor >= 0) ::close(FDescriptor);
+    FDescriptor = std::exchange(other.FDescriptor, -1);
+  }
+  return *this;
+}
+
+FileHandle::~FileHandle() {
+  if (FDescriptor >= 0) ::close(FDescriptor);
+}
+
+// O_NONBLOCK keeps a FIFO under the name from blocking the open; it is
+// refused below, and regular files ignore the flag.
+FileHandle FileHandle::Open(const char* name, int flags, bool forWriting) {
+  if (!name) return FileHandle();
+  int descriptor;
+  do {
+    descriptor = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  } while (descriptor < 0 && errno == EINTR);
+  FileHandle file(descriptor);
+  if (!file) return file;
+  struct stat status;
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || (forWriting && !HasWriteBit(status))) {
+    return FileHandle();
+  }
+  return file;
+}
+
+FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY, false); }
+
+FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL, true); }
+
+FileHandle FileHandle::OpenOrCreate(const char* name) { return Open(name, O_RDWR | O_CREAT, true); }
+
+bool FileHandle::Size(uint64_t& size) const {
+  struct stat status;
+  if (FDescriptor < 0 || ::fstat(FDescriptor, &status) != 0) return false;
+  size = static_cast<uint64_t>(status.st_size);
+  return true;
+}
+
+bool FileHandle::SetEnd(uint64_t size) const {
+  if (FDescriptor < 0 || size > kMaxFileSize) return false;
+  int result;
+  do {
+    result = ::ftruncate(FDescriptor, static_cast<off_t>(size));
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+bool FileHandle::Grow(uint64_t size) const {
+  uint64_t current;
+  if (!Size(current) || size > kMaxFileSize) return false;
+  if (size <= current) return true;
+  int result;
+  do {
+    result = ::posix_fallocate(FDescriptor, static_cast<off_t>(current), static_cast<off_t>(size - current));
+  } while (result == EINTR);
+  return result == 0;
+}
+
+bool DeleteFile(const char* name) {
+  struct stat status;
+  if (!name || ::lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (S_ISREG(status.st_mode) && !HasWriteBit(status)) return false;
+  return ::unlink(name) == 0;
+}
+
+}  // namespace os
