@@ -1,0 +1,46 @@
+// TFileMap: a whole file mapped for reading and writing, opened (or created
+// empty) at construction. Its logical size may grow past the mapping, which
+// then grows in steps of the window unit of 1,000,000 bytes with the blocks
+// reserved; on destruction the file is cut to the logical size.
+//
+// The constructor throws "can't open file" when the file cannot be opened or
+// created for writing (a folder, a file without a write permission bit) or
+// holds 4 GiB or more (sizes are 32-bit). SetSize and Fit throw "can't map
+// file" when the mapping cannot be made; the map is then only fit to be
+// destroyed. A new file with initial size 0 stays unmapped (null view).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os/FileHandle.h"
+#include "platform/os/MappedView.h"
+
+class TFileMap {
+ public:
+  TFileMap(const char* name, uint32_t initialSize);
+  TFileMap(const TFileMap&) = delete;
+  TFileMap& operator=(const TFileMap&) = delete;
+  virtual ~TFileMap();
+
+  // Sets the logical size; beyond the capacity the mapping grows to the next
+  // step boundary past n. A capacity that does not fit in 32 bits is refused
+  // with "can't map file" before anything changes.
+  void SetSize(uint32_t n);
+  // Makes the file, the mapping and the capacity exactly the logical size; a
+  // logical size of 0 cannot be mapped and throws "can't map file".
+  void Fit();
+
+  char* View() const { return FView.Data(); }
+  uint32_t Size() const { return FSize; }
+  uint32_t Capacity() const { return FCapacity; }
+
+ private:
+  // Maps the first FCapacity bytes of the file; throws "can't map file".
+  void MapWhole();
+
+  os::FileHandle FFile;
+  uint32_t FCapacity = 0;
+  uint32_t FStep;
+  os::MappedView FView;
+  uint32_t FSize = 0;
+};

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "core/FileMap.h"
+#include "tests/core/FileTestFolder.h"
+
+namespace {
+
+constexpr uint32_t Step = 1048576;
+
+class FileMap : public ::testing::Test {
+ protected:
+  TTestFolder folder;
+  const std::string name = folder / "map.bin";
+};
+
+TEST_F(FileMap, LeavesANewEmptyFileUnmappedUntilItGrows) {
+  {
+    TFileMap map(name.c_str(), 0);
+    EXPECT_EQ(map.View(), nullptr);
+    EXPECT_EQ(map.Size(), 0u);
+    map.SetSize(10);
+    EXPECT_EQ(map.Capacity(), Step);
+    EXPECT_EQ(map.Size(), 10u);
+    ASSERT_NE(map.View(), nullptr);
+    EXPECT_EQ(FileLength(name), Step);
+    std::memcpy(map.View(), "0123456789", 10);
+  }
+  EXPECT_EQ(ReadBytes(name), "0123456789");
+}
+
+TEST_F(FileMap, StartsANewFileAtItsInitialSize) {
+  {
+    TFileMap map(name.c_str(), 20);
+    EXPECT_EQ(map.Size(), 20u);
+    EXPECT_EQ(map.Capacity(), Step);
+  }
+  EXPECT_EQ(ReadBytes(name), std::string(20, '\0'));
+}
+
+TEST_F(FileMap, MapsAnExistingFileWholeAndCutsItToTheLogicalSize) {
+  const std::string bytes(5000, 'e');
+  WriteBytes(name, bytes);
+  {
+    TFileMap map(name.c_str(), 0);
+    EXPECT_EQ(map.Capacity(), 5000u);
+    EXPECT_EQ(map.Size(), 5000u);
+    EXPECT_EQ(std::string(map.View(), 5000), bytes);
+    map.SetSize(4000);
+    EXPECT_EQ(map.Capacity(), 5000u);
+  }
+  EXPECT_EQ(ReadBytes(name), bytes.substr(0, 4000));
+}
+
+TEST_F(FileMap, GrowsAnExistingFileKeepingItsBytes) {
+  WriteBytes(name, std::string(5000, 'g'));
+  {
+    TFileMap map(name.c_str(), 0);
+    map.SetSize(6000);
+    EXPECT_EQ(map.Capacity(), Step);
+    EXPECT_EQ(FileLength(name), Step);
+    std::memcpy(map.View() + 5000, std::string(1000, 'h').data(), 1000);
+    map.SetSize(Step + 1);
+    EXPECT_EQ(map.Capacity(), 2 * Step);
+    map.SetSize(6000);
+    map.Fit();
+    EXPECT_EQ(map.Capacity(), 6000u);
+    EXPECT_EQ(FileLength(name), 6000u);
+    EXPECT_EQ(std::string(map.View(), 6000), std::string(5000, 'g') + std::string(1000, 'h'));
+  }
+  EXPECT_EQ(FileLength(name), 6000u);
+}
+
+TEST_F(FileMap, CannotMapALogicalSizeOfZeroOrBeyondFourGibibytes) {
+  {
+    TFileMap map(name.c_str(), 10);
+    EXPECT_EQ(ThrownText([&] { map.SetSize(UINT32_MAX); }), "can't map file");
+    EXPECT_EQ(map.Size(), 10u);
+    ASSERT_NE(map.View(), nullptr);
+    map.SetSize(0);
+    EXPECT_EQ(ThrownText([&] { map.Fit(); }), "can't map file");
+    EXPECT_EQ(map.View(), nullptr);
+  }
+  EXPECT_EQ(FileLength(name), 0u);
+}
+
+TEST_F(FileMap, CannotOpenAFolderAnUnwritableFileOrFourGibibytes) {
+  const std::string locked = folder / "locked.bin";
+  WriteBytes(locked, "keep");
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  const std::string big = folder / "big.bin";
+  WriteBytes(big, "");
+  ASSERT_EQ(truncate(big.c_str(), 4294967296), 0);
+  for (const std::string& path : {folder.Path(), locked, big, folder / "missing/new.bin"}) {
+    EXPECT_EQ(ThrownText([&] { TFileMap map(path.c_str(), 0); }), "can't open file") << path;
+  }
+  EXPECT_EQ(ReadBytes(locked), "keep");
+  EXPECT_EQ(FileLength(big), 4294967296u);
+}
+
+}  // namespace
