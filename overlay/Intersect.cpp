@@ -1,0 +1,451 @@
+#include "overlay/Intersect.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "overlay/Geometry.h"
+
+namespace {
+
+// Appends to a list of the finder, growing it geometrically (factor 1.0,
+// steps of 10 to 100000 elements).
+template <class T>
+void Append(std::vector<T>& list, const T& item) {
+  if (list.size() == list.capacity()) {
+    if (list.size() >= size_t(INT32_MAX)) throw std::bad_alloc();
+    int32_t grown = 0;
+    NewCapacity(int32_t(list.size()) + 1, int32_t(list.capacity()), grown, 1.0, 100000, 10);
+    list.reserve(size_t(grown));
+  }
+  list.push_back(item);
+}
+
+void AppendNumber(std::string& text, double value) {
+  if (value == 0) value = 0.0;  // -0 gives the key of 0, as == does
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  text.append(buffer, result.ptr);
+}
+
+bool Same(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
+
+bool SameTagId(const TDoublePoint& tagId, int32_t tag, double id) { return tagId.x == double(tag) && tagId.y == id; }
+
+}  // namespace
+
+void ClearRecList(TCrossingRecordList& list) { std::vector<TCrossingRecord>().swap(list.records); }
+
+void AddToRecList(TCrossingRecordList& list, const TCrossingRecord& record) {
+  try {
+    if (list.records.size() == list.records.capacity()) list.records.reserve(list.records.size() + 100);
+    list.records.push_back(record);
+  } catch (const std::bad_alloc&) {
+    // The record is dropped; the list stays as it was.
+  } catch (const std::length_error&) {
+  }
+}
+
+std::string CrossingKey(double x, double y) {
+  std::string key;
+  AppendNumber(key, x);
+  key += '_';
+  AppendNumber(key, y);
+  return key;
+}
+
+TIntersect::TIntersect()
+    : FStringIndex(CreateSI()),
+      FCrossings(new TDoubleDoubleCont),
+      FTagId1(new TDoubleDoubleCont),
+      FTagId2(new TDoubleDoubleCont),
+      FEndVertex1(new TIntCont),
+      FEndVertex2(new TIntCont),
+      FPosition1(new TIntCont),
+      FPosition2(new TIntCont),
+      FVerticesOnEdges(new TDoubleDoubleCont),
+      FCoincidentVertices(new TDoubleDoubleCont),
+      FOrderedPoints(new TDoubleDoubleCont),
+      FOrderedPositions(new TIntCont),
+      FCandidates(new T3DoubleCont),
+      FOutput(new T3DoubleCont),
+      FGroup(new T3DoubleCont) {
+  Clear();
+}
+
+TIntersect::~TIntersect() { FreeSI(FStringIndex); }
+
+void TIntersect::Clear() {
+  ClearVertices();
+  ClearEdges();
+}
+
+void TIntersect::ClearVertices() {
+  std::vector<TIntersectVertex>().swap(FVertices);
+  FBox = TDoubleRect{BoxSentinel, BoxSentinel, -BoxSentinel, -BoxSentinel};
+  FCurrentId = 0;
+  FVertexGrid = TGrid{};
+  FOnEdgeCount = 0;
+  FCrossingCount = 0;
+}
+
+void TIntersect::ClearEdges() {
+  std::vector<TIntersectEdge>().swap(FEdges);
+  FEdgeGrid = TGrid{};
+  EmptyResultLists();
+}
+
+void TIntersect::EmptyResultLists() {
+  for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get(), FVerticesOnEdges.Get(),
+                                  FCoincidentVertices.Get(), FOrderedPoints.Get()})
+    list->Clear();
+  for (TIntCont* list :
+       {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get(), FOrderedPositions.Get()})
+    list->Clear();
+  for (T3DoubleCont* list : {FCandidates.Get(), FOutput.Get(), FGroup.Get()}) list->Clear();
+}
+
+void TIntersect::AddVertex(const TDoublePoint& point, int32_t tag1, int32_t tag2, int32_t source) {
+  Append(FVertices, TIntersectVertex{VertexCount() + 1, point.x, point.y, tag1, tag2, source});
+  FBox.xmin = std::min(FBox.xmin, point.x);
+  FBox.xmax = std::max(FBox.xmax, point.x);
+  FBox.ymin = std::min(FBox.ymin, point.y);
+  FBox.ymax = std::max(FBox.ymax, point.y);
+}
+
+bool TIntersect::AddEdge(int32_t from, int32_t to, int32_t endFlag, int32_t tag, int32_t id) {
+  if (from < 1 || from > VertexCount() || to < 1 || to > VertexCount() || from == to) return false;
+  Append(FEdges, TIntersectEdge{from, to, endFlag, tag, double(id)});
+  return true;
+}
+
+bool TIntersect::AddPolyPolygon(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount,
+                                int32_t vertexTag1, int32_t vertexTag2, int32_t edgeTag, int32_t id) {
+  if (!points || !ringSizes || ringCount < 1) return false;
+  if (std::any_of(ringSizes, ringSizes + ringCount, [](int32_t n) { return n < 0; })) return false;
+  FCurrentId = id != 0 ? id : FCurrentId + 1;
+  int64_t d = 0;
+  for (int32_t ring = 0; ring < ringCount; d += ringSizes[ring], ++ring) {
+    const int32_t n = ringSizes[ring];
+    if (n < 2) continue;
+    const int32_t source = int32_t(d);  // 0-based index of the ring's first point
+    AddVertex(points[source], vertexTag1, vertexTag2, source + 1);
+    const int32_t first = VertexCount();
+    for (int32_t j = 2; j <= n; ++j) {
+      const int32_t endFlag = j == 2 || j == n ? 1 : 0;
+      if (j == n && Same(points[source + n - 1], points[source])) {
+        AddEdge(VertexCount(), first, endFlag, edgeTag, FCurrentId);
+      } else {
+        AddVertex(points[source + j - 1], vertexTag1, vertexTag2, source + j);
+        AddEdge(VertexCount() - 1, VertexCount(), endFlag, edgeTag, FCurrentId);
+      }
+    }
+  }
+  return true;
+}
+
+void TIntersect::SizeGrid(double side, int32_t cap) {
+  const double width = FBox.xmax - FBox.xmin;
+  const double height = FBox.ymax - FBox.ymin;
+  FGridCols = int32_t(std::min(double(cap), std::trunc(width / side) + 1));
+  FGridRows = int32_t(std::min(double(cap), std::trunc(height / side) + 1));
+  FCellWidth = width / FGridCols;
+  FCellHeight = height / FGridRows;
+}
+
+int32_t TIntersect::CellColumn(double x) const {
+  const double column = std::trunc((x - FBox.xmin) / FCellWidth) + 1;
+  return int32_t(std::clamp(column, 1.0, double(FGridCols)));
+}
+
+int32_t TIntersect::CellRow(double y) const {
+  const double row = std::trunc((y - FBox.ymin) / FCellHeight) + 1;
+  return int32_t(std::clamp(row, 1.0, double(FGridRows)));
+}
+
+int32_t TIntersect::CellNumber(double x, double y) const { return (CellRow(y) - 1) * FGridCols + CellColumn(x); }
+
+TDoublePoint TIntersect::Point(int32_t vertex) const {
+  const TIntersectVertex& v = FVertices[size_t(vertex - 1)];
+  return TDoublePoint{v.x, v.y};
+}
+
+void TIntersect::BuildVertexGrid() {
+  FVertexGrid = TGrid{FGridCols, FGridRows, {}};
+  FVertexGrid.cells.resize(size_t(FGridCols) * size_t(FGridRows));
+  for (const TIntersectVertex& v : FVertices) Append(FVertexGrid.cells[size_t(CellNumber(v.x, v.y) - 1)], v.index);
+}
+
+bool TIntersect::AverageCellLoad(double& mean) const {
+  int64_t sum = 0;
+  int64_t cells = 0;
+  for (const auto& cell : FVertexGrid.cells) {
+    if (cell.size() > 1) {
+      sum += int64_t(cell.size());
+      ++cells;
+    }
+  }
+  if (cells == 0) return false;
+  mean = double(sum) / double(cells);
+  return true;
+}
+
+void TIntersect::BuildEdgeGrid() {
+  FEdgeGrid = TGrid{FGridCols, FGridRows, {}};
+  FEdgeGrid.cells.resize(size_t(FGridCols) * size_t(FGridRows));
+  for (int32_t edge = 1; edge <= EdgeCount(); ++edge) PlaceEdge(edge);
+}
+
+void TIntersect::PlaceEdge(int32_t edge) {
+  const TIntersectEdge& e = FEdges[size_t(edge - 1)];
+  if (e.from <= 0 || e.to <= 0) return;
+  const TDoublePoint p = Point(e.from);
+  const TDoublePoint q = Point(e.to);
+  int32_t c1 = CellColumn(p.x);
+  int32_t r1 = CellRow(p.y);
+  int32_t c2 = CellColumn(q.x);
+  int32_t r2 = CellRow(q.y);
+  if (c1 == c2 && r1 == r2) {
+    Append(FEdgeGrid.cells[size_t((r1 - 1) * FGridCols + c1 - 1)], edge);
+    return;
+  }
+  if (c1 > c2) std::swap(c1, c2);
+  if (r1 > r2) std::swap(r1, r2);
+  for (int32_t r = r1; r <= r2; ++r) {
+    for (int32_t c = c1; c <= c2; ++c) {
+      const double x0 = (c - 1) * FCellWidth + FBox.xmin;
+      const double x1 = c * FCellWidth + FBox.xmin;
+      const double y0 = (r - 1) * FCellHeight + FBox.ymin;
+      const double y1 = r * FCellHeight + FBox.ymin;
+      const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+      for (int side = 0; side < 4; ++side) {
+        if (SegmentsIntersect(sides[side], sides[side + 1], p, q)) {
+          Append(FEdgeGrid.cells[size_t((r - 1) * FGridCols + c - 1)], edge);
+          break;
+        }
+      }
+    }
+  }
+}
+
+bool TIntersect::Run(int32_t mode, bool skipVertexFinders, TCrossingRecordList* records) {
+  if (records) ClearRecList(*records);
+  if (FVertices.empty() || !FStringIndex) return false;
+  const double width = FBox.xmax - FBox.xmin;
+  const double height = FBox.ymax - FBox.ymin;
+  const double area = width * height;
+  if (!(area > 0) || !std::isfinite(area)) return false;
+  const int32_t k = std::max(VertexCount() / FCellTarget, 1);
+  double side = std::sqrt(area / k);
+  SizeGrid(side, GridCap);
+  BuildVertexGrid();
+  double mean = 0;
+  if (AverageCellLoad(mean) && mean > FCellTarget * 1.5) {
+    side = side / ((mean / FCellTarget) / 1.3);
+    SizeGrid(side, GridCap);
+    BuildVertexGrid();
+  }
+  BuildEdgeGrid();
+  if (!skipVertexFinders) {
+    int32_t coincident = 0;
+    FindCoincidentVertices(coincident);
+    FindVerticesOnEdges(FOnEdgeCount);
+  }
+  FindEdgeCrossings(mode, FCrossingCount, records);
+  return true;
+}
+
+int32_t TIntersect::InsertPosition(const TIntersectEdge& edge) const {
+  const TIntersectVertex& from = FVertices[size_t(edge.from - 1)];
+  const TIntersectVertex& to = FVertices[size_t(edge.to - 1)];
+  return edge.from > edge.to ? from.source + 1 : to.source;
+}
+
+bool TIntersect::KeyIsNew(const TDoublePoint& point) {
+  return InsertSI(FStringIndex, CrossingKey(point.x, point.y).c_str(), 1);
+}
+
+void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
+                                TCrossingRecordList* records) {
+  if (!KeyIsNew(point)) return;
+  ++count;
+  FCrossings->Add(point);
+  FTagId1->Add(TDoublePoint{double(pair.e1->tag), pair.e1->id});
+  FTagId2->Add(TDoublePoint{double(pair.e2->tag), pair.e2->id});
+  FEndVertex1->Add(pair.e1->to);
+  FEndVertex2->Add(pair.e2->to);
+  FPosition1->Add(pair.position1);
+  FPosition2->Add(pair.position2);
+  if (records)
+    AddToRecList(*records,
+                 TCrossingRecord{pair.e1->tag, int32_t(std::lround(pair.e1->id)), pair.position1, point.x, point.y});
+}
+
+void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, TCrossingRecordList* records) {
+  const TIntersectEdge& e1 = *pair.e1;
+  const TIntersectEdge& e2 = *pair.e2;
+  const int64_t id1 = std::llround(e1.id);
+  const int64_t id2 = std::llround(e2.id);
+  if ((mode == 1 && id1 != id2) || (mode >= 2 && id1 == id2)) return;
+  if (e1.from == 0 || e1.to == 0 || e2.from == 0 || e2.to == 0) return;
+  const TDoublePoint p1 = Point(e1.from);
+  const TDoublePoint p2 = Point(e1.to);
+  const TDoublePoint q1 = Point(e2.from);
+  const TDoublePoint q2 = Point(e2.to);
+  if (!SegmentBoxesOverlap(p1, p2, q1, q2)) return;
+  if ((Same(p1, q1) && Same(p2, q2)) || (Same(p1, q2) && Same(p2, q1))) {
+    RecordCrossing(pair, p1, count, records);
+    return;
+  }
+  const bool sharedEnd = Same(p1, q1) || Same(p2, q2) || Same(p1, q2) || Same(p2, q1);
+  if (e1.endFlag == 1 && e2.endFlag == 1 && sharedEnd) return;
+  // Each end of one edge against the other edge, in the order of recording.
+  const TDoublePoint* const ends[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
+  const auto position = [](const TDoublePoint* const* test) {
+    return ClassifyPoint(test[0]->x, test[0]->y, test[1]->x, test[1]->y, test[2]->x, test[2]->y);
+  };
+  const int64_t e1Number = &e1 - FEdges.data();
+  const int64_t e2Number = &e2 - FEdges.data();
+  if (id1 == id2 && (e1Number - e2Number == 1 || e2Number - e1Number == 1)) {
+    for (const auto& test : ends) {
+      if (position(test) == PointBetween) {
+        RecordCrossing(pair, *test[0], count, records);
+        return;
+      }
+    }
+    return;
+  }
+  bool recorded = false;
+  for (const auto& test : ends) {
+    if (OnClosedSegment(position(test))) {
+      RecordCrossing(pair, *test[0], count, records);
+      recorded = true;
+    }
+  }
+  TDoublePoint crossing{0, 0};
+  if (!recorded && SegmentIntersection(p1, p2, q1, q2, crossing)) RecordCrossing(pair, crossing, count, records);
+}
+
+bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecordList* records) {
+  count = 0;
+  if (records) ClearRecList(*records);
+  if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
+  for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
+  for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
+  ClearSI(FStringIndex);
+  for (const auto& cell : FEdgeGrid.cells) {
+    for (size_t j = 0; j + 1 < cell.size(); ++j) {
+      for (size_t k = j + 1; k < cell.size(); ++k) {
+        const TIntersectEdge& e1 = FEdges[size_t(cell[j] - 1)];
+        const TIntersectEdge& e2 = FEdges[size_t(cell[k] - 1)];
+        TestPair(mode, TEdgePair{&e1, &e2, InsertPosition(e1), InsertPosition(e2)}, count, records);
+      }
+    }
+  }
+  ClearSI(FStringIndex);
+  return true;
+}
+
+bool TIntersect::CollectCrossings(int32_t tag, double id) {
+  if (FCrossings->Count() == 0) return false;
+  FOrderedPoints->Reset();
+  FOrderedPositions->Reset();
+  FCandidates->Reset();
+  FOutput->Reset();
+  FGroup->Reset();
+  for (int32_t i = 1; i <= FCrossings->Count(); ++i) {
+    if (SameTagId(FTagId1->GetItem(i), tag, id))
+      FCandidates->Add(TDoubleTriple{{double(i), double(FEndVertex1->GetItem(i)), double(FPosition1->GetItem(i))}});
+    if (SameTagId(FTagId2->GetItem(i), tag, id))
+      FCandidates->Add(TDoubleTriple{{double(i), double(FEndVertex2->GetItem(i)), double(FPosition2->GetItem(i))}});
+  }
+  if (FCandidates->Count() == 0) return false;
+  FCandidates->SortByColumn(3);
+  FCandidates->RemoveDuplicates(0);
+  int32_t start = FCandidates->Count();
+  while (start >= 1) {
+    const double endVertex = FCandidates->GetItem(start).v[1];
+    int32_t low = start;
+    while (low > 1 && FCandidates->GetItem(low - 1).v[1] == endVertex) --low;
+    if (low == start) {
+      FOutput->Add(FCandidates->GetItem(start));
+    } else {
+      // Within one edge: nearest to the end vertex first; a point on the end
+      // vertex itself is already a vertex and is not handed out.
+      FGroup->Reset();
+      for (int32_t i = start; i >= low; --i) FGroup->Add(FCandidates->GetItem(i));
+      const TDoublePoint v = Point(int32_t(endVertex));
+      while (FGroup->Count() > 0) {
+        double nearest = BoxSentinel;
+        int32_t chosen = 0;
+        for (int32_t i = 1; i <= FGroup->Count(); ++i) {
+          const TDoublePoint p = FCrossings->GetItem(int32_t(FGroup->GetItem(i).v[0]));
+          const double distance = (p.x - v.x) * (p.x - v.x) + (p.y - v.y) * (p.y - v.y);
+          if (distance < nearest) {
+            nearest = distance;
+            chosen = i;
+          }
+        }
+        if (chosen == 0) break;
+        if (nearest != 0) FOutput->Add(FGroup->GetItem(chosen));
+        FGroup->Delete(chosen);
+      }
+    }
+    start = low - 1;
+  }
+  for (int32_t i = 1; i <= FOutput->Count(); ++i) {
+    const TDoubleTriple& out = FOutput->GetItem(i);
+    FOrderedPoints->Add(FCrossings->GetItem(int32_t(out.v[0])));
+    FOrderedPositions->Add(int32_t(out.v[2]));
+  }
+  FCandidates->Reset();
+  FOutput->Reset();
+  FGroup->Reset();
+  return true;
+}
+
+bool TIntersect::FindCoincidentVertices(int32_t& count) {
+  count = 0;
+  FCoincidentVertices->Reset();
+  if (!FStringIndex) return false;
+  ClearSI(FStringIndex);
+  for (const auto& cell : FVertexGrid.cells) {
+    for (size_t j = 0; j + 1 < cell.size(); ++j) {
+      for (size_t k = j + 1; k < cell.size(); ++k) {
+        if (cell[j] < 1 || cell[k] < 1) continue;
+        const TDoublePoint a = Point(cell[j]);
+        if (Same(a, Point(cell[k])) && KeyIsNew(a)) {
+          ++count;
+          FCoincidentVertices->Add(a);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+bool TIntersect::FindVerticesOnEdges(int32_t& count) {
+  count = 0;
+  if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
+  FVerticesOnEdges->Reset();
+  ClearSI(FStringIndex);
+  for (size_t number = 0; number < FVertexGrid.cells.size() && number < FEdgeGrid.cells.size(); ++number) {
+    for (int32_t vertex : FVertexGrid.cells[number]) {
+      const TIntersectVertex& v = FVertices[size_t(vertex - 1)];
+      if (v.source != 0 || v.index < 1) continue;
+      for (int32_t edge : FEdgeGrid.cells[number]) {
+        const TIntersectEdge& e = FEdges[size_t(edge - 1)];
+        if (e.from == 0 || e.to == 0) continue;
+        const TDoublePoint a = Point(e.from);
+        const TDoublePoint b = Point(e.to);
+        if (OnClosedSegment(ClassifyPoint(v.x, v.y, a.x, a.y, b.x, b.y)) && KeyIsNew({v.x, v.y})) {
+          ++count;
+          FVerticesOnEdges->Add({v.x, v.y});
+        }
+      }
+    }
+  }
+  return true;
+}

@@ -1,0 +1,163 @@
+// TIntersect finds the points where the edges of several poly-polygons cross
+// or touch. Callers add poly-polygons one by one, each with an edge tag and an
+// id; Run files vertices and edges into a uniform grid sized from the data,
+// compares the edges that share a cell and keeps each point found once,
+// through a text key of its coordinates in the library's string index.
+// CollectCrossings then hands out, for one poly-polygon, its crossing points
+// in an order in which they can be inserted one after the other, each before
+// the point at its insert position. Failures are answered with false; only
+// running out of memory throws. The finder is used by one caller at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/ObjectModel.h"
+#include "include/velmapi.h"
+#include "overlay/Containers.h"
+#include "overlay/Tri_Types.h"
+
+struct TIntersectVertex {
+  int32_t index;  // own position in the vertex list
+  double x;
+  double y;
+  int32_t tag1;    // caller's tags, kept and not read
+  int32_t tag2;
+  int32_t source;  // 1-based position in the caller's point array
+};
+
+struct TIntersectEdge {
+  int32_t from;
+  int32_t to;
+  int32_t endFlag;  // 1 for the first and the last edge of a ring
+  int32_t tag;
+  double id;
+};
+
+struct TCrossingRecord {
+  int32_t tag;
+  int32_t id;
+  int32_t position;
+  double x;
+  double y;
+};
+
+// Optional output of Run: one record per crossing point found.
+struct TCrossingRecordList {
+  std::vector<TCrossingRecord> records;
+};
+
+void ClearRecList(TCrossingRecordList& list);
+// Appends a record; when the list cannot grow the record is dropped.
+void AddToRecList(TCrossingRecordList& list, const TCrossingRecord& record);
+
+// The key under which a crossing point is kept unique: both coordinates as
+// shortest decimal texts of 15 significant digits, joined by "_"; -0 is "0".
+std::string CrossingKey(double x, double y);
+
+class TIntersect {
+ public:
+  static constexpr int32_t GridCellTarget = 20;
+  static constexpr double BoxSentinel = 1.7e308;
+  static constexpr int32_t GridCap = 3000;
+
+  TIntersect();
+  TIntersect(const TIntersect&) = delete;
+  TIntersect& operator=(const TIntersect&) = delete;
+  virtual ~TIntersect();
+
+  void Clear();
+  void ClearVertices();
+  void ClearEdges();
+
+  // Adds the rings of a poly-polygon: a ring of fewer than 2 points adds
+  // nothing, a ring whose last point repeats its first gets a closing edge,
+  // one that does not gets none. False for no ring or a negative ring size.
+  bool AddPolyPolygon(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount, int32_t vertexTag1,
+                      int32_t vertexTag2, int32_t edgeTag, int32_t id);
+  // Mode 0 compares every pair of edges, 1 only edges of equal ids, 2 and
+  // above only edges of different ids. False for no vertex, a box of zero
+  // area or no string index.
+  bool Run(int32_t mode, bool skipVertexFinders, TCrossingRecordList* records);
+  bool CollectCrossings(int32_t tag, double id);
+  const TDoubleDoubleCont& OrderedPoints() const { return *FOrderedPoints; }
+  const TIntCont& OrderedPositions() const { return *FOrderedPositions; }
+
+  bool FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecordList* records);
+  bool FindVerticesOnEdges(int32_t& count);
+  bool FindCoincidentVertices(int32_t& count);
+
+  int32_t GridCols() const { return FGridCols; }
+  int32_t GridRows() const { return FGridRows; }
+  int32_t VertexCount() const { return int32_t(FVertices.size()); }
+  int32_t EdgeCount() const { return int32_t(FEdges.size()); }
+  int32_t CrossingCount() const { return FCrossingCount; }
+  int32_t OnEdgeCount() const { return FOnEdgeCount; }
+  const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
+  const TDoubleDoubleCont& VerticesOnEdges() const { return *FVerticesOnEdges; }
+  const TDoubleDoubleCont& CoincidentVertices() const { return *FCoincidentVertices; }
+
+ private:
+  // Cells of both grids hold indices into the vertex or the edge list,
+  // numbered (row - 1) * columns + column.
+  struct TGrid {
+    int32_t cols = 0;
+    int32_t rows = 0;
+    std::vector<std::vector<int32_t>> cells;
+  };
+  // The pair of edges under test and what a crossing found on it records.
+  struct TEdgePair {
+    const TIntersectEdge* e1;
+    const TIntersectEdge* e2;
+    int32_t position1;
+    int32_t position2;
+  };
+
+  void AddVertex(const TDoublePoint& point, int32_t tag1, int32_t tag2, int32_t source);
+  bool AddEdge(int32_t from, int32_t to, int32_t endFlag, int32_t tag, int32_t id);
+  void SizeGrid(double side, int32_t cap);
+  void BuildVertexGrid();
+  bool AverageCellLoad(double& mean) const;
+  void BuildEdgeGrid();
+  void PlaceEdge(int32_t edge);
+  int32_t CellColumn(double x) const;
+  int32_t CellRow(double y) const;
+  int32_t CellNumber(double x, double y) const;
+  int32_t InsertPosition(const TIntersectEdge& edge) const;
+  TDoublePoint Point(int32_t vertex) const;
+  void TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, TCrossingRecordList* records);
+  void RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
+                      TCrossingRecordList* records);
+  bool KeyIsNew(const TDoublePoint& point);
+  void EmptyResultLists();
+
+  int32_t FCellTarget = GridCellTarget;
+  std::vector<TIntersectVertex> FVertices;
+  std::vector<TIntersectEdge> FEdges;
+  TGrid FVertexGrid;
+  TGrid FEdgeGrid;
+  int32_t FGridCols = 0;
+  int32_t FGridRows = 0;
+  int32_t FCurrentId = 0;
+  HSTRINGINDEX FStringIndex = nullptr;
+  double FCellWidth = 0;
+  double FCellHeight = 0;
+  TDoubleRect FBox{BoxSentinel, BoxSentinel, -BoxSentinel, -BoxSentinel};
+  int32_t FOnEdgeCount = 0;
+  int32_t FCrossingCount = 0;
+  TPtr<TDoubleDoubleCont> FCrossings;
+  TPtr<TDoubleDoubleCont> FTagId1;
+  TPtr<TDoubleDoubleCont> FTagId2;
+  TPtr<TIntCont> FEndVertex1;
+  TPtr<TIntCont> FEndVertex2;
+  TPtr<TIntCont> FPosition1;
+  TPtr<TIntCont> FPosition2;
+  TPtr<TDoubleDoubleCont> FVerticesOnEdges;
+  TPtr<TDoubleDoubleCont> FCoincidentVertices;
+  TPtr<TDoubleDoubleCont> FOrderedPoints;
+  TPtr<TIntCont> FOrderedPositions;
+  TPtr<T3DoubleCont> FCandidates;
+  TPtr<T3DoubleCont> FOutput;
+  TPtr<T3DoubleCont> FGroup;
+};

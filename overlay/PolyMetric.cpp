@@ -1,0 +1,217 @@
+#include "overlay/PolyMetric.h"
+
+TAttrMetric::TAttrMetric() : FVertices(new TAttrContM), FRingSizes(new TIntCont) {}
+
+void TAttrMetric::Clear() {
+  FVertices->Reset();
+  FRingSizes->Reset();
+}
+
+void TAttrMetric::SetVertex(int32_t i, const TAttrVertex& vertex) {
+  if (i >= 1 && i <= VertexCount()) FVertices->SetItem(i, vertex);
+}
+
+bool TAttrMetric::GetRingVertex(int32_t k, int32_t p, TAttrVertex& vertex) const {
+  int32_t g = 0;
+  return GlobalIndex(k, p, g) && GetVertex(g, vertex);
+}
+
+bool TAttrMetric::LocateVertex(int32_t g, int32_t& ring, int32_t& position) const {
+  ring = 0;
+  position = 0;
+  if (g < 1 || g > VertexCount()) return false;
+  int64_t start = 0;
+  for (int32_t k = 1; k <= RingCount(); ++k) {
+    const int32_t size = RingSize(k);
+    if (g > start && g <= start + size) {
+      ring = k;
+      position = int32_t(g - start);
+      return true;
+    }
+    start += size;
+  }
+  return false;
+}
+
+bool TAttrMetric::GlobalIndex(int32_t k, int32_t p, int32_t& g) const {
+  g = 0;
+  if (k < 1 || k > RingCount() || p < 0 || p > VertexCount()) return false;
+  int32_t start = 0;
+  for (int32_t j = 1; j < k; ++j) start += RingSize(j);
+  g = start + p;
+  return true;
+}
+
+TAttrVertex* TAttrMetric::RingVertices(int32_t k) const {
+  int32_t g = 0;
+  if (!GlobalIndex(k, 0, g)) return nullptr;
+  return Vertices() + g;
+}
+
+namespace {
+// The number of vertices that ring sizes describe, or 0 when they cannot be
+// loaded: a null array, no ring, a negative size, or a sum of 0 or beyond a
+// vertex count.
+int32_t LoadableCount(const void* items, const int32_t* ringSizes, int32_t ringCount) {
+  if (!items || !ringSizes || ringCount < 1) return 0;
+  int64_t sum = 0;
+  for (int32_t k = 0; k < ringCount; ++k) {
+    if (ringSizes[k] < 0) return 0;
+    sum += ringSizes[k];
+  }
+  return sum > INT32_MAX ? 0 : int32_t(sum);
+}
+}  // namespace
+
+bool TAttrMetric::LoadPoints(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
+  const int32_t count = LoadableCount(points, ringSizes, ringCount);
+  return count > 0 && FVertices->AssignPoints(points, count) && FRingSizes->Assign(ringSizes, ringCount);
+}
+
+bool TAttrMetric::LoadVertices(const TAttrVertex* vertices, const int32_t* ringSizes, int32_t ringCount) {
+  const int32_t count = LoadableCount(vertices, ringSizes, ringCount);
+  return count > 0 && FVertices->Assign(vertices, count) && FRingSizes->Assign(ringSizes, ringCount);
+}
+
+bool TAttrMetric::Assign(const TAttrMetric& other) {
+  if (&other == this) return VertexCount() > 0;
+  Clear();
+  if (other.VertexCount() < 1) return false;
+  FVertices->Assign(other.Vertices(), other.VertexCount());
+  FRingSizes->Assign(other.RingSizes(), other.RingCount());
+  return true;
+}
+
+bool TAttrMetric::AddRing(const TAttrVertex* vertices, int32_t n) {
+  if (n < 0) return false;
+  if (vertices && n > 0) {
+    FVertices->AddMany(vertices, n);
+    FRingSizes->Add(n);
+  } else {
+    FRingSizes->Add(0);
+  }
+  return true;
+}
+
+bool TAttrMetric::AppendVertex(const TAttrVertex& vertex) {
+  if (RingCount() == 0) FRingSizes->Add(0);
+  FVertices->Add(vertex);
+  FRingSizes->SetItem(RingCount(), RingSize(RingCount()) + 1);
+  return true;
+}
+
+bool TAttrMetric::InsertVertex(int32_t g, const TAttrVertex& vertex) {
+  if (g == VertexCount() + 1) return AppendVertex(vertex);
+  int32_t ring = 0;
+  int32_t position = 0;
+  if (!LocateVertex(g, ring, position)) return false;
+  FVertices->Insert(g, vertex);
+  FRingSizes->SetItem(ring, RingSize(ring) + 1);
+  return true;
+}
+
+bool TAttrMetric::InsertVertexAfter(int32_t g, const TAttrVertex& vertex) {
+  int32_t ring = 0;
+  int32_t position = 0;
+  if (!LocateVertex(g, ring, position)) return false;
+  FVertices->Insert(g + 1, vertex);
+  FRingSizes->SetItem(ring, RingSize(ring) + 1);
+  return true;
+}
+
+bool TAttrMetric::DeleteVertex(int32_t g) {
+  int32_t ring = 0;
+  int32_t position = 0;
+  if (!LocateVertex(g, ring, position)) return false;
+  FVertices->Delete(g);
+  if (RingSize(ring) == 1) {
+    FRingSizes->Delete(ring);
+  } else {
+    FRingSizes->SetItem(ring, RingSize(ring) - 1);
+  }
+  return true;
+}
+
+bool TAttrMetric::DeleteRing(int32_t k) {
+  int32_t first = 0;
+  if (RingSize(k) < 1 || !GlobalIndex(k, 1, first)) return false;
+  FVertices->DeleteRange(first, first + RingSize(k) - 1);
+  FRingSizes->Delete(k);
+  return true;
+}
+
+bool TAttrMetric::RingIsClosed(int32_t k) const {
+  const TAttrVertex* ring = RingVertices(k);
+  const int32_t n = RingSize(k);
+  return ring && n > 0 && SamePlace(ring[0].x, ring[0].y, ring[n - 1].x, ring[n - 1].y);
+}
+
+bool TAttrMetric::CloseRing(int32_t k) {
+  if (VertexCount() < 1 || k < 1 || k > RingCount() || RingSize(k) < 1) return false;
+  if (RingIsClosed(k)) return true;
+  int32_t last = 0;
+  GlobalIndex(k, RingSize(k), last);
+  const TAttrVertex first = RingVertices(k)[0];
+  return InsertVertexAfter(last, first);
+}
+
+bool TAttrMetric::CloseRings() {
+  if (VertexCount() < 1 || RingCount() < 1) return false;
+  for (int32_t k = RingCount(); k >= 1; --k) CloseRing(k);
+  return true;
+}
+
+bool TAttrMetric::OpenRings() {
+  if (VertexCount() < 1) return false;
+  for (int32_t k = RingCount(); k >= 1; --k) {
+    if (!RingIsClosed(k)) continue;
+    int32_t last = 0;
+    GlobalIndex(k, RingSize(k), last);
+    DeleteVertex(last);
+  }
+  return true;
+}
+
+bool TAttrMetric::RemoveRingDuplicates(int32_t k, double tolerance) {
+  if (k < 1 || k > RingCount() || RingSize(k) < 1) return false;
+  int32_t first = 0;
+  GlobalIndex(k, 1, first);
+  int32_t removed = 0;
+  if (!FVertices->RemoveDuplicates(first, first + RingSize(k) - 1, tolerance, removed)) return false;
+  FRingSizes->SetItem(k, RingSize(k) - removed);
+  return true;
+}
+
+bool TAttrMetric::RemoveDuplicates(double tolerance) {
+  if (RingCount() < 1 || VertexCount() < 2) return false;
+  for (int32_t k = RingCount(); k >= 1; --k) RemoveRingDuplicates(k, tolerance);
+  return true;
+}
+
+bool TAttrMetric::ExportPolyMetric(TPolyMetric& poly) const {
+  poly.Clear();
+  if (VertexCount() < 1) return false;
+  for (int32_t i = VertexCount(); i >= 1; --i) poly.SetPoint(i, TDoublePoint{Vertices()[i - 1].x, Vertices()[i - 1].y});
+  for (int32_t k = RingCount(); k >= 1; --k) poly.SetRingSize(k, RingSize(k));
+  return true;
+}
+
+TPolyMetric::TPolyMetric() : FPoints(new TDoubleDoubleCont), FRingSizes(new TIntCont) {}
+
+void TPolyMetric::Clear() {
+  FPoints->Reset();
+  FRingSizes->Reset();
+}
+
+bool SameAttrMetric(const TAttrMetric* p, const TAttrMetric* q) {
+  if (!p || !q || p->RingCount() != q->RingCount() || p->VertexCount() != q->VertexCount()) return false;
+  for (int32_t k = 1; k <= p->RingCount(); ++k) {
+    if (p->RingSize(k) != q->RingSize(k)) return false;
+  }
+  for (int32_t i = 0; i < p->VertexCount(); ++i) {
+    const TAttrVertex& a = p->Vertices()[i];
+    const TAttrVertex& b = q->Vertices()[i];
+    if (!SamePlace(a.x, a.y, b.x, b.y)) return false;
+  }
+  return true;
+}

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "overlay/Geometry.h"
+
+namespace {
+
+std::vector<TAttrVertex> Ring(std::initializer_list<TDoublePoint> points) {
+  std::vector<TAttrVertex> ring;
+  for (const TDoublePoint& p : points) ring.push_back(TAttrVertex{p.x, p.y, 0, 0, 0});
+  return ring;
+}
+
+TEST(Angles, PolarAngleAndAngleDiffFollowTheirTables) {
+  struct Polar {
+    double dx, dy, angle;
+  };
+  for (const Polar c : {Polar{0, 0, -1}, Polar{0, 5, 90}, Polar{0, -5, 270}, Polar{-1, 0, 180}, Polar{1, -1, 315},
+                        Polar{1, 1, 45}, Polar{-1, -1, 225}, Polar{3, 0, 0}})
+    EXPECT_DOUBLE_EQ(PolarAngle(c.dx, c.dy), c.angle) << c.dx << "," << c.dy;
+  struct Diff {
+    double from, to, diff;
+  };
+  for (const Diff c : {Diff{350, 10, 20}, Diff{10, 350, -20}, Diff{0, 180, 180}, Diff{180, 0, 180},
+                       Diff{-1, 45, 180}, Diff{45, -1, 180}, Diff{90, 45, -45}})
+    EXPECT_EQ(AngleDiff(c.from, c.to), c.diff) << c.from << "->" << c.to;
+}
+
+// A square 0..10 with a hole 4..6, as a poly-polygon.
+void LoadSquareWithHole(TAttrMetric& poly) {
+  const TDoublePoint points[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {4, 4}, {6, 4}, {6, 6}, {4, 6}};
+  const int32_t sizes[] = {4, 4};
+  ASSERT_TRUE(poly.LoadPoints(points, sizes, 2));
+}
+
+TEST(PointInRing, DecidesVerticesEdgesAndPointsLevelWithAVertex) {
+  const auto square = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+  const auto* ring = square.data();
+  struct Case {
+    double x, y;
+    RingPosition ray, full;
+  };
+  for (const Case c : {
+           Case{5, 5, RingInside, RingInside},
+           Case{15, 5, RingOutside, RingOutside},
+           Case{-5, 5, RingOutside, RingOutside},
+           Case{10, 5, RingUndecided, RingOnBoundary},   // middle of a vertical edge
+           Case{5, 0, RingUndecided, RingOnBoundary},    // middle of a horizontal edge
+           Case{10, 10, RingUndecided, RingOnBoundary},  // a vertex
+           Case{-5, 0, RingUndecided, RingOutside},      // level with the edge y = 0, left of it
+           Case{5, 10.5, RingOutside, RingOutside},
+       }) {
+    EXPECT_EQ(PointInRingByRay(ring, 4, c.x, c.y), c.ray) << c.x << "," << c.y;
+    EXPECT_EQ(PointInRing(ring, 4, c.x, c.y), c.full) << c.x << "," << c.y;
+    EXPECT_EQ(PointInOrOnRing(ring, 4, c.x, c.y), c.full >= 0) << c.x << "," << c.y;
+  }
+  // Level with the apex (5, 10) of a diamond whose edge reaches right of the point.
+  const auto diamond = Ring({{5, 0}, {10, 5}, {5, 10}, {0, 5}});
+  EXPECT_EQ(PointInRingByRay(diamond.data(), 4, 2, 10), RingUndecided);
+  EXPECT_EQ(PointInRing(diamond.data(), 4, 2, 10), RingOutside);
+  EXPECT_EQ(PointInRingByRay(diamond.data(), 4, 2, 5), RingUndecided);  // level with the vertex (10, 5)
+  EXPECT_EQ(PointInRing(diamond.data(), 4, 2, 5), RingInside);
+  EXPECT_EQ(PointInRingByAngle(diamond.data(), 4, 5, 5), RingInside);
+  EXPECT_EQ(PointInRingByAngle(diamond.data(), 4, 20, 5), RingOutside);
+  EXPECT_EQ(PointInRing(ring, 0, 5, 5), RingOutside);
+  // A closed ring's zero-length edge does not disturb the tests.
+  const auto closed = Ring({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}});
+  EXPECT_EQ(PointInRing(closed.data(), 5, 5, 5), RingInside);
+  EXPECT_EQ(PointInRing(closed.data(), 5, 0, 0), RingOnBoundary);
+}
+
+TEST(PointInPolyPolygon, HolesExcludeTheirInsideAndKeepTheirBoundary) {
+  TAttrMetric poly;
+  LoadSquareWithHole(poly);
+  struct Case {
+    double x, y;
+    RingPosition answer;
+  };
+  for (const Case c : {Case{2, 2, RingInside}, Case{5, 5, RingOutside}, Case{4, 5, RingOnBoundary},
+                       Case{6, 6, RingOnBoundary}, Case{0, 5, RingOnBoundary}, Case{11, 5, RingOutside}})
+    EXPECT_EQ(PointInPolyPolygon(poly, c.x, c.y), c.answer) << c.x << "," << c.y;
+  EXPECT_EQ(PointInPolyPolygon(TAttrMetric(), 0, 0), RingOutside);
+}
+
+TEST(Segments, CrossingsSharedEndsAndCollinearOverlaps) {
+  TDoublePoint at{-1, -1};
+  EXPECT_TRUE(SegmentsIntersect({0, 0}, {10, 10}, {0, 10}, {10, 0}));
+  EXPECT_TRUE(SegmentIntersection({0, 0}, {10, 10}, {0, 10}, {10, 0}, at));
+  EXPECT_EQ(at.x, 5);
+  EXPECT_EQ(at.y, 5);
+  EXPECT_FALSE(SegmentsIntersect({0, 0}, {4, 4}, {0, 10}, {10, 0}));
+  EXPECT_FALSE(SegmentIntersection({0, 0}, {4, 4}, {0, 10}, {10, 0}, at));
+  EXPECT_EQ(at.x, 0);
+  // Collinear overlapping segments meet only through an exactly shared end.
+  EXPECT_FALSE(SegmentsIntersect({0, 0}, {10, 0}, {5, 0}, {15, 0}));
+  EXPECT_FALSE(SegmentIntersection({0, 0}, {10, 0}, {5, 0}, {15, 0}, at));
+  EXPECT_TRUE(SegmentsIntersect({0, 0}, {10, 0}, {10, 0}, {15, 0}));
+  EXPECT_TRUE(SegmentIntersection({0, 0}, {10, 0}, {15, 0}, {10, 0}, at));
+  EXPECT_EQ(at.x, 10);
+  EXPECT_TRUE(SegmentIntersection({3, 3}, {10, 0}, {3, 3}, {15, 7}, at));
+  EXPECT_EQ(at.x, 3);
+  // A T-junction: one segment ends on the other.
+  EXPECT_TRUE(SegmentIntersection({0, 0}, {10, 0}, {4, 5}, {4, 0}, at));
+  EXPECT_EQ(at.x, 4);
+  EXPECT_EQ(at.y, 0);
+  EXPECT_TRUE(SegmentBoxesOverlap({0, 0}, {10, 0}, {10, 0}, {20, 5}));
+  EXPECT_TRUE(SegmentBoxesOverlap({0, 10}, {10, 0}, {5, 5}, {6, 6}));
+  EXPECT_FALSE(SegmentBoxesOverlap({0, 0}, {10, 0}, {10.5, 0}, {20, 5}));
+  EXPECT_FALSE(SegmentBoxesOverlap({0, 0}, {10, 1}, {0, 2}, {10, 3}));
+}
+
+TEST(ClassifyPoint, AnswersAllSevenPositions) {
+  struct Case {
+    double px, py;
+    PointPosition answer;
+  };
+  // Against A(0, 0) -> B(10, 0).
+  for (const Case c : {Case{5, 1, PointLeft}, Case{5, -1, PointRight}, Case{12, 0, PointBeyond},
+                       Case{-2, 0, PointBehind}, Case{5, 0, PointBetween}, Case{0, 0, PointAtStart},
+                       Case{10, 0, PointAtEnd}})
+    EXPECT_EQ(ClassifyPoint(c.px, c.py, 0, 0, 10, 0), c.answer) << c.px << "," << c.py;
+  EXPECT_EQ(ClassifyPoint(3, 3, 0, 0, 10, 10), PointBetween);
+  EXPECT_EQ(ClassifyPoint(-1, -1, 0, 0, 10, 10), PointBehind);
+  EXPECT_EQ(ClassifyPoint(5, 5, 1, 1, 1, 1), PointBeyond);  // a segment of length 0
+  EXPECT_TRUE(OnClosedSegment(PointAtEnd));
+  EXPECT_FALSE(OnClosedSegment(PointBehind));
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "overlay/Intersect.h"
+#include "tests/overlay/Samples.h"
+
+namespace {
+
+// Every point where an edge of a meets an edge of b, found by testing all
+// pairs in long double, with points closer than 1e-9 taken as one.
+std::vector<TDoublePoint> AllCrossings(const TSample& a, const TSample& b) {
+  const auto edges = [](const TSample& s) {
+    std::vector<std::pair<TDoublePoint, TDoublePoint>> list;
+    size_t start = 0;
+    for (int32_t size : s.sizes) {
+      for (int32_t i = 0; i + 1 < size; ++i) list.emplace_back(s.points[start + size_t(i)], s.points[start + size_t(i) + 1]);
+      start += size_t(size);
+    }
+    return list;
+  };
+  std::vector<TDoublePoint> found;
+  for (const auto& [p, q] : edges(a)) {
+    for (const auto& [r, s] : edges(b)) {
+      const long double dx1 = q.x - p.x, dy1 = q.y - p.y, dx2 = s.x - r.x, dy2 = s.y - r.y;
+      const long double det = dx1 * dy2 - dy1 * dx2;
+      if (det == 0) continue;
+      const long double u = ((r.x - p.x) * dy2 - (r.y - p.y) * dx2) / det;
+      const long double v = ((r.x - p.x) * dy1 - (r.y - p.y) * dx1) / det;
+      if (u < 0 || u > 1 || v < 0 || v > 1) continue;
+      const TDoublePoint point{double(p.x + u * dx1), double(p.y + u * dy1)};
+      bool known = false;
+      for (const TDoublePoint& f : found) known = known || std::hypot(f.x - point.x, f.y - point.y) < 1e-9;
+      if (!known) found.push_back(point);
+    }
+  }
+  return found;
+}
+
+int CountNear(const std::vector<TDoublePoint>& points, const TDoublePoint& point) {
+  int count = 0;
+  for (const TDoublePoint& p : points) count += std::hypot(p.x - point.x, p.y - point.y) < 1e-9;
+  return count;
+}
+
+std::vector<TDoublePoint> Points(const TDoubleDoubleCont& list) {
+  return std::vector<TDoublePoint>(list.Items(), list.Items() + list.Count());
+}
+
+struct TFinderSamples : ::testing::Test {
+  TSample a = Closed(SampleA());
+  TSample b = Closed(SampleB());
+  TIntersect finder;
+  TCrossingRecordList records;
+
+  void SetUp() override {
+    ASSERT_TRUE(finder.AddPolyPolygon(a.points.data(), a.sizes.data(), a.RingCount(), 0, 0, 1, 1));
+    ASSERT_TRUE(finder.AddPolyPolygon(b.points.data(), b.sizes.data(), b.RingCount(), 0, 0, 2, 2));
+    ASSERT_TRUE(finder.Run(2, true, &records));
+  }
+
+  // Inserts the ordered crossings of one operand as the engine does and checks
+  // that each edge's new points lie on it in order from its start to its end.
+  void CheckInsertOrder(const TSample& sample, int32_t tag, const std::vector<TDoublePoint>& expected) {
+    ASSERT_TRUE(finder.CollectCrossings(tag, double(tag)));
+    const TDoubleDoubleCont& points = finder.OrderedPoints();
+    const TIntCont& positions = finder.OrderedPositions();
+    ASSERT_EQ(points.Count(), positions.Count());
+    struct Entry {
+      TDoublePoint point;
+      bool inserted;
+    };
+    std::vector<Entry> ring;
+    for (const TDoublePoint& p : sample.points) ring.push_back({p, false});
+    for (int32_t i = 1; i <= points.Count(); ++i) {
+      if (i > 1) {
+        EXPECT_GE(positions.GetItem(i - 1), positions.GetItem(i)) << "from the highest position down";
+      }
+      const int32_t position = positions.GetItem(i);
+      ASSERT_GE(position, 1);
+      ASSERT_LE(position, int32_t(ring.size()));
+      ring.insert(ring.begin() + (position - 1), Entry{points.GetItem(i), true});
+    }
+    for (size_t i = 0; i < ring.size();) {
+      if (ring[i].inserted) {
+        ++i;
+        continue;
+      }
+      size_t next = i + 1;
+      while (next < ring.size() && ring[next].inserted) ++next;
+      ASSERT_TRUE(next - i == 1 || next < ring.size()) << "points inserted after the last point";
+      if (next - i > 1) {
+        const TDoublePoint from = ring[i].point;
+        const TDoublePoint to = ring[next].point;
+        const double length = std::hypot(to.x - from.x, to.y - from.y);
+        double last = -1;
+        for (size_t k = i + 1; k < next; ++k) {
+          const TDoublePoint p = ring[k].point;
+          const double along = std::hypot(p.x - from.x, p.y - from.y);
+          const double cross = (to.x - from.x) * (p.y - from.y) - (p.x - from.x) * (to.y - from.y);
+          EXPECT_LT(std::fabs(cross) / length, 1e-9) << "off the edge";
+          EXPECT_GT(along, last) << "out of order along the edge";
+          EXPECT_LE(along, length);
+          last = along;
+        }
+      }
+      i = next;
+    }
+    std::vector<TDoublePoint> present;
+    for (const Entry& e : ring) present.push_back(e.point);
+    for (const TDoublePoint& p : expected) EXPECT_GE(CountNear(present, p), 1) << p.x << "," << p.y;
+  }
+};
+
+TEST_F(TFinderSamples, FindsEachOfTheTenCrossingPointsOnce) {
+  const std::vector<TDoublePoint> expected = AllCrossings(a, b);
+  ASSERT_EQ(expected.size(), 10u);
+  EXPECT_EQ(CountNear(expected, {10, 10}), 1);
+  EXPECT_EQ(finder.CrossingCount(), 10);
+  const std::vector<TDoublePoint> found = Points(finder.Crossings());
+  ASSERT_EQ(found.size(), 10u);
+  for (const TDoublePoint& p : expected) EXPECT_EQ(CountNear(found, p), 1) << p.x << "," << p.y;
+  bool sharedVertex = false;
+  for (const TDoublePoint& p : found) sharedVertex = sharedVertex || (p.x == 10 && p.y == 10);
+  EXPECT_TRUE(sharedVertex) << "the shared vertex is found exactly";
+  ASSERT_EQ(records.records.size(), 10u);
+  for (const TCrossingRecord& r : records.records) EXPECT_TRUE(r.tag == r.id && (r.tag == 1 || r.tag == 2));
+}
+
+TEST_F(TFinderSamples, OrdersTheInsertPositionsAlongEachOperandsEdges) {
+  const std::vector<TDoublePoint> expected = AllCrossings(a, b);
+  CheckInsertOrder(a, 1, expected);
+  CheckInsertOrder(b, 2, expected);
+  EXPECT_FALSE(finder.CollectCrossings(3, 3.0));
+}
+
+TEST(Intersect, OneRingAloneHasNoCrossingOfDifferentIds) {
+  TIntersect finder;
+  const TDoublePoint bow[] = {{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}};  // crosses itself at (5, 5)
+  const int32_t sizes[] = {5};
+  ASSERT_TRUE(finder.AddPolyPolygon(bow, sizes, 1, 0, 0, 1, 0));
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  EXPECT_EQ(finder.CrossingCount(), 0);
+  EXPECT_FALSE(finder.CollectCrossings(1, 1.0));
+  ASSERT_TRUE(finder.Run(1, true, nullptr));
+  EXPECT_EQ(Points(finder.Crossings()).size(), 1u);
+  EXPECT_EQ(finder.Crossings().GetItem(1).x, 5);
+  EXPECT_FALSE(finder.AddPolyPolygon(bow, sizes, 0, 0, 0, 1, 0));
+  const int32_t negative[] = {5, -1};
+  EXPECT_FALSE(finder.AddPolyPolygon(bow, negative, 2, 0, 0, 1, 0));
+}
+
+TEST(Intersect, RefusesDataOnOneLine) {
+  TIntersect finder;
+  EXPECT_FALSE(finder.Run(2, true, nullptr));  // no vertex
+  const TDoublePoint line[] = {{0, 5}, {10, 5}, {20, 5}};
+  const int32_t sizes[] = {3};
+  finder.AddPolyPolygon(line, sizes, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(line, sizes, 1, 0, 0, 2, 2);
+  EXPECT_FALSE(finder.Run(2, true, nullptr));
+}
+
+TEST(Intersect, CapsTheFirstGridOfAThinBox) {
+  TIntersect finder;
+  const TDoublePoint a[] = {{0, 0}, {1e6, 1e-6}, {0, 1e-6}, {0, 0}};
+  const TDoublePoint b[] = {{5e5, 0}, {5e5, 1e-6}, {4e5, 1e-6}, {5e5, 0}};
+  const int32_t sizes[] = {4};
+  finder.AddPolyPolygon(a, sizes, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(b, sizes, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  EXPECT_EQ(finder.GridCols(), TIntersect::GridCap);
+  EXPECT_EQ(finder.GridRows(), 1);
+  EXPECT_GE(finder.CrossingCount(), 2);
+}
+
+TEST(Intersect, SharedEdgesAndRingEndsBetweenOperands) {
+  // Two squares side by side share the edge x = 10, in opposite directions.
+  TIntersect finder;
+  const TDoublePoint left[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const TDoublePoint right[] = {{10, 10}, {10, 0}, {20, 0}, {20, 10}, {10, 10}};
+  const int32_t sizes[] = {5};
+  finder.AddPolyPolygon(left, sizes, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(right, sizes, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  // The shared edge records the from point of the first edge; its other end
+  // comes from the pairs of non-shared edges. Each point once.
+  const std::vector<TDoublePoint> found = Points(finder.Crossings());
+  EXPECT_EQ(CountNear(found, {10, 0}), 1);
+  EXPECT_EQ(CountNear(found, {10, 10}), 1);
+  EXPECT_EQ(found.size(), 2u);
+
+  // Ring ends that meet: both edges are the first or last of their rings.
+  TIntersect ends;
+  const TDoublePoint vee1[] = {{0, 0}, {5, 5}, {10, 0}};
+  const TDoublePoint vee2[] = {{5, 5}, {0, 10}, {10, 10}};
+  const int32_t three[] = {3};
+  ends.AddPolyPolygon(vee1, three, 1, 0, 0, 1, 1);
+  ends.AddPolyPolygon(vee2, three, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(ends.Run(2, true, nullptr));
+  EXPECT_EQ(ends.CrossingCount(), 0);
+}
+
+TEST(Intersect, NeighbouringEdgesOfOneIdRecordOnlyInnerPoints) {
+  // The second edge runs back over the first: (5, 0) lies strictly inside it.
+  TIntersect finder;
+  const TDoublePoint spike[] = {{0, 0}, {10, 0}, {5, 0}, {5, 5}};
+  const int32_t sizes[] = {4};
+  finder.AddPolyPolygon(spike, sizes, 1, 0, 0, 1, 1);
+  ASSERT_TRUE(finder.Run(1, true, nullptr));
+  const std::vector<TDoublePoint> found = Points(finder.Crossings());
+  EXPECT_EQ(CountNear(found, {5, 0}), 1);
+  EXPECT_EQ(CountNear(found, {10, 0}), 0) << "the shared vertex of neighbours is not a crossing";
+}
+
+TEST(Intersect, AnOpenRingHasNoClosingEdge) {
+  TIntersect finder;
+  const TDoublePoint open[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // no edge (0, 10) -> (0, 0)
+  const TDoublePoint cut[] = {{-5, 5}, {5, 5}, {5, 6}, {-5, 6}, {-5, 5}};
+  const int32_t four[] = {4};
+  const int32_t five[] = {5};
+  finder.AddPolyPolygon(open, four, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(cut, five, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  EXPECT_EQ(finder.CrossingCount(), 0);
+}
+
+TEST(Intersect, KeysOfFifteenDigitsMakeNearPointsOne) {
+  EXPECT_EQ(CrossingKey(10, 102.22222222222223), "10_102.222222222222");
+  EXPECT_EQ(CrossingKey(-0.0, 0.1 + 0.2), "0_0.3");
+  EXPECT_EQ(CrossingKey(1e20, -2.5e-7), "1e+20_-2.5e-07");
+  EXPECT_EQ(CrossingKey(1.0 / 3, 2.0 / 3), CrossingKey(1.0 / 3 + 1e-16, 2.0 / 3));
+}
+
+TEST(Intersect, ClosingEdgeCrossingsTakeThePositionOfTheClosingPoint) {
+  TIntersect finder;
+  const TDoublePoint square[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  const TDoublePoint bar[] = {{-5, 4}, {5, 4}, {5, 6}, {-5, 6}, {-5, 4}};
+  const int32_t sizes[] = {5};
+  finder.AddPolyPolygon(square, sizes, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(bar, sizes, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  ASSERT_TRUE(finder.CollectCrossings(1, 1.0));
+  // Both crossings lie on the square's closing edge (0, 10) -> (0, 0): the one
+  // nearer its end (0, 0) comes first, both before point 5.
+  ASSERT_EQ(finder.OrderedPoints().Count(), 2);
+  EXPECT_EQ(finder.OrderedPositions().GetItem(1), 5);
+  EXPECT_EQ(finder.OrderedPositions().GetItem(2), 5);
+  EXPECT_EQ(finder.OrderedPoints().GetItem(1).y, 4);
+  EXPECT_EQ(finder.OrderedPoints().GetItem(2).y, 6);
+  ASSERT_TRUE(finder.CollectCrossings(2, 2.0));
+  // On the bar: (0, 4) on its first edge (position 2), (0, 6) on its third (position 4).
+  ASSERT_EQ(finder.OrderedPoints().Count(), 2);
+  EXPECT_EQ(finder.OrderedPositions().GetItem(1), 4);
+  EXPECT_EQ(finder.OrderedPoints().GetItem(1).y, 6);
+  EXPECT_EQ(finder.OrderedPositions().GetItem(2), 2);
+}
+
+}  // namespace
