@@ -1,10 +1,11 @@
 #include "core/Paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
+
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -67,16 +68,12 @@ class InFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     FOld = fs::current_path();
-    std::string folder = ::testing::TempDir() + "pathsXXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
-    FFolder = fs::canonical(folder).string();
+    FFolder = fs::canonical(FTemporary.Path()).string();
     fs::current_path(FFolder);
   }
-  void TearDown() override {
-    fs::current_path(FOld);
-    fs::remove_all(FFolder);
-  }
+  void TearDown() override { fs::current_path(FOld); }
 
+  TTestFolder FTemporary;
   fs::path FOld;
   std::string FFolder;
 };

@@ -1,16 +1,17 @@
 #include "core/TextConvert.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
+
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -83,35 +84,31 @@ class TCommaLocale {
   }
   ~TCommaLocale() {
     std::setlocale(LC_ALL, FSaved.c_str());
-    if (!FFolder.empty()) {
-      unsetenv("LOCPATH");
-      std::filesystem::remove_all(FFolder);
-    }
+    if (FFolder) unsetenv("LOCPATH");
   }
   bool Active() const { return std::string(std::localeconv()->decimal_point) == ","; }
 
  private:
   void CompileOwn() {
     if (getenv("LOCPATH")) return;
-    std::string folder = ::testing::TempDir() + "commalocaleXXXXXX";
-    if (!mkdtemp(folder.data())) return;
-    FFolder = folder;
-    std::ofstream(FFolder + "/comma.src") << "LC_NUMERIC\n"
+    FFolder = std::make_unique<TTestFolder>();
+    std::ofstream(*FFolder / "comma.src") << "LC_NUMERIC\n"
                                              "decimal_point \"<U002C>\"\n"
                                              "thousands_sep \"<U002E>\"\n"
                                              "grouping 3;3\n"
                                              "END LC_NUMERIC\n";
-    const std::string command = "localedef -c -i '" + FFolder + "/comma.src' -f ANSI_X3.4-1968 '" +
-                                FFolder + "/comma' >/dev/null 2>&1";
+    const std::string command = "localedef -c -i '" + (*FFolder / "comma.src") +
+                                "' -f ANSI_X3.4-1968 '" + (*FFolder / "comma") +
+                                "' >/dev/null 2>&1";
     // localedef warns of the categories left out and answers 1 for that; whether
     // it wrote the locale shows when it is set.
     if (std::system(command.c_str()) == -1) return;
-    setenv("LOCPATH", FFolder.c_str(), 1);
+    setenv("LOCPATH", FFolder->Path().c_str(), 1);
     std::setlocale(LC_ALL, "comma");
   }
 
   std::string FSaved;
-  std::string FFolder;
+  std::unique_ptr<TTestFolder> FFolder;
 };
 
 TEST(TextConvert, ReadsAndWritesNumbersAsTheTablesSay) { CheckConversions(); }
