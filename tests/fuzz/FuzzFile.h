@@ -1,0 +1,40 @@
+// The fuzz input as a file, for targets whose reader takes a file name: the
+// bytes are written to a fresh temporary file, removed again when the object
+// goes. A name of "" means the file could not be made.
+#pragma once
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TFuzzFile {
+ public:
+  TFuzzFile(const uint8_t* data, size_t size, const char* suffix) {
+    std::string pattern = "/tmp/velm-fuzz-XXXXXX";
+    pattern += suffix;
+    const int fd = mkstemps(pattern.data(), int(std::string(suffix).size()));
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = write(fd, data + done, size - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    close(fd);
+    FName = pattern;
+  }
+  TFuzzFile(const TFuzzFile&) = delete;
+  TFuzzFile& operator=(const TFuzzFile&) = delete;
+  ~TFuzzFile() {
+    if (!FName.empty()) unlink(FName.c_str());
+  }
+
+  const char* Name() const { return FName.c_str(); }
+  bool Made() const { return !FName.empty(); }
+
+ private:
+  std::string FName;
+};
