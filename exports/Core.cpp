@@ -1,6 +1,7 @@
 // Exports of the library core: the string index and the 64-bit key index
 // (thin: they forward to the index and let failures pass), the coordinate
 // table factory (guarded) and the operating-system command (thin).
+#include "core/Coords.h"
 #include "core/Index.h"
 #include "core/OsCommand.h"
 #include "exports/Export.h"
@@ -34,6 +35,10 @@ VELM_EXPORT(bool, FindII64, (HINT64INDEX index, uint64_t key, int* value)) {
 VELM_EXPORT(int, CountII64, (HINT64INDEX index)) { return AsInt64Index(index)->Count(); }
 VELM_EXPORT(void, DeleteII64, (HINT64INDEX index, uint64_t key)) { AsInt64Index(index)->Delete(key); }
 VELM_EXPORT(void, ClearII64, (HINT64INDEX index)) { AsInt64Index(index)->Clear(); }
+
+VELM_EXPORT(ICoords*, CreateCoords, (const char* fileName, int dimension)) {
+  VELM_GUARDED(nullptr, return MakeCoords(fileName, dimension);)
+}
 
 VELM_EXPORT(uint32_t, ExecuteOsCommand, (const char* commandLine, const char* currentFolder)) {
   return RunOsCommand(commandLine, currentFolder);

@@ -14,6 +14,8 @@
 #endif
 
 #ifdef __cplusplus
+#include <string>
+
 /* Base of every reference-counted object of the library. A factory answers
  * an object whose count is 0: take a reference with AddRef, or destroy it
  * with a single Release. There is no destructor slot: only Release destroys. */
@@ -47,6 +49,14 @@ class ICoords : public IApiObject {
 
  protected:
   ~ICoords() = default;
+};
+
+/* The format error of a sectioned text (a classification file), thrown by
+ * value; message says what is wrong and in which section. */
+class DataException {
+ public:
+  explicit DataException(std::string text);
+  std::string message;
 };
 #endif
 

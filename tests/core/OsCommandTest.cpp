@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
+
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -17,25 +16,18 @@ namespace fs = std::filesystem;
 // A fresh folder for the commands to work in, removed afterwards.
 class OsCommand : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "velm-oscommand-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   // The names of the files the command left in the folder.
   std::set<std::string> Files() const {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(folder.Path())) names.insert(entry.path().filename().string());
     return names;
   }
 
-  fs::path folder;
+  TTestFolder folder;
 };
 
 TEST_F(OsCommand, ANullCommandLineRunsNothing) {
-  EXPECT_EQ(RunOsCommand(nullptr, folder.c_str()), 1u);
+  EXPECT_EQ(RunOsCommand(nullptr, folder.Path().c_str()), 1u);
   EXPECT_EQ(RunOsCommand(nullptr, nullptr), 1u);
 }
 
@@ -50,13 +42,13 @@ TEST_F(OsCommand, AMissingProgramGivesItsErrorCode) {
 }
 
 TEST_F(OsCommand, TheChildRunsInTheGivenFolder) {
-  ASSERT_EQ(RunOsCommand("touch made-here", folder.c_str()), 0u);
+  ASSERT_EQ(RunOsCommand("touch made-here", folder.Path().c_str()), 0u);
   EXPECT_EQ(Files(), std::set<std::string>{"made-here"});
 }
 
 TEST_F(OsCommand, ANullFolderIsTheCallersCurrentFolder) {
   const fs::path before = fs::current_path();
-  fs::current_path(folder);
+  fs::current_path(folder.Path());
   const uint32_t result = RunOsCommand("touch made-here", nullptr);
   fs::current_path(before);
   EXPECT_EQ(result, 0u);
@@ -64,14 +56,14 @@ TEST_F(OsCommand, ANullFolderIsTheCallersCurrentFolder) {
 }
 
 TEST_F(OsCommand, QuotedArgumentsArriveWhole) {
-  ASSERT_EQ(RunOsCommand("touch \"a b\" \"say \\\"hi\\\"\" c", folder.c_str()), 0u);
+  ASSERT_EQ(RunOsCommand("touch \"a b\" \"say \\\"hi\\\"\" c", folder.Path().c_str()), 0u);
   EXPECT_EQ(Files(), (std::set<std::string>{"a b", "say \"hi\"", "c"}));
 }
 
 // No shell sees the command line: separators, substitutions and redirections
 // arrive at the program as plain words.
 TEST_F(OsCommand, ShellSyntaxIsPassedAsText) {
-  ASSERT_EQ(RunOsCommand("touch a;touch b $(touch c) `touch d` >e", folder.c_str()), 0u);
+  ASSERT_EQ(RunOsCommand("touch a;touch b $(touch c) `touch d` >e", folder.Path().c_str()), 0u);
   EXPECT_EQ(Files(), (std::set<std::string>{"a;touch", "b", "$(touch", "c)", "`touch", "d`", ">e"}));
 }
 

@@ -7,10 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -53,16 +54,14 @@ TEST(RunProcess, ACommandLineWithoutAProgramIsRefused) {
 // A descriptor the caller left open without close-on-exec must not reach the
 // child, and the child is reaped before the call returns.
 TEST(RunProcess, PassesOnlyTheStandardDescriptorsAndLeavesNoChild) {
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "velm-process-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
+  TTestFolder folder;
   const int open = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(open, 0);
   const int leaked = 47;
   ASSERT_EQ(dup2(open, leaked), leaked);
 
   EXPECT_EQ(RunProcess("sh -c \"if test -e /proc/self/fd/47; then touch inherited; else touch closed; fi\"",
-                       folder.c_str()),
+                       folder.Path().c_str()),
             0);
   EXPECT_TRUE(std::filesystem::exists(folder / "closed"));
   EXPECT_FALSE(std::filesystem::exists(folder / "inherited"));
@@ -71,7 +70,6 @@ TEST(RunProcess, PassesOnlyTheStandardDescriptorsAndLeavesNoChild) {
 
   close(leaked);
   close(open);
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,58 @@
+// Coordinate tables and the operating-system command as a client sees them:
+// only the client header.
+#include "include/velmapi.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "tests/core/FileTestFolder.h"
+
+namespace {
+
+TEST(CoordsExport, ATableIsCountedFilledSavedAndLoaded) {
+  TTestFolder folder;
+  ICoords* coords = CreateCoords(nullptr, 2);
+  ASSERT_NE(coords, nullptr);
+  EXPECT_EQ(coords->AddRef(), 1);
+  const double point[] = {1.5, -2};
+  EXPECT_EQ(coords->Add(point), 0);
+  EXPECT_EQ(coords->GetValue(0, 1), -2);
+  EXPECT_THROW(coords->GetValue(1, 0), std::out_of_range);
+  ASSERT_TRUE(coords->Save((folder / "points.txt").c_str()));
+  EXPECT_EQ(ReadBytes(folder / "points.txt"), "        1.5000000000        -2.0000000000 \r\n");
+  EXPECT_EQ(coords->Release(), 0);
+
+  ICoords* loaded = CreateCoords((folder / "points.txt").c_str(), 2);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->GetCount(), 1);
+  EXPECT_EQ(loaded->GetValue(0, 0), 1.5);
+  EXPECT_EQ(loaded->Release(), 0);
+}
+
+TEST(CoordsExport, CreateCoordsAnswersNullForWhatItCannotMake) {
+  TTestFolder folder;
+  WriteBytes(folder / "short.txt", "1 2 3\n");
+  EXPECT_EQ(CreateCoords((folder / "missing.txt").c_str(), 2), nullptr);
+  EXPECT_EQ(CreateCoords((folder / "short.txt").c_str(), 4), nullptr);
+  EXPECT_EQ(CreateCoords(nullptr, 0), nullptr);
+}
+
+TEST(CoordsExport, ExecuteOsCommandRunsAndWaits) {
+  TTestFolder folder;
+  EXPECT_EQ(ExecuteOsCommand(nullptr, nullptr), 1u);
+  EXPECT_EQ(ExecuteOsCommand("touch \"made here\"", folder.Path().c_str()), 0u);
+  EXPECT_EQ(ReadBytes(folder / "made here"), "");
+  EXPECT_NE(ExecuteOsCommand("velm-no-such-program", nullptr), 0u);
+}
+
+TEST(CoordsExport, UnderscoreNamesAreTheSameEntries) {
+  void* library = dlopen(VELMAPI_PATH, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(library, nullptr) << dlerror();
+  EXPECT_EQ(dlsym(library, "CreateCoords"), dlsym(library, "_CreateCoords"));
+  EXPECT_EQ(dlsym(library, "ExecuteOsCommand"), dlsym(library, "_ExecuteOsCommand"));
+  dlclose(library);
+}
+
+}  // namespace
