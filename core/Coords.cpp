@@ -52,8 +52,8 @@ double ReadNumber(const std::string& token) {
   double value = 0.0;
   const auto result = std::from_chars(first, last, value);
   if (result.ec != std::errc::result_out_of_range) return value;
-  const double size = ExceedsDouble(*first == '-' ? first + 1 : first, result.ptr) ? HUGE_VAL : 0.0;
-  return *first == '-' ? -size : size;
+  const double saturated = ExceedsDouble(*first == '-' ? first + 1 : first, result.ptr) ? HUGE_VAL : 0.0;
+  return *first == '-' ? -saturated : saturated;
 }
 
 // One value as "%20.10f " writes it: fixed, ten decimals, right-aligned in
