@@ -74,3 +74,22 @@ std::string DataTypeText(int32_t code, const char* subType) {
 }
 
 int32_t LiteralType(const char* text) { return *TextOrEmpty(text) ? 5 : 1; }
+
+namespace {
+
+constexpr const char* LocalWords[] = {"PNT", "LIN", "RGN", "TXT"};
+
+}  // namespace
+
+int32_t LocalFromText(const char* text) {
+  const std::string word = ToUpper(TextOrEmpty(text));
+  for (int32_t i = 0; i < 4; ++i) {
+    if (word.starts_with(LocalWords[i])) return i + 1;
+  }
+  return 0;
+}
+
+const char* LocalText(int32_t code) {
+  if (code >= 11 && code <= 14) code -= 10;
+  return code >= 1 && code <= 4 ? LocalWords[code - 1] : LocalWords[0];
+}

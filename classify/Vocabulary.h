@@ -22,3 +22,10 @@ std::string DataTypeText(int32_t code, const char* subType);
 // The DataType under which a default value is kept: 1 for the empty text, 5
 // for any other, so a default stays as written ("007" stays "007").
 int32_t LiteralType(const char* text);
+
+// The geometry kind of a LOCAL value: 1 when it begins with "PNT", 2 "LIN",
+// 3 "RGN", 4 "TXT", in any case of letters; 0 when it begins with none.
+int32_t LocalFromText(const char* text);
+// The word for a Localization code: "PNT", "LIN", "RGN" or "TXT" for 1..4 and
+// for 11..14 (the same kinds with heights); "PNT" for every other code.
+const char* LocalText(int32_t code);

@@ -109,6 +109,153 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
 /* ---- Vector datasets: map passports (MP) and selections (SE) ---- */
 
 /* ---- Classification: CS, AT, FT, GT, RT ---- */
+/* The dictionary (CS) and its elements: attribute types (AT), feature types
+ * (FT), groups (GT) and graphic representations (RT). Element handles are
+ * borrowed from their dictionary: they stay valid until the element is
+ * erased or the dictionary is cleared, loaded or freed; renaming keeps them.
+ * Ids are filed upper-cased (never trimmed) and found whatever their case.
+ * Only CreateCS and FreeCS catch failures; no other function tests its
+ * handle. LoadFileCS and LoadMemoryCS throw DataException on a malformed text
+ * and leave the dictionary empty then.
+ *
+ * Text getters copy the whole text into buffer: at most size bytes, zero bytes
+ * after a shorter text, no terminator when the text fills the buffer; they
+ * answer 1, or 0 for a null buffer (nothing written). Results declared int are
+ * whole 0 or 1 where they answer yes or no; results declared bool are one byte. */
+typedef void* HCLASSIFY;
+typedef void* HATTRIBUTE;
+typedef void* HFEATURE;
+typedef void* HGROUP;
+typedef void* HGRAPH;
+
+HCLASSIFY CreateCS(void);
+void FreeCS(HCLASSIFY cs);
+void ClearCS(HCLASSIFY cs);
+/* A file that cannot be read answers false. A size of 0 or below loads
+ * nothing and answers true; null data with a positive size answers false. */
+bool LoadFileCS(HCLASSIFY cs, const char* fileName);
+bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
+/* False, and nothing written, when two elements of one kind would get the
+ * same section name; false when the file cannot be written. */
+bool SaveFileCS(HCLASSIFY cs, const char* fileName);
+
+int GetFeatureCountCS(HCLASSIFY cs);
+int GetFeatureIdCS(HCLASSIFY cs, int i, char* buffer, unsigned size);
+HFEATURE GetFeatureCS(HCLASSIFY cs, const char* id);
+int RenameFeatureCS(HCLASSIFY cs, const char* oldId, const char* newId);
+int EraseFeatureCS(HCLASSIFY cs, const char* id);
+int AddFeatureCS(HCLASSIFY cs, const char* id);
+
+int GetAttributeCountCS(HCLASSIFY cs);
+int GetAttributeIdCS(HCLASSIFY cs, int i, char* buffer, unsigned size);
+HATTRIBUTE GetAttributeCS(HCLASSIFY cs, const char* id);
+int RenameAttributeCS(HCLASSIFY cs, const char* oldId, const char* newId);
+int EraseAttributeCS(HCLASSIFY cs, const char* id);
+bool AddAttributeCS(HCLASSIFY cs, const char* id);
+
+int GetGroupCountCS(HCLASSIFY cs);
+int GetGroupIdCS(HCLASSIFY cs, int i, char* buffer, unsigned size);
+HGROUP GetGroupCS(HCLASSIFY cs, const char* id);
+bool RenameGroupCS(HCLASSIFY cs, const char* oldId, const char* newId);
+bool EraseGroupCS(HCLASSIFY cs, const char* id);
+bool AddGroupCS(HCLASSIFY cs, const char* id);
+
+int GetGraphCountCS(HCLASSIFY cs);
+int GetGraphIdCS(HCLASSIFY cs, int i, char* buffer, unsigned size);
+HGRAPH GetGraphCS(HCLASSIFY cs, const char* id);
+int RenameGraphCS(HCLASSIFY cs, const char* oldId, const char* newId);
+int EraseGraphCS(HCLASSIFY cs, const char* id);
+bool AddGraphCS(HCLASSIFY cs, const char* id);
+
+int GetIdAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetIdAT(HATTRIBUTE at, const char* text);
+int GetNameAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetNameAT(HATTRIBUTE at, const char* text);
+int GetName2AT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetName2AT(HATTRIBUTE at, const char* text);
+int GetAnnoAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetAnnoAT(HATTRIBUTE at, const char* text);
+/* DataType: 1 int, 2 double, 3 char, 4 varchar, 5 string, 6 blob. */
+int GetDataTypeAT(HATTRIBUTE at);
+void SetDataTypeAT(HATTRIBUTE at, int dataType);
+int GetDataSubTypeAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetDataSubTypeAT(HATTRIBUTE at, const char* text);
+int GetDefaultAT(HATTRIBUTE at, char* buffer, unsigned size);
+/* The text as passed; the empty text becomes "0". */
+void SetDefaultAT(HATTRIBUTE at, const char* text);
+void ClearDefaultAT(HATTRIBUTE at);
+int GetValueCountAT(HATTRIBUTE at);
+int GetValueAT(HATTRIBUTE at, int i, char* buffer, unsigned size);
+void SetValueAT(HATTRIBUTE at, int i, const char* text);
+int GetValueAnnoAT(HATTRIBUTE at, int i, char* buffer, unsigned size);
+void SetValueAnnoAT(HATTRIBUTE at, int i, const char* text);
+/* An empty value is ignored; a value present already is added again. */
+void AddValueAT(HATTRIBUTE at, const char* value, const char* anno);
+void EraseValueAT(HATTRIBUTE at, int i);
+/* Removes every allowed value equal to the text ignoring case. */
+void EraseValueAT2(HATTRIBUTE at, const char* value);
+void ClearValuesAT(HATTRIBUTE at);
+int HasValuesAT(HATTRIBUTE at);
+/* Setting "" removes that limit; a range with one limit is open on the other
+ * side. While a limit is set the allowed values are not consulted. */
+int GetMaxAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetMaxAT(HATTRIBUTE at, const char* text);
+int GetMinAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetMinAT(HATTRIBUTE at, const char* text);
+void ClearMinMaxAT(HATTRIBUTE at);
+bool HasLimitsAT(HATTRIBUTE at);
+int GetUnitAT(HATTRIBUTE at, char* buffer, unsigned size);
+void SetUnitAT(HATTRIBUTE at, const char* text);
+/* True for a valid value; otherwise GetReasonAT tells "value not in range",
+ * "value not in allowed values list" or "wrong datatype". */
+bool CheckIntAT(HATTRIBUTE at, int value);
+bool CheckDoubleAT(HATTRIBUTE at, double value);
+bool CheckStringAT(HATTRIBUTE at, const char* text);
+int GetReasonAT(HATTRIBUTE at, char* buffer, unsigned size);
+/* The position of the first allowed value equal to the text; -1 when none. */
+int FindValueIndexAT(HATTRIBUTE at, const char* text);
+
+int GetIdFT(HFEATURE ft, char* buffer, unsigned size);
+void SetIdFT(HFEATURE ft, const char* text);
+int GetNameFT(HFEATURE ft, char* buffer, unsigned size);
+void SetNameFT(HFEATURE ft, const char* text);
+int GetName2FT(HFEATURE ft, char* buffer, unsigned size);
+void SetName2FT(HFEATURE ft, const char* text);
+int GetAnnoFT(HFEATURE ft, char* buffer, unsigned size);
+void SetAnnoFT(HFEATURE ft, const char* text);
+int GetGraphIdFT(HFEATURE ft, char* buffer, unsigned size);
+void SetGraphIdFT(HFEATURE ft, const char* text);
+/* Localization: 1 PNT, 2 LIN, 3 RGN, 4 TXT, 5 MIX; 5 for a new feature type. */
+int GetLocalFT(HFEATURE ft);
+void SetLocalFT(HFEATURE ft, int local);
+int GetAttributeCountFT(HFEATURE ft);
+int GetAttributeIdFT(HFEATURE ft, int i, char* buffer, unsigned size);
+/* Attribute ids are kept upper-cased, each once; mustBe is not kept. */
+bool AddAttributeFT(HFEATURE ft, const char* attributeId, bool mustBe);
+bool ReplaceAttributeFT(HFEATURE ft, int i, const char* attributeId, bool mustBe);
+bool IsAttributeMustBeFT(HFEATURE ft, const char* attributeId);
+void EraseAttributeFT(HFEATURE ft, const char* attributeId);
+
+int GetIdGT(HGROUP gt, char* buffer, unsigned size);
+void SetIdGT(HGROUP gt, const char* text);
+int GetAnnoGT(HGROUP gt, char* buffer, unsigned size);
+void SetAnnoGT(HGROUP gt, const char* text);
+
+int GetIdRT(HGRAPH rt, char* buffer, unsigned size);
+void SetIdRT(HGRAPH rt, const char* text);
+int GetAnnoRT(HGRAPH rt, char* buffer, unsigned size);
+void SetAnnoRT(HGRAPH rt, const char* text);
+int GetStdSymbolRT(HGRAPH rt, char* buffer, unsigned size);
+void SetStdSymbolRT(HGRAPH rt, const char* text);
+int GetFileSymbolRT(HGRAPH rt, char* buffer, unsigned size);
+void SetFileSymbolRT(HGRAPH rt, const char* text);
+int GetPriorityRT(HGRAPH rt);
+void SetPriorityRT(HGRAPH rt, int priority);
+double GetMinScaleRT(HGRAPH rt);
+void SetMinScaleRT(HGRAPH rt, double scale);
+double GetMaxScaleRT(HGRAPH rt);
+void SetMaxScaleRT(HGRAPH rt, double scale);
+
 
 #ifdef __cplusplus
 }

@@ -60,3 +60,22 @@ TEST(Vocabulary, LiteralTypeKeepsEveryNonEmptyText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Vocabulary, LocalizationWordsBothWays) {
+  struct {
+    const char* text;
+    int32_t code;
+  } words[] = {{"PNT", 1}, {"pnt", 1}, {"PNTX", 1}, {"LIN", 2}, {"rgn", 3}, {"TXT", 4},
+               {" PNT", 0}, {"PN", 0}, {"MIX", 0}, {"", 0},     {nullptr, 0}};
+  for (const auto& w : words) EXPECT_EQ(LocalFromText(w.text), w.code) << (w.text ? w.text : "null");
+  struct {
+    int32_t code;
+    const char* word;
+  } codes[] = {{1, "PNT"}, {2, "LIN"}, {3, "RGN"}, {4, "TXT"},  {11, "PNT"}, {12, "LIN"}, {13, "RGN"},
+               {14, "TXT"}, {5, "PNT"}, {15, "PNT"}, {0, "PNT"}, {-2, "PNT"}, {10, "PNT"}};
+  for (const auto& c : codes) EXPECT_STREQ(LocalText(c.code), c.word) << c.code;
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "classify/Classify.h"
+#include "tests/classify/ClassifyTestSupport.h"
+
+namespace {
+
+// Compares two dictionaries element by element, every field of every kind.
+void ExpectSameDictionary(TClassify& a, TClassify& b) {
+  ASSERT_EQ(a.GetAttributeCount(), b.GetAttributeCount());
+  for (int32_t i = 0; i < a.GetAttributeCount(); ++i) {
+    const std::string id = a.GetAttributeId(i);
+    ASSERT_EQ(id, b.GetAttributeId(i));
+    const TAttribute& x = *a.GetAttribute(id.c_str());
+    const TAttribute& y = *b.GetAttribute(id.c_str());
+    EXPECT_EQ(x.GetId(), y.GetId()) << id;
+    EXPECT_EQ(x.GetName(), y.GetName()) << id;
+    EXPECT_EQ(x.GetName2(), y.GetName2()) << id;
+    EXPECT_EQ(x.GetAnno(), y.GetAnno()) << id;
+    EXPECT_EQ(x.GetDataType(), y.GetDataType()) << id;
+    EXPECT_EQ(x.GetDataSubType(), y.GetDataSubType()) << id;
+    EXPECT_EQ(x.GetDefault(), y.GetDefault()) << id;
+    EXPECT_EQ(x.GetUnit(), y.GetUnit()) << id;
+    EXPECT_EQ(x.HasLimits(), y.HasLimits()) << id;
+    EXPECT_EQ(x.GetMin(), y.GetMin()) << id;
+    EXPECT_EQ(x.GetMax(), y.GetMax()) << id;
+    ASSERT_EQ(x.GetValueCount(), y.GetValueCount()) << id;
+    for (int32_t v = 0; v < x.GetValueCount(); ++v) {
+      EXPECT_EQ(x.GetValue(v), y.GetValue(v)) << id << v;
+      EXPECT_EQ(x.GetValueAnno(v), y.GetValueAnno(v)) << id << v;
+    }
+  }
+  ASSERT_EQ(a.GetFeatureCount(), b.GetFeatureCount());
+  for (int32_t i = 0; i < a.GetFeatureCount(); ++i) {
+    const std::string id = a.GetFeatureId(i);
+    ASSERT_EQ(id, b.GetFeatureId(i));
+    const TFeature& x = *a.GetFeature(id.c_str());
+    const TFeature& y = *b.GetFeature(id.c_str());
+    EXPECT_EQ(x.GetId(), y.GetId()) << id;
+    EXPECT_EQ(x.GetName(), y.GetName()) << id;
+    EXPECT_EQ(x.GetName2(), y.GetName2()) << id;
+    EXPECT_EQ(x.GetAnno(), y.GetAnno()) << id;
+    EXPECT_EQ(x.GetGraphId(), y.GetGraphId()) << id;
+    EXPECT_EQ(x.GetLocal(), y.GetLocal()) << id;
+    ASSERT_EQ(x.GetAttributeCount(), y.GetAttributeCount()) << id;
+    for (int32_t k = 0; k < x.GetAttributeCount(); ++k) EXPECT_EQ(x.GetAttributeId(k), y.GetAttributeId(k));
+  }
+  ASSERT_EQ(a.GetGroupCount(), b.GetGroupCount());
+  for (int32_t i = 0; i < a.GetGroupCount(); ++i) {
+    const std::string id = a.GetGroupId(i);
+    ASSERT_EQ(id, b.GetGroupId(i));
+    EXPECT_EQ(a.GetGroup(id.c_str())->GetId(), b.GetGroup(id.c_str())->GetId());
+    EXPECT_EQ(a.GetGroup(id.c_str())->GetAnno(), b.GetGroup(id.c_str())->GetAnno());
+  }
+  ASSERT_EQ(a.GetGraphCount(), b.GetGraphCount());
+  for (int32_t i = 0; i < a.GetGraphCount(); ++i) {
+    const std::string id = a.GetGraphId(i);
+    ASSERT_EQ(id, b.GetGraphId(i));
+    const TGraph& x = *a.GetGraph(id.c_str());
+    const TGraph& y = *b.GetGraph(id.c_str());
+    EXPECT_EQ(x.GetId(), y.GetId()) << id;
+    EXPECT_EQ(x.GetAnno(), y.GetAnno()) << id;
+    EXPECT_EQ(x.GetFileSymbol(), y.GetFileSymbol()) << id;
+    EXPECT_EQ(x.GetStdSymbol(), y.GetStdSymbol()) << id;
+    EXPECT_EQ(x.GetPriority(), y.GetPriority()) << id;
+    EXPECT_EQ(x.GetMinScale(), y.GetMinScale()) << id;
+    EXPECT_EQ(x.GetMaxScale(), y.GetMaxScale()) << id;
+  }
+}
+
+TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
+  TClassify cs;
+  cs.AddAttribute("width");
+  TAttribute* width = cs.GetAttribute("width");
+  width->SetName("Width");
+  width->SetAnno("w");
+  width->SetDataType(1);
+  width->SetMax("10");
+  width->AddValue("1", "one");
+  width->AddValue("2", "two");
+  cs.AddAttribute("kind");
+  TAttribute* kind = cs.GetAttribute("kind");
+  kind->SetDataType(4);
+  kind->SetDataSubType(" 40 ");
+  kind->SetUnit(" m ");
+  kind->SetDefault(" x ");
+  kind->SetMin("a");
+
+  cs.AddFeature("road");
+  TFeature* road = cs.GetFeature("road");
+  road->SetName("Road");
+  road->SetGraphId("g");
+  road->AddAttribute("a", false);
+  road->AddAttribute("b", false);
+  cs.AddFeature("street");
+  cs.GetFeature("street")->SetGraphId("G");
+  cs.GetFeature("street")->SetLocal(15);
+  cs.AddFeature("path");
+  cs.GetFeature("path")->SetGraphId("none");
+  cs.GetFeature("path")->SetLocal(12);
+
+  cs.AddGraph("g");
+  cs.GetGraph("g")->SetMinScale(25000.0);
+  cs.AddGraph("h");
+  TGraph* h = cs.GetGraph("h");
+  h->SetFileSymbol(" s.pgm ");
+  h->SetStdSymbol("x");
+  h->SetPriority(3);
+  h->SetMaxScale(0.5);
+  cs.AddGroup("grp");
+  cs.GetGroup("grp")->SetAnno("note");
+
+  TTempFolder folder;
+  const std::string name = folder.File("out.cls");
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  EXPECT_EQ(ReadWhole(name),
+            "[attribute.KIND]\r\nname1=\r\nname2=\r\nanno=\"\"\r\ntype=varchar[40]\r\nunit=\"m\"\r\ndefault=\"x\"\r\n"
+            "min=\"a\"\r\n\r\n"
+            "[attribute.WIDTH]\r\nname1=Width\r\nname2=\r\nanno=\"w\"\r\ntype=int\r\nmax=\"10\"\r\n\r\n"
+            "value1=\"1\",\"one\"\r\nvalue2=\"2\",\"two\"\r\ndefault=\"1\"\r\n\r\n"
+            "[feature.PATH]\r\nname1=\r\nname2=\r\nanno=\"\"\r\ngraph=none\r\nlocal=LIN\r\nattributes=\r\n\r\n"
+            "[feature.ROAD]\r\nname1=Road\r\nname2=\r\nanno=\"\"\r\ngraph=g\r\nlocal=PNT\r\nattributes=A,B,\r\n\r\n"
+            "[graph.G]\r\nanno=\"\"\r\nminscale=25000.000000\r\n\r\n"
+            "[feature.STREET]\r\nname1=\r\nname2=\r\nanno=\"\"\r\ngraph=G\r\nlocal=PNT\r\nattributes=\r\n\r\n"
+            "[graph.H]\r\nanno=\"\"\r\nfile=s.pgm\r\nstd=x\r\npriority=3\r\nmaxscale=0.500000\r\n\r\n"
+            "[group.GRP]\r\nanno=\"note\"\r\n\r\n");
+}
+
+TEST(ClassifySave, AnEmptyDictionaryGivesAnEmptyFile) {
+  TTempFolder folder;
+  const std::string name = folder.File("empty.cls");
+  WriteWhole(name, "old contents");
+  TClassify cs;
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  EXPECT_EQ(ReadWhole(name), "");
+}
+
+TEST(ClassifySave, FailsWithoutWritingWhenSectionsWouldCollide) {
+  TTempFolder folder;
+  const std::string name = folder.File("keep.cls");
+  WriteWhole(name, "old contents");
+  TClassify cs;
+  cs.AddFeature("a");
+  cs.AddFeature("b");
+  cs.GetFeature("b")->SetId(" a ");
+  EXPECT_FALSE(cs.SaveFile(name.c_str()));
+  EXPECT_EQ(ReadWhole(name), "old contents");
+  // The reader ends a section name at its first ']'.
+  cs.GetFeature("b")->SetId("A]x");
+  EXPECT_FALSE(cs.SaveFile(name.c_str()));
+  cs.GetFeature("b")->SetId("B");
+  EXPECT_TRUE(cs.SaveFile(name.c_str()));
+  // Kinds never collide with each other.
+  cs.AddGroup("a");
+  EXPECT_TRUE(cs.SaveFile(name.c_str()));
+}
+
+TEST(ClassifySave, FailsWhenTheFileCannotBeCreated) {
+  TTempFolder folder;
+  TClassify cs;
+  cs.AddGroup("g");
+  EXPECT_FALSE(cs.SaveFile(folder.File("missing/x.cls").c_str()));
+  EXPECT_FALSE(cs.SaveFile(nullptr));
+  // A full disk: the write or the close fails.
+  if (access("/dev/full", W_OK) == 0) {
+    EXPECT_FALSE(cs.SaveFile("/dev/full"));
+  }
+}
+
+TEST(ClassifySave, ARoundTripGivesBackTheDictionary) {
+  const std::string text =
+      "; every key form of the classification file\n"
+      "[attribute.height]\nname1=Height\nname2= h \nanno=\"metres, above \\\"sea\\\" \\\\ level\"\n"
+      "type=double[8]\nunit=\"m\"\ndefault=\"0.5\"\nmin=\"-10\"\nmax=\"9000\"\n"
+      "[attribute.surface]\nNAME1=Surface\ntype=varchar[20]\ndefault=\"asphalt\"\n"
+      "value1=\"asphalt\",\"hard, black\"\nvalue2=gravel,loose\nvalue3=\"say \\\"x\\\"\",\"back\\\\slash\"\n"
+      "[attribute.count]\nname1=Count\ntype=word\nmax=\"99\"\n"
+      "[feature.road]\nname1=Road\nname2=Strasse\nanno=\"a road\"\ngraph=lines\nlocal=lin\n"
+      "attributes=surface, height,count\n"
+      "[feature.well]\nname1=Well\nlocal=PNT\ngraph=points\n"
+      "[feature.lake]\nname1=Lake\nlocal=RGN\ngraph=LINES\nattributes=height\n"
+      "[graph.lines]\nanno=\"Lines\"\nfile=lines.pgm\nstd=7\npriority=2\nminscale=1000\nmaxscale=250000.125\n"
+      "[graph.points]\nanno=\"\"\npriority=-1\n"
+      "[graph.spare]\nanno=\"unused\"\n"
+      "[group.water]\nanno=\"Water, all\"\n"
+      "[group.empty]\nanno=\n";
+  TClassify first;
+  ASSERT_TRUE(first.LoadMemory(text.data(), int32_t(text.size())));
+  EXPECT_EQ(first.GetAttributeCount(), 3);
+  EXPECT_EQ(first.GetFeatureCount(), 3);
+  EXPECT_EQ(first.GetGraphCount(), 3);
+  EXPECT_EQ(first.GetGroupCount(), 2);
+  EXPECT_EQ(first.GetAttribute("height")->GetAnno(), "metres, above \"sea\" \\ level");
+
+  TTempFolder folder;
+  const std::string name = folder.File("round.cls");
+  ASSERT_TRUE(first.SaveFile(name.c_str()));
+  TClassify second;
+  ASSERT_TRUE(second.LoadFile(name.c_str()));
+  ExpectSameDictionary(first, second);
+
+  // A second save writes the same bytes.
+  const std::string again = folder.File("again.cls");
+  ASSERT_TRUE(second.SaveFile(again.c_str()));
+  EXPECT_EQ(ReadWhole(again), ReadWhole(name));
+}
+
+TEST(ClassifySave, LineEndsInsideTextsBecomeBlanks) {
+  TClassify cs;
+  cs.AddFeature("f");
+  cs.GetFeature("f")->SetName("two\r\nlines");
+  cs.GetFeature("f")->SetAnno("a\nb");
+  cs.AddAttribute("a");
+  cs.GetAttribute("a")->SetName("x");
+  cs.GetAttribute("a")->AddValue("v\r", "line\nend");
+  TTempFolder folder;
+  const std::string name = folder.File("lines.cls");
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  TClassify back;
+  ASSERT_TRUE(back.LoadFile(name.c_str()));
+  EXPECT_EQ(back.GetFeature("f")->GetName(), "two  lines");
+  EXPECT_EQ(back.GetFeature("f")->GetAnno(), "a b");
+  EXPECT_EQ(back.GetAttribute("a")->GetValue(0), "v ");
+  EXPECT_EQ(back.GetAttribute("a")->GetValueAnno(0), "line end");
+}
+
+}  // namespace
