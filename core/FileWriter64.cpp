@@ -35,5 +35,8 @@ bool TFileWriter64::MapRange(uint64_t pos, uint32_t len) {
   if (!FMapped) return false;
   FWindowStart = pos / FWindowUnit * FWindowUnit;
   FView = os::MappedView::Map(FFile, FWindowStart, NextUnitBoundary(end - FWindowStart, FWindowUnit), os::ViewAccess::Write);
+  // Writers fill their windows front to back: taking the pages in one call
+  // costs far less than a fault on each.
+  FView.Prefault();
   return static_cast<bool>(FView);
 }
