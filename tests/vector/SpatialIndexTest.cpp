@@ -1,0 +1,172 @@
+#include "vector/SpatialIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Bytes.h"
+#include "tests/core/FileTestFolder.h"
+
+namespace velm {
+namespace {
+
+using SI = TSpatialIndexEx::SI;
+
+SI Entry(int32_t id, int64_t spatialPosition) {
+  SI entry{};
+  entry.id = id;
+  entry.spatialPosition = spatialPosition;
+  entry.attributePosition = spatialPosition * 10;
+  entry.bound[0] = id;
+  entry.bound[3] = id + 0.5;
+  entry.leftFace = id + 1;
+  entry.rightFace = id + 2;
+  entry.leftEdge = id + 3;
+  entry.rightEdge = id + 4;
+  entry.startPoint = id + 5;
+  entry.endPoint = id + 6;
+  return entry;
+}
+
+// A .bindex file of the entries, byte by byte, with its size right.
+std::string BinaryIndex(const std::vector<SI>& entries) {
+  std::string bytes(56, '\0');
+  std::memcpy(bytes.data() + 16, "__sdnb__", 8);
+  for (const SI& entry : entries) {
+    char record[88];
+    StoreLE<int32_t>(record + 0, entry.id);
+    StoreLE<int32_t>(record + 4, entry.reserved1);
+    StoreLE<int64_t>(record + 8, entry.spatialPosition);
+    StoreLE<int64_t>(record + 16, entry.attributePosition);
+    for (int i = 0; i < 4; ++i) StoreLE<double>(record + 24 + 8 * i, entry.bound[i]);
+    StoreLE<double>(record + 56, entry.reserved2);
+    const int32_t links[] = {entry.leftFace,  entry.rightFace,  entry.leftEdge,
+                             entry.rightEdge, entry.startPoint, entry.endPoint};
+    for (int i = 0; i < 6; ++i) StoreLE<int32_t>(record + 64 + 4 * i, links[i]);
+    bytes.append(record, sizeof record);
+  }
+  StoreLE<uint64_t>(bytes.data(), bytes.size());
+  return bytes;
+}
+
+std::vector<int32_t> WalkIds(TSpatialIndexEx& index) {
+  std::vector<int32_t> ids;
+  while (index.Next()) ids.push_back(index.Current()->id);
+  return ids;
+}
+
+class SpatialIndexTest : public ::testing::Test {
+ protected:
+  std::string Path(const char* name = "map.bindex") const { return FFolder / name; }
+
+  TTestFolder FFolder;
+  TSpatialIndexEx FIndex;
+};
+
+TEST_F(SpatialIndexTest, BinaryIndexWalksInIdOrderAndTheFirstDuplicateWins) {
+  std::string bytes = BinaryIndex({Entry(7, 700), Entry(-2, 200), Entry(3, 300), Entry(3, 999)});
+  bytes.append(87, '\x7f');  // a trailing piece shorter than an entry
+  StoreLE<uint64_t>(bytes.data(), bytes.size());
+  WriteBytes(Path(), bytes);
+
+  ASSERT_TRUE(FIndex.LoadBinary(Path().c_str()));
+  EXPECT_EQ(FIndex.Count(), 3u);
+  EXPECT_EQ(FIndex.Current(), nullptr);
+  EXPECT_EQ(WalkIds(FIndex), (std::vector<int32_t>{-2, 3, 7}));
+  EXPECT_EQ(FIndex.Current(), nullptr);
+  EXPECT_FALSE(FIndex.Next());  // stays past the end until Reset
+
+  FIndex.Reset();
+  ASSERT_TRUE(FIndex.Next());
+  ASSERT_TRUE(FIndex.Next());
+  const SI three = Entry(3, 300);  // the whole entry as the file holds it
+  EXPECT_EQ(std::memcmp(FIndex.Current(), &three, sizeof three), 0);
+}
+
+TEST_F(SpatialIndexTest, FindMovesTheWalkAndAMissingKeyChangesNothing) {
+  WriteBytes(Path(), BinaryIndex({Entry(1, 10), Entry(3, 30), Entry(5, 50)}));
+  ASSERT_TRUE(FIndex.LoadBinary(Path().c_str()));
+  ASSERT_TRUE(FIndex.Find(3));
+  EXPECT_EQ(FIndex.Current()->spatialPosition, 30);
+  EXPECT_FALSE(FIndex.Find(4));
+  EXPECT_EQ(FIndex.Current()->id, 3);
+  ASSERT_TRUE(FIndex.Next());  // a found entry ends the at-start state
+  EXPECT_EQ(FIndex.Current()->id, 5);
+  FIndex.Reset();
+  ASSERT_TRUE(FIndex.Next());
+  EXPECT_EQ(FIndex.Current()->id, 1);
+}
+
+TEST_F(SpatialIndexTest, BinaryIndexHeaderRefusals) {
+  const std::string good = BinaryIndex({Entry(1, 10)});
+  std::vector<std::pair<const char*, std::string>> refused;
+  std::string bytes = good;
+  StoreLE<uint64_t>(bytes.data(), good.size() + 1);
+  refused.emplace_back("size one byte off", bytes);
+  for (size_t i = 16; i < 24; ++i) {
+    bytes = good;
+    bytes[i] ^= 0x20;
+    refused.emplace_back("magic differs", bytes);
+  }
+  refused.emplace_back("shorter than its header", good.substr(0, 40));
+  refused.emplace_back("empty", "");
+  for (const auto& [what, damaged] : refused) {
+    SCOPED_TRACE(what);
+    WriteBytes(Path(), damaged);
+    EXPECT_FALSE(FIndex.LoadBinary(Path().c_str()));
+    EXPECT_EQ(FIndex.Count(), 0u);
+    EXPECT_FALSE(FIndex.Next());
+  }
+  EXPECT_FALSE(FIndex.LoadBinary(Path("missing.bindex").c_str()));
+
+  WriteBytes(Path(), BinaryIndex({}));  // a header alone is an empty index
+  EXPECT_TRUE(FIndex.LoadBinary(Path().c_str()));
+  EXPECT_FALSE(FIndex.Next());
+}
+
+TEST_F(SpatialIndexTest, TextIndexTakesLinesWithAndWithoutLinks) {
+  WriteBytes(Path("map.index"),
+             "9,0,4000000000,77,1.5,-2,3e2,4,0,11,12,13,14,15,16\r\n"
+             "  -4 , 1 , 20 , 30 , 1 , 2 , 3 , 4 , 5\n"
+             "9,0,1,1,0,0,0,0,0\r\n"  // a repeated id: the first line wins
+             "id,reserved,spatial,attribute,minX,minY,maxX,maxY,reserved\r\n"
+             "5,0,1,2,3,4,5,6\r\n"                  // 8 fields
+             "6,0,1,2,3,4,5,6,7,8\r\n"              // 10 fields
+             "7,0,1,2,3,4,5,6,7,1,2,3,4,5,6,7\r\n"  // 16 fields
+             "8,0,0x10,2,3,4,5,6,7\r\n"
+             "99999999999,0,1,2,3,4,5,6,7\r\n"
+             "\r\n");
+  ASSERT_TRUE(FIndex.LoadText(Path("map.index").c_str()));
+  EXPECT_EQ(WalkIds(FIndex), (std::vector<int32_t>{-4, 9}));
+  ASSERT_TRUE(FIndex.Find(9));
+  const SI& nine = *FIndex.Current();
+  EXPECT_EQ(nine.spatialPosition, 4000000000);
+  EXPECT_EQ(nine.attributePosition, 77);
+  EXPECT_EQ(nine.bound[0], 1.5);
+  EXPECT_EQ(nine.bound[2], 300);
+  EXPECT_EQ(nine.leftFace, 11);
+  EXPECT_EQ(nine.rightFace, 12);
+  EXPECT_EQ(nine.leftEdge, 13);
+  EXPECT_EQ(nine.rightEdge, 14);
+  EXPECT_EQ(nine.startPoint, 15);
+  EXPECT_EQ(nine.endPoint, 16);
+  ASSERT_TRUE(FIndex.Find(-4));
+  EXPECT_EQ(FIndex.Current()->spatialPosition, 20);
+  EXPECT_EQ(FIndex.Current()->reserved2, 5);
+  EXPECT_EQ(FIndex.Current()->leftFace, 0);
+  EXPECT_EQ(FIndex.Current()->endPoint, 0);
+}
+
+TEST_F(SpatialIndexTest, TextIndexWithoutAnAcceptedLineIsNoIndex) {
+  WriteBytes(Path("map.index"), "a,b,c\r\n1,2,3\r\n");
+  EXPECT_FALSE(FIndex.LoadText(Path("map.index").c_str()));
+  WriteBytes(Path("map.index"), "");
+  EXPECT_FALSE(FIndex.LoadText(Path("map.index").c_str()));
+  EXPECT_FALSE(FIndex.LoadText(Path("missing.index").c_str()));
+  EXPECT_EQ(FIndex.Count(), 0u);
+}
+
+}  // namespace
+}  // namespace velm

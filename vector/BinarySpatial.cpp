@@ -1,0 +1,231 @@
+#include "vector/BinarySpatial.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Bytes.h"
+#include "vector/SpatialRecord.h"
+
+namespace velm {
+
+namespace {
+
+constexpr uint32_t HEADER_SIZE = sizeof(BSPATIALHEADER);
+constexpr uint32_t RECORD_HEADER_SIZE = sizeof(BSPATIALRECORD);
+
+// The localization field of a new record: the height mark is set exactly when
+// the record carries heights, so no record claims a height block it lacks.
+int32_t StoredLocalization(int localization, bool heights) {
+  if (heights) {
+    if (localization >= 1 && localization < HEIGHT_MARK) return localization + HEIGHT_MARK;
+    if (localization > HEIGHT_MARK && localization < 2 * HEIGHT_MARK) return localization;
+    throw "bad spatial record";
+  }
+  if (localization > HEIGHT_MARK) localization -= HEIGHT_MARK;
+  if (localization > HEIGHT_MARK) throw "bad spatial record";
+  return localization;
+}
+
+bool HasHeights(int32_t localization) { return localization > HEIGHT_MARK; }
+
+// The bytes a record's counts need: header, vector starts, x,y pairs and,
+// with heights, zMin, zMax and one height a vertex.
+int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
+  return RECORD_HEADER_SIZE + 4 * vectorCount + 16 * vertexCount + (heights ? 16 + 8 * vertexCount : 0);
+}
+
+}  // namespace
+
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
+    : FFileName(fileName), FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {
+  Write(&FHeader, HEADER_SIZE);
+}
+
+TBinarySpatialWriter::~TBinarySpatialWriter() {
+  FFile->SetPos(0);
+  FFile->Write(&FHeader, HEADER_SIZE);
+}
+
+void TBinarySpatialWriter::Write(const void* data, uint64_t length) {
+  if (length > 0 && !FFile->Write(data, uint32_t(length))) throw "can't write file";
+}
+
+int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy,
+                                        int vectorCount, const double* z) {
+  const int32_t vertexCount = CountRecordVertices(vertexCounts, xy, vectorCount);
+  const int32_t stored = StoredLocalization(localization, z != nullptr);
+  const int64_t recordSize = RecordBytes(vectorCount, vertexCount, z != nullptr);
+  if (recordSize > int64_t(UINT32_MAX)) throw "bad spatial record";
+
+  FRecord = BSPATIALRECORD{uint32_t(recordSize), {0, 0, 0, 0}, id, stored, vertexCount, vectorCount};
+  FVectorPos.Resize(vectorCount);
+  int32_t start = 0;
+  for (int i = 0; i < vectorCount; ++i) {
+    FVectorPos[i] = start;
+    start += vertexCounts[i];
+  }
+  double bound[4] = {0, 0, 0, 0};
+  if (vertexCount > 0) {
+    bound[0] = bound[2] = xy[0];
+    bound[1] = bound[3] = xy[1];
+    for (int32_t k = 1; k < vertexCount; ++k) {
+      bound[0] = std::min(bound[0], xy[2 * k]);
+      bound[1] = std::min(bound[1], xy[2 * k + 1]);
+      bound[2] = std::max(bound[2], xy[2 * k]);
+      bound[3] = std::max(bound[3], xy[2 * k + 1]);
+    }
+  }
+  for (int i = 0; i < 4; ++i) FRecord.bound[i] = bound[i];
+
+  const int64_t position = int64_t(FFile->GetPos());
+  Write(&FRecord, RECORD_HEADER_SIZE);
+  Write(FVectorPos.data, 4 * uint64_t(vectorCount));
+  Write(xy, 16 * uint64_t(vertexCount));
+  if (z) {
+    double heights[2] = {0, 0};
+    if (vertexCount > 0) {
+      const auto [low, high] = std::minmax_element(z, z + vertexCount);
+      heights[0] = *low;
+      heights[1] = *high;
+    }
+    Write(heights, sizeof heights);
+    Write(z, 8 * uint64_t(vertexCount));
+  }
+
+  FHeader.fileSize += uint64_t(recordSize);
+  FHeader.recordCount += 1;
+  if (vertexCount > 0) {
+    for (int i = 0; i < 2; ++i) {
+      FHeader.bound[i] = FFirstRecord ? bound[i] : std::min(double(FHeader.bound[i]), bound[i]);
+      FHeader.bound[i + 2] = FFirstRecord ? bound[i + 2] : std::max(double(FHeader.bound[i + 2]), bound[i + 2]);
+    }
+    FFirstRecord = false;
+  }
+  return position;
+}
+
+template <class T>
+void TAlignedView<T>::Set(const char* view, int32_t count) {
+  FView = view;
+  FCount = count;
+  FData = nullptr;
+}
+
+template <class T>
+const T* TAlignedView<T>::Get() {
+  if (FData || !FView) return FData;
+  if (reinterpret_cast<uintptr_t>(FView) % alignof(T) == 0) {
+    FData = reinterpret_cast<const T*>(FView);
+  } else {
+    // An empty array still answers storage, so that empty never reads as absent.
+    FCopy.Resize(std::max(FCount, 1));
+    std::memcpy(FCopy.data, FView, sizeof(T) * size_t(FCount));
+    FData = FCopy.data;
+  }
+  return FData;
+}
+
+template class TAlignedView<double>;
+template class TAlignedView<int32_t>;
+
+TBinarySpatialReader64::TBinarySpatialReader64(const char* fileName)
+    : FFile(new TFileReader64(fileName, SPATIAL_WINDOW)) {
+  const char* header = FFile->Get(0, HEADER_SIZE);
+  if (!header) throw "can't open file";
+  FHeader = LoadLE<BSPATIALHEADER>(header);
+  FFileSize = FFile->FileSize();
+  if (FHeader.fileSize != FFileSize) throw "bad bspatial file format";
+  Reset();
+}
+
+void TBinarySpatialReader64::Reset() {
+  FPosition = HEADER_SIZE;
+  FRecordPosition = 0;
+  ClearRecord();
+}
+
+int TBinarySpatialReader64::GetLocal() const {
+  return FRecord.localization > HEIGHT_MARK ? FRecord.localization - HEIGHT_MARK : FRecord.localization;
+}
+
+const int* TBinarySpatialReader64::GetVectorSize() {
+  if (FVectorSizeStale) {
+    const int32_t* starts = GetVectorPos();
+    FVectorSize.Resize(FRecord.vectorCount);
+    for (int32_t i = 0; i < FRecord.vectorCount; ++i) {
+      const int32_t end = i + 1 < FRecord.vectorCount ? starts[i + 1] : FRecord.vertexCount;
+      FVectorSize[i] = end - starts[i];
+    }
+    FVectorSizeStale = false;
+  }
+  return FVectorSize.data;
+}
+
+void TBinarySpatialReader64::ClearRecord() {
+  FRecord = BSPATIALRECORD{};
+  std::fill(std::begin(FBound), std::end(FBound), 0.0);
+  FMetric.Set(nullptr, 0);
+  FVectorPos.Set(nullptr, 0);
+  FZ.Set(nullptr, 0);
+  FVectorSize.Resize(0);
+  FVectorSizeStale = false;
+}
+
+bool TBinarySpatialReader64::SetPosition(int64_t pos) {
+  if (pos < int64_t(HEADER_SIZE)) {
+    ClearRecord();
+    return false;
+  }
+  FPosition = uint64_t(pos);
+  return Next();
+}
+
+bool TBinarySpatialReader64::Next() {
+  // The views of the last record may die with the window the next Get maps.
+  ClearRecord();
+  while (FPosition < FFileSize) {
+    const char* bytes = FFile->Get(FPosition, RECORD_HEADER_SIZE);
+    if (!bytes) throw "error in bspatial file";
+    const auto record = LoadLE<BSPATIALRECORD>(bytes);
+    if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > FFileSize - FPosition)
+      throw "error in bspatial file";
+    if (record.id != 0) {
+      TakeRecord(record);
+      return true;
+    }
+    FPosition += record.recordSize;
+  }
+  return false;
+}
+
+void TBinarySpatialReader64::TakeRecord(const BSPATIALRECORD& record) {
+  const int64_t vectorCount = record.vectorCount;
+  const int64_t vertexCount = record.vertexCount;
+  const bool heights = HasHeights(record.localization);
+  if (vectorCount < 0 || vertexCount < 0 || RecordBytes(vectorCount, vertexCount, heights) > record.recordSize)
+    throw "error in bspatial file";
+  const char* bytes = FFile->Get(FPosition, record.recordSize);
+  if (!bytes) throw "error in bspatial file";
+
+  // Vector starts run from 0 to the vertex count without falling back, so
+  // every vector size derived from them is a count of vertices in the record.
+  const char* starts = bytes + RECORD_HEADER_SIZE;
+  int32_t previous = 0;
+  for (int64_t i = 0; i < vectorCount; ++i) {
+    const auto start = LoadLE<int32_t>(starts + 4 * i);
+    if (start < previous || start > vertexCount) throw "error in bspatial file";
+    previous = start;
+  }
+
+  const char* metric = starts + 4 * vectorCount;
+  FRecord = record;
+  for (int i = 0; i < 4; ++i) FBound[i] = record.bound[i];
+  FVectorPos.Set(starts, record.vectorCount);
+  FMetric.Set(metric, 2 * record.vertexCount);
+  FZ.Set(heights ? metric + 16 * vertexCount + 16 : nullptr, record.vertexCount);
+  FVectorSizeStale = true;
+  FRecordPosition = int64_t(FPosition);
+  FPosition += record.recordSize;
+}
+
+}  // namespace velm

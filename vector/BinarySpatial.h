@@ -1,0 +1,150 @@
+// The binary spatial file (.bspatial), little-endian and packed: a 48-byte
+// BSPATIALHEADER (file size, record count, bound of all records), then the
+// records from offset 48 on. A record is a 52-byte BSPATIALRECORD, the start
+// of each vector within the vertices (int32 each), the x,y pairs of all
+// vertices and, when its localization is above 10, zMin, zMax and one height
+// a vertex. A record with id 0 is deleted.
+//
+// TBinarySpatialWriter creates the file (an existing one is replaced),
+// appends records and writes the final header when it is destroyed; it throws
+// when a write fails and refuses a record that its reader would refuse.
+//
+// TBinarySpatialReader64 reads the live records in file order or from a
+// position, in place through a sliding window: the arrays it hands out stay
+// valid until the next Next, SetPosition or Reset. Data that is not aligned
+// for its type is handed out as an aligned copy that the reader owns. Opening
+// throws "can't open file" or "bad bspatial file format" (a header whose file
+// size is not the real one); a record that does not fit the file or its own
+// size throws "error in bspatial file".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/Array.h"
+#include "core/FileReader64.h"
+#include "core/FileWriter64.h"
+#include "core/ObjectModel.h"
+
+namespace velm {
+
+#pragma pack(push, 1)
+struct BSPATIALHEADER {
+  uint64_t fileSize;
+  uint64_t recordCount;
+  double bound[4];  // minX, minY, maxX, maxY
+};
+
+struct BSPATIALRECORD {
+  uint32_t recordSize;
+  double bound[4];  // minX, minY, maxX, maxY of the x,y pairs
+  int32_t id;
+  int32_t localization;  // Local3D
+  int32_t vertexCount;
+  int32_t vectorCount;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(BSPATIALHEADER) == 48);
+static_assert(offsetof(BSPATIALHEADER, recordCount) == 8 && offsetof(BSPATIALHEADER, bound) == 16);
+static_assert(sizeof(BSPATIALRECORD) == 52);
+static_assert(offsetof(BSPATIALRECORD, bound) == 4 && offsetof(BSPATIALRECORD, id) == 36 &&
+              offsetof(BSPATIALRECORD, localization) == 40 && offsetof(BSPATIALRECORD, vertexCount) == 44 &&
+              offsetof(BSPATIALRECORD, vectorCount) == 48);
+
+class TBinarySpatialWriter {
+ public:
+  explicit TBinarySpatialWriter(const char* fileName);
+  TBinarySpatialWriter(const TBinarySpatialWriter&) = delete;
+  TBinarySpatialWriter& operator=(const TBinarySpatialWriter&) = delete;
+  // Writes the final header; a file whose header could not be written keeps
+  // the placeholder, which every reader refuses.
+  virtual ~TBinarySpatialWriter();
+
+  // Appends one record and answers its position. vertexCounts holds the
+  // vertex count of each of the vectorCount vectors, xy two doubles a vertex,
+  // z one double a vertex or null. Heights mark the localization: without
+  // them a code above 10 loses its mark (11 is stored as 1), with them 1..9
+  // gain it (2 is stored as 12) and 11..19 keep it; other codes are refused.
+  int64_t AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
+                    const double* z);
+
+ private:
+  void Write(const void* data, uint64_t length);
+
+  BSPATIALHEADER FHeader{48, 0, {0, 0, 0, 0}};
+  BSPATIALRECORD FRecord{};
+  std::string FFileName;
+  TPtr<TFileWriter64> FFile;
+  bool FFirstRecord = true;  // no record with vertices has set the file bound yet
+  TArray<int32_t> FVectorPos;
+};
+
+// An array of the current record: in place when the window holds it aligned
+// for T, otherwise copied once into storage of its own.
+template <class T>
+class TAlignedView {
+ public:
+  virtual ~TAlignedView() = default;
+  void Set(const char* view, int32_t count);
+  const T* Get();
+
+ private:
+  const char* FView = nullptr;
+  int32_t FCount = 0;
+  const T* FData = nullptr;
+  TArray<T> FCopy;
+};
+
+class TBinarySpatialReader64 {
+ public:
+  explicit TBinarySpatialReader64(const char* fileName);
+  TBinarySpatialReader64(const TBinarySpatialReader64&) = delete;
+  TBinarySpatialReader64& operator=(const TBinarySpatialReader64&) = delete;
+  virtual ~TBinarySpatialReader64() = default;
+
+  // The next Next reads the first live record of the file.
+  void Reset();
+  // Reads the next live record; false at the end of the file.
+  bool Next();
+  // Reads the first live record at or after pos; false when pos lies before
+  // the first record or at or past the end of the file.
+  bool SetPosition(int64_t pos);
+
+  // The current record; an empty record (0, null) when there is none.
+  int GetId() const { return FRecord.id; }
+  int GetVertexCount() const { return FRecord.vertexCount; }
+  int GetVectorCount() const { return FRecord.vectorCount; }
+  int GetLocal3D() const { return FRecord.localization; }
+  int GetLocal() const;
+  const double* GetMetric() { return FMetric.Get(); }
+  // Null when the record carries no heights.
+  const double* GetZ() { return FZ.Get(); }
+  const int* GetVectorPos() { return FVectorPos.Get(); }
+  const int* GetVectorSize();
+  // minX, minY, maxX, maxY as stored with the record.
+  const double* GetBound() const { return FBound; }
+  int64_t GetPosition() const { return FRecordPosition; }
+  // The real size of the file.
+  int64_t GetSize() const { return int64_t(FFileSize); }
+
+ private:
+  void ClearRecord();
+  void TakeRecord(const BSPATIALRECORD& record);
+
+  TPtr<TFileReader64> FFile;
+  uint64_t FFileSize = 0;
+  uint64_t FPosition = 0;  // where the next read starts
+  int64_t FRecordPosition = 0;
+  BSPATIALHEADER FHeader{};
+  BSPATIALRECORD FRecord{};
+  double FBound[4] = {0, 0, 0, 0};
+  TAlignedView<double> FMetric;
+  TAlignedView<int32_t> FVectorPos;
+  TAlignedView<double> FZ;
+  TArray<int32_t> FVectorSize;
+  bool FVectorSizeStale = true;
+};
+
+}  // namespace velm
