@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/core/FileTestFolder.h"
+#include "vector/TextAttribute.h"
+#include "vector/ValueText.h"
+
+namespace {
+
+using velm::TAttributeReader;
+using velm::TAttributeWriter;
+
+TEST(TextAttributeFile, WritesTheRecordLineExactly) {
+  TTestFolder folder;
+  const std::string name = folder / "a.attribute";
+  {
+    TAttributeWriter writer(name.c_str());
+    EXPECT_EQ(writer.AddRecord(1, 2, "A"), 0);
+    EXPECT_TRUE(writer.AppendAttribute("N", "x"));
+  }
+  EXPECT_EQ(ReadBytes(name), "1,2,\"A\",N,\"x\",\r\n");
+}
+
+TEST(TextAttributeFile, EscapesValuesClassCodesAndNamesSoTheyReadBack) {
+  struct Case {
+    std::string classCode, name, value, valueRead;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "NAME", "say \"hi\", then \\ go", "say \"hi\", then \\ go"},
+      {"a\"b", "a,b", "", ""},
+      {"back\\slash,", "q\"uote", "line\r\nbreak\r", "linebreak"},
+      {"", " leading blank", "\"", "\""},
+      {"c\r\nc", "\tleading tab", "\\", "\\"},
+      {"x", "name\\with\r\nbreaks", ",", ","},
+  };
+  TTestFolder folder;
+  const std::string name = folder / "escape.attribute";
+  {
+    TAttributeWriter writer(name.c_str());
+    int id = 1;
+    for (const Case& c : cases) {
+      writer.AddRecord(id++, 0, c.classCode.c_str());
+      writer.AppendAttribute(c.name.c_str(), c.value.c_str());
+      writer.AppendAttribute("after", "tail");
+    }
+  }
+  TAttributeReader reader(name.c_str());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(reader.Next());
+    std::string classCode = c.classCode, attributeName = c.name;
+    std::erase_if(classCode, [](char ch) { return ch == '\r' || ch == '\n'; });
+    std::erase_if(attributeName, [](char ch) { return ch == '\r' || ch == '\n'; });
+    EXPECT_EQ(reader.GetClassCode(), classCode);
+    ASSERT_EQ(reader.GetAttributeCount(), 2);
+    EXPECT_EQ(reader.GetAttributeId(0), attributeName);
+    EXPECT_EQ(reader.GetAttribute(0), c.valueRead);
+    EXPECT_EQ(reader.GetAttributeId(1), "after");
+    EXPECT_EQ(reader.GetAttribute(1), "tail");
+  }
+  EXPECT_FALSE(reader.Next());
+}
+
+TEST(TextAttributeFile, CarriesALargeBlobAndLinesOfAnyLength) {
+  std::vector<unsigned char> blob(100 * 1024);
+  for (size_t k = 0; k < blob.size(); ++k) blob[k] = static_cast<unsigned char>(k * 7 + k / 256);
+  TTestFolder folder;
+  const std::string name = folder / "blob.attribute";
+  {
+    TAttributeWriter writer(name.c_str());
+    writer.AddRecord(3, 4, "B");
+    writer.AppendAttribute("BLOB", velm::BlobToHex(blob.data(), int32_t(blob.size())).c_str());
+    writer.AddRecord(5, 6, "C");
+  }
+  TAttributeReader reader(name.c_str());
+  ASSERT_TRUE(reader.Next());
+  const std::string text = reader.GetAttribute(0);
+  ASSERT_EQ(text.size(), blob.size() * 2);
+  std::vector<unsigned char> back(blob.size());
+  EXPECT_EQ(velm::HexToBlob(back.data(), int32_t(back.size()), text.c_str()), int32_t(blob.size()));
+  EXPECT_EQ(back, blob);
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 5);
+  EXPECT_FALSE(reader.Next());
+}
+
+TEST(TextAttributeFile, SkipsLinesThatAreNoRecords) {
+  TTestFolder folder;
+  const std::string name = folder / "skip.attribute";
+  const std::string skipped =
+      "\r\n"
+      "0,1,\"id zero\",\r\n"
+      "5,6,\r\n"
+      "abc,1,\"no number\",\r\n"
+      "; 4,4,\"\",\r\n"
+      "8,9,\"broken,\r\n";
+  WriteBytes(name, skipped + "7,8,\"C\",n,\"v\",\r\n9,1,\"D\",lonely,\r\n10,0,\"E\"");
+  TAttributeReader reader(name.c_str());
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetPosition(), int64_t(skipped.size()));
+  EXPECT_EQ(reader.GetId(), 7);
+  EXPECT_EQ(reader.GetUserId(), 8);
+  EXPECT_EQ(reader.GetAttribute(-1), "C");
+  EXPECT_EQ(reader.GetAttribute(0), "v");
+
+  // A name without its value counts, and its value reads as "".
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 9);
+  ASSERT_EQ(reader.GetAttributeCount(), 1);
+  EXPECT_EQ(reader.GetAttributeId(0), "lonely");
+  EXPECT_EQ(reader.GetAttribute(0), "");
+  EXPECT_EQ(ThrownText([&] { reader.GetAttribute(1); }), "attribute index out of range");
+  EXPECT_EQ(ThrownText([&] { reader.GetAttribute(-2); }), "attribute index out of range");
+  EXPECT_EQ(ThrownText([&] { reader.GetAttributeId(-1); }), "attribute index out of range");
+
+  // A record without attributes and without a line end.
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 10);
+  EXPECT_EQ(reader.GetAttributeCount(), 0);
+  EXPECT_FALSE(reader.Next());
+  EXPECT_EQ(reader.GetSize(), int64_t(FileLength(name)));
+}
+
+TEST(TextAttributeFile, ReadsFromRecordPositions) {
+  TTestFolder folder;
+  const std::string name = folder / "pos.attribute";
+  std::vector<int64_t> positions;
+  {
+    TAttributeWriter writer(name.c_str());
+    for (int id = 1; id <= 3; ++id) {
+      positions.push_back(writer.AddRecord(id, id * 10, "K"));
+      writer.AppendAttribute("I", std::to_string(id).c_str());
+    }
+  }
+  TAttributeReader reader(name.c_str());
+  ASSERT_TRUE(reader.SetPosition(positions[2]));
+  EXPECT_EQ(reader.GetId(), 3);
+  EXPECT_EQ(reader.GetPosition(), positions[2]);
+  ASSERT_TRUE(reader.SetPosition(positions[1]));
+  EXPECT_EQ(reader.GetUserId(), 20);
+  // Inside a line, its rest is a line of its own: ",10,..." is no record, so
+  // the record after it is read; "10,\"K\",I,..." is one.
+  ASSERT_TRUE(reader.SetPosition(positions[0] + 1));
+  EXPECT_EQ(reader.GetId(), 2);
+  ASSERT_TRUE(reader.SetPosition(positions[0] + 2));
+  EXPECT_EQ(reader.GetId(), 10);
+  EXPECT_EQ(reader.GetClassCode(), "I");
+  EXPECT_FALSE(reader.SetPosition(reader.GetSize()));
+  EXPECT_FALSE(reader.SetPosition(-1));
+  reader.Reset();
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 1);
+}
+
+TEST(TextAttributeFile, WritesARecordOnlyWhenTheNextStartsOrTheWriterCloses) {
+  TTestFolder folder;
+  const std::string name = folder / "pending.attribute";
+  {
+    TAttributeWriter writer(name.c_str());
+    EXPECT_FALSE(writer.AppendAttribute("EARLY", "refused"));
+    writer.AddRecord(1, 0, "first");
+    EXPECT_EQ(ReadBytes(name).find("first"), std::string::npos);
+    writer.AddRecord(2, 0, "second");
+    const std::string sofar = ReadBytes(name);
+    EXPECT_NE(sofar.find("1,0,\"first\",\r\n"), std::string::npos);
+    EXPECT_EQ(sofar.find("second"), std::string::npos);
+    writer.Flush();
+    EXPECT_FALSE(writer.AppendAttribute("LATE", "refused"));
+  }
+  EXPECT_EQ(ReadBytes(name), "1,0,\"first\",\r\n2,0,\"second\",\r\n");
+}
+
+TEST(BlobText, IsLowerCaseHexHighDigitFirst) {
+  const unsigned char bytes[] = {0x00, 0x7F, 0x80, 0xFF};
+  EXPECT_EQ(velm::BlobToHex(bytes, 4), "007f80ff");
+  EXPECT_EQ(velm::BlobToHex(bytes, 0), "");
+  EXPECT_EQ(velm::BlobToHex(nullptr, 0), "");
+  EXPECT_EQ(ThrownText([] { velm::BlobToHex(nullptr, 2); }), "invalid blob");
+  EXPECT_EQ(ThrownText([&] { velm::BlobToHex(bytes, -1); }), "invalid blob");
+}
+
+TEST(BlobText, DecodesOnlyWhenTheBytesFit) {
+  unsigned char out[4] = {1, 2, 3, 4};
+  EXPECT_EQ(velm::HexToBlob(out, 3, "007f80ff"), 4);
+  EXPECT_EQ(out[0], 1);
+  EXPECT_EQ(out[2], 3);
+  EXPECT_EQ(velm::HexToBlob(out, 4, "007f80ff"), 4);
+  const unsigned char expected[] = {0x00, 0x7F, 0x80, 0xFF};
+  EXPECT_EQ(std::memcmp(out, expected, 4), 0);
+  EXPECT_EQ(velm::HexToBlob(out, 4, ""), 0);
+  EXPECT_EQ(velm::HexToBlob(nullptr, 4, "abcd"), 2);
+
+  // Upper-case digits count, any other character is 0, an odd last one is dropped.
+  EXPECT_EQ(velm::HexToBlob(out, 4, "ABz1x"), 2);
+  EXPECT_EQ(out[0], 0xAB);
+  EXPECT_EQ(out[1], 0x01);
+}
+
+}  // namespace

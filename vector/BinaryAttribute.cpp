@@ -1,0 +1,288 @@
+#include "vector/BinaryAttribute.h"
+
+#include <cstring>
+
+#include "core/Bytes.h"
+#include "core/TextConvert.h"
+#include "vector/LeadingInt.h"
+#include "vector/ValueText.h"
+
+namespace velm {
+
+namespace {
+
+const char kDamaged[] = "error in battribute file";
+const char kWriteFailed[] = "can't write file";
+const uint32_t kWindow = 1000000;
+
+// True when the bytes [from, to) hold a zero byte.
+bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(from, 0, size_t(to - from)) != nullptr; }
+
+}  // namespace
+
+// ---- writer ----
+
+TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, kWindow)) {
+  WriteFileHeader();
+}
+
+TBinaryAttributeWriter::~TBinaryAttributeWriter() {
+  // A destructor cannot report: a failure here leaves the file as far as it got.
+  try {
+    CloseRecord();
+    FFile->SetPos(0);
+    WriteFileHeader();
+  } catch (...) {
+  }
+}
+
+void TBinaryAttributeWriter::WriteFileHeader() {
+  uint8_t header[sizeof(BATTRIBUTEHEADER)];
+  StoreLE(header, FHeader);
+  Write(header, sizeof header);
+}
+
+void TBinaryAttributeWriter::WriteRecordHeader() {
+  uint8_t header[sizeof(BATTRIBUTERECORD)];
+  StoreLE(header, FRecord);
+  Write(header, sizeof header);
+}
+
+void TBinaryAttributeWriter::Write(const void* data, size_t size) {
+  if (size == 0) return;
+  if (size > UINT32_MAX || !FFile->Write(data, uint32_t(size))) throw kWriteFailed;
+}
+
+int64_t TBinaryAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* classCode) {
+  CloseRecord();
+  if (!classCode) classCode = "";
+  const uint64_t classCodeLength = uint64_t(std::strlen(classCode)) + 1;
+  if (sizeof(BATTRIBUTERECORD) + classCodeLength > UINT32_MAX) throw "class code too long";
+  FRecordPosition = int64_t(FFile->GetPos());
+  FRecord = {uint32_t(sizeof(BATTRIBUTERECORD) + classCodeLength), id, userId, 0, uint32_t(classCodeLength)};
+  WriteRecordHeader();
+  Write(classCode, classCodeLength);
+  FRecordOpen = true;
+  return FRecordPosition;
+}
+
+bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize,
+                                     const void* value, size_t valueSize) {
+  if (!FRecordOpen) return false;
+  if (!name) name = "";
+  const size_t nameSize = std::strlen(name) + 1;
+  const uint64_t itemSize = 8 + uint64_t(slotSize) + valueSize + nameSize;
+  if (itemSize > UINT32_MAX - uint64_t(FRecord.recordSize)) return false;
+  uint8_t head[8];
+  StoreLE(head, uint32_t(itemSize));
+  StoreLE(head + 4, dataType);
+  Write(head, sizeof head);
+  Write(slot, slotSize);
+  Write(value, valueSize);
+  Write(name, nameSize);
+  FRecord.recordSize += uint32_t(itemSize);
+  FRecord.attributeCount += 1;
+  return true;
+}
+
+bool TBinaryAttributeWriter::AddAttribute(const char* name, const char* text) {
+  if (!text) text = "";
+  const uint64_t length = uint64_t(std::strlen(text)) + 1;
+  if (length > UINT32_MAX) return false;
+  uint8_t slot[4];
+  StoreLE(slot, uint32_t(length));
+  return AddItem(DATA_STRING, name, slot, sizeof slot, text, length);
+}
+
+bool TBinaryAttributeWriter::AddIntAttribute(const char* name, int32_t value) {
+  uint8_t slot[4];
+  StoreLE(slot, value);
+  return AddItem(DATA_INT, name, slot, sizeof slot, nullptr, 0);
+}
+
+bool TBinaryAttributeWriter::AddDoubleAttribute(const char* name, double value) {
+  uint8_t slot[8];
+  StoreLE(slot, value);
+  return AddItem(DATA_DOUBLE, name, slot, sizeof slot, nullptr, 0);
+}
+
+bool TBinaryAttributeWriter::AddBlobAttribute(const char* name, const void* bytes, int32_t length) {
+  if (length < 0 || (length > 0 && !bytes)) throw "invalid blob";
+  uint8_t slot[4];
+  StoreLE(slot, uint32_t(length));
+  return AddItem(DATA_BLOB, name, slot, sizeof slot, bytes, size_t(length));
+}
+
+void TBinaryAttributeWriter::CloseRecord() {
+  if (!FRecordOpen) return;
+  FRecordOpen = false;
+  const uint64_t end = FFile->GetPos();
+  FFile->SetPos(uint64_t(FRecordPosition));
+  WriteRecordHeader();
+  FFile->SetPos(end);
+  FHeader.fileSize += FRecord.recordSize;
+  FHeader.recordCount += 1;
+}
+
+// ---- reader ----
+
+TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName) : FFile(new TFileReader64(fileName, kWindow)) {
+  FSize = FFile->FileSize();
+  Reset();
+}
+
+TBinaryAttributeReader::~TBinaryAttributeReader() = default;
+
+void TBinaryAttributeReader::ClearRecord() {
+  FRecord = {};
+  FRecordData = nullptr;
+  FRecordOffset = 0;
+  FItemOffsets.Resize(0);
+}
+
+void TBinaryAttributeReader::Reset() {
+  FCursor = sizeof(BATTRIBUTEHEADER);
+  ClearRecord();
+}
+
+bool TBinaryAttributeReader::SetPosition(int64_t position) {
+  FCursor = position >= 0 ? uint64_t(position) : uint64_t(uint32_t(position));
+  return Next();
+}
+
+bool TBinaryAttributeReader::Next() {
+  ClearRecord();
+  try {
+    while (FCursor < FSize) {
+      const uint64_t offset = FCursor;
+      const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
+      if (!header) throw kDamaged;
+      const BATTRIBUTERECORD record = LoadLE<BATTRIBUTERECORD>(header);
+      // A record size of 0 would never move the cursor: it is damage like
+      // any other size that cannot hold the header and the class code.
+      if (record.classCodeLength == 0 ||
+          uint64_t(record.recordSize) < sizeof(BATTRIBUTERECORD) + uint64_t(record.classCodeLength) ||
+          record.recordSize > FSize - offset)
+        throw kDamaged;
+      FCursor = offset + record.recordSize;
+      if (record.id == 0) continue;
+      ReadRecord(offset, record);
+      return true;
+    }
+  } catch (...) {
+    // Nothing after damage can be trusted: the walk ends here.
+    FCursor = FSize;
+    ClearRecord();
+  }
+  return false;
+}
+
+void TBinaryAttributeReader::ReadRecord(uint64_t offset, const BATTRIBUTERECORD& record) {
+  const char* data = FFile->Get(offset, record.recordSize);
+  if (!data) throw kDamaged;
+  const uint8_t* start = reinterpret_cast<const uint8_t*>(data);
+  const uint32_t itemsStart = uint32_t(sizeof(BATTRIBUTERECORD)) + record.classCodeLength;
+  if (!HasTerminator(start + sizeof(BATTRIBUTERECORD), start + itemsStart)) throw kDamaged;
+  // Every item takes at least 13 bytes; a count beyond that is damage, and the
+  // offsets array is never sized by a count the record cannot hold.
+  if (record.attributeCount > (record.recordSize - itemsStart) / 13) throw kDamaged;
+  FRecord = record;
+  FRecordData = start;
+  FRecordOffset = offset;
+  FItemOffsets.Resize(int32_t(record.attributeCount));
+  uint32_t itemOffset = itemsStart;
+  for (uint32_t k = 0; k < record.attributeCount; ++k) {
+    FItemOffsets[int32_t(k)] = itemOffset;
+    itemOffset = CheckItem(itemOffset);
+  }
+}
+
+// Checks the item at the offset inside the current record; answers where the
+// next item begins.
+uint32_t TBinaryAttributeReader::CheckItem(uint32_t offset) const {
+  const uint32_t room = FRecord.recordSize - offset;
+  if (room < sizeof(BATTRIBUTEVALUE) + 1) throw kDamaged;
+  const uint8_t* item = FRecordData + offset;
+  const uint32_t itemSize = LoadLE<uint32_t>(item);
+  if (itemSize > room || itemSize < sizeof(BATTRIBUTEVALUE) + 1) throw kDamaged;
+  const uint32_t dataType = LoadLE<uint32_t>(item + 4);
+  if (dataType == DATA_DOUBLE && itemSize < 17) throw kDamaged;
+  if (dataType != DATA_INT && dataType != DATA_DOUBLE) {
+    const uint32_t length = LoadLE<uint32_t>(item + 8);
+    if (length > INT32_MAX || uint64_t(length) + sizeof(BATTRIBUTEVALUE) >= itemSize) throw kDamaged;
+  }
+  if (!HasTerminator(item + NameOffset(item), item + itemSize)) throw kDamaged;
+  return offset + itemSize;
+}
+
+uint32_t TBinaryAttributeReader::NameOffset(const uint8_t* item) {
+  switch (LoadLE<uint32_t>(item + 4)) {
+    case DATA_INT:
+      return 12;
+    case DATA_DOUBLE:
+      return 16;
+    default:
+      return 12 + LoadLE<uint32_t>(item + 8);
+  }
+}
+
+const uint8_t* TBinaryAttributeReader::Item(int32_t i) const {
+  if (i < 0 || i >= FItemOffsets.count) throw "attribute index out of range";
+  return FRecordData + FItemOffsets[i];
+}
+
+std::string TBinaryAttributeReader::GetClassCode() const {
+  if (!FRecordData) return "";
+  return reinterpret_cast<const char*>(FRecordData + sizeof(BATTRIBUTERECORD));
+}
+
+std::string TBinaryAttributeReader::GetAttributeId(int32_t i) const {
+  const uint8_t* item = Item(i);
+  return reinterpret_cast<const char*>(item + NameOffset(item));
+}
+
+int32_t TBinaryAttributeReader::GetAttributeDataType(int32_t i) const {
+  return int32_t(LoadLE<uint32_t>(Item(i) + 4));
+}
+
+std::string TBinaryAttributeReader::GetAttribute(int32_t i) const {
+  const uint8_t* item = Item(i);
+  switch (LoadLE<uint32_t>(item + 4)) {
+    case DATA_INT:
+      return IntToText(LoadLE<int32_t>(item + 8));
+    case DATA_DOUBLE:
+      return DoubleToText(LoadLE<double>(item + 8));
+    case DATA_BLOB:
+      return BlobToHex(item + 12, int32_t(LoadLE<uint32_t>(item + 8)));
+    default: {
+      const char* text = reinterpret_cast<const char*>(item + 12);
+      const uint32_t length = LoadLE<uint32_t>(item + 8);
+      const void* zero = std::memchr(text, 0, length);
+      return std::string(text, zero ? static_cast<const char*>(zero) : text + length);
+    }
+  }
+}
+
+int32_t TBinaryAttributeReader::GetIntAttribute(int32_t i) const {
+  const uint8_t* item = Item(i);
+  if (LoadLE<uint32_t>(item + 4) == DATA_INT) return LoadLE<int32_t>(item + 8);
+  return LeadingInt(GetAttribute(i).c_str());
+}
+
+double TBinaryAttributeReader::GetDoubleAttribute(int32_t i) const {
+  const uint8_t* item = Item(i);
+  if (LoadLE<uint32_t>(item + 4) == DATA_DOUBLE) return LoadLE<double>(item + 8);
+  return TextToDouble(GetAttribute(i).c_str());
+}
+
+int32_t TBinaryAttributeReader::GetBlobAttribute(int32_t i, void* buf, int32_t size) const {
+  const uint8_t* item = Item(i);
+  if (LoadLE<uint32_t>(item + 4) != DATA_BLOB) {
+    return HexToBlob(static_cast<unsigned char*>(buf), size, GetAttribute(i).c_str());
+  }
+  const int32_t length = int32_t(LoadLE<uint32_t>(item + 8));
+  if (buf && length <= size) std::memcpy(buf, item + 12, size_t(length));
+  return length;
+}
+
+}  // namespace velm

@@ -1,0 +1,138 @@
+// The binary attribute file (.battribute): a 16-byte file header, then the
+// records one after another from offset 16. A record is a 20-byte header, the
+// class code with its zero byte, and its typed items. All numbers are
+// little-endian and packed.
+//
+// TBinaryAttributeWriter creates the file anew, appends records and items, and
+// rewrites each record header as the record closes and the file header when
+// the writer is destroyed. A failed write throws the text "can't write file";
+// items added while no record is open, or that would not fit their 32-bit
+// sizes, are refused (false) and nothing is written.
+//
+// TBinaryAttributeReader walks the file by record size from offset 16 through
+// a sliding read window with 64-bit positions, skipping deleted records (id 0);
+// the current record lies whole in the window. Every size, length, offset and
+// terminator is checked against the file before use: a damaged record ends the
+// walk and Next answers false. An item index outside 0..count-1 throws the text
+// "attribute index out of range". A typed request for an item of another type
+// converts the item's text form, as the text attribute file does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/Array.h"
+#include "core/FileReader64.h"
+#include "core/FileWriter64.h"
+#include "core/ObjectModel.h"
+
+namespace velm {
+
+struct BATTRIBUTEHEADER {
+  uint64_t fileSize;
+  uint64_t recordCount;
+};
+static_assert(sizeof(BATTRIBUTEHEADER) == 16);
+
+struct BATTRIBUTERECORD {
+  uint32_t recordSize;  // the whole record: header, class code and items
+  int32_t id;           // 0 marks a deleted record
+  int32_t userId;
+  uint32_t attributeCount;
+  uint32_t classCodeLength;  // with the zero byte
+};
+static_assert(sizeof(BATTRIBUTERECORD) == 20);
+static_assert(offsetof(BATTRIBUTERECORD, classCodeLength) == 16);
+
+// The fixed start of every item. An int item holds its value at 8 and its
+// attribute id at 12, a double item its value at 8 and its id at 16; every
+// other item holds the value length L at 8, the L value bytes at 12 and its id
+// at 12 + L. The attribute id ends with its zero byte, which ends the item.
+struct BATTRIBUTEVALUE {
+  uint32_t itemSize;
+  uint32_t dataType;
+  uint32_t length;
+};
+static_assert(sizeof(BATTRIBUTEVALUE) == 12);
+static_assert(offsetof(BATTRIBUTEVALUE, length) == 8);
+
+enum AttributeDataType : uint32_t { DATA_INT = 1, DATA_DOUBLE = 2, DATA_STRING = 5, DATA_BLOB = 6 };
+
+class TBinaryAttributeWriter {
+ public:
+  explicit TBinaryAttributeWriter(const char* fileName);
+  TBinaryAttributeWriter(const TBinaryAttributeWriter&) = delete;
+  TBinaryAttributeWriter& operator=(const TBinaryAttributeWriter&) = delete;
+  // Closes the open record and writes the final file header.
+  virtual ~TBinaryAttributeWriter();
+
+  // Closes the open record and opens a new one; answers its position.
+  int64_t AddRecord(int32_t id, int32_t userId, const char* classCode);
+  bool AddAttribute(const char* name, const char* text);
+  bool AddIntAttribute(const char* name, int32_t value);
+  bool AddDoubleAttribute(const char* name, double value);
+  bool AddBlobAttribute(const char* name, const void* bytes, int32_t length);
+  // Rewrites the open record's header with its final sizes.
+  void CloseRecord();
+
+ private:
+  bool AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize, const void* value,
+               size_t valueSize);
+  void WriteFileHeader();
+  void WriteRecordHeader();
+  void Write(const void* data, size_t size);
+
+  TPtr<TFileWriter64> FFile;
+  BATTRIBUTEHEADER FHeader = {16, 0};
+  BATTRIBUTERECORD FRecord = {};
+  bool FRecordOpen = false;
+  int64_t FRecordPosition = 0;
+};
+
+class TBinaryAttributeReader {
+ public:
+  explicit TBinaryAttributeReader(const char* fileName);
+  TBinaryAttributeReader(const TBinaryAttributeReader&) = delete;
+  TBinaryAttributeReader& operator=(const TBinaryAttributeReader&) = delete;
+  virtual ~TBinaryAttributeReader();
+
+  // The next Next reads the first live record.
+  void Reset();
+  // Reads the next live record; false at the end of the file or at damage.
+  bool Next();
+  // Reads the first live record at or after the position. A negative position
+  // is a 32-bit offset widened with its sign: its low 32 bits are the offset.
+  bool SetPosition(int64_t position);
+
+  int32_t GetId() const { return FRecord.id; }
+  int32_t GetUserId() const { return FRecord.userId; }
+  std::string GetClassCode() const;
+  int32_t GetAttributeCount() const { return int32_t(FRecord.attributeCount); }
+  std::string GetAttributeId(int32_t i) const;
+  int32_t GetAttributeDataType(int32_t i) const;
+  std::string GetAttribute(int32_t i) const;
+  int32_t GetIntAttribute(int32_t i) const;
+  double GetDoubleAttribute(int32_t i) const;
+  // The blob's byte count; the bytes reach buf only when they fit its size.
+  int32_t GetBlobAttribute(int32_t i, void* buf, int32_t size) const;
+  int64_t GetPosition() const { return int64_t(FRecordOffset); }
+  int64_t GetSize() const { return int64_t(FSize); }
+
+ private:
+  void ReadRecord(uint64_t offset, const BATTRIBUTERECORD& record);
+  uint32_t CheckItem(uint32_t offset) const;
+  const uint8_t* Item(int32_t i) const;
+  static uint32_t NameOffset(const uint8_t* item);
+  void ClearRecord();
+
+  TPtr<TFileReader64> FFile;
+  uint64_t FSize = 0;
+  BATTRIBUTERECORD FRecord = {};
+  const uint8_t* FRecordData = nullptr;  // the current record in the window
+  uint64_t FRecordOffset = 0;
+  TArray<uint32_t> FItemOffsets;  // from the start of the current record
+  uint64_t FCursor = 0;
+};
+
+}  // namespace velm

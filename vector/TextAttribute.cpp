@@ -1,0 +1,153 @@
+#include "vector/TextAttribute.h"
+
+#include <cstring>
+#include <new>
+
+#include "core/TextConvert.h"
+#include "vector/LeadingInt.h"
+
+namespace velm {
+
+namespace {
+
+const uint32_t kWindow = 1000000;
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// A name that the field splitter would not give back as written.
+bool NeedsQuotes(const char* name) {
+  return IsBlank(name[0]) || std::strpbrk(name, ",\"\\\r\n") != nullptr;
+}
+
+}  // namespace
+
+// ---- writer ----
+
+TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, kWindow)) {}
+
+TAttributeWriter::~TAttributeWriter() {
+  // A destructor cannot report: a failure here loses the open record.
+  try {
+    Flush();
+  } catch (...) {
+  }
+}
+
+void TAttributeWriter::Append(const char* text, size_t length) {
+  const int32_t at = FLine.size;
+  if (length > size_t(INT32_MAX - at) || !FLine.Resize(at + int32_t(length))) throw std::bad_alloc();
+  std::memcpy(FLine.data + at, text, length);
+}
+
+void TAttributeWriter::AppendQuoted(const char* text) {
+  std::string quoted = "\"";
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\r' || *p == '\n') continue;
+    if (*p == '"' || *p == '\\') quoted += '\\';
+    quoted += *p;
+  }
+  quoted += '"';
+  Append(quoted.data(), quoted.size());
+}
+
+int64_t TAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* classCode) {
+  Flush();
+  const std::string start = IntToText(id) + ',' + IntToText(userId) + ',';
+  Append(start.data(), start.size());
+  AppendQuoted(classCode ? classCode : "");
+  Append(",", 1);
+  return int64_t(FFile->GetPos());
+}
+
+bool TAttributeWriter::AppendAttribute(const char* name, const char* value) {
+  if (FLine.size == 0) return false;
+  if (!name) name = "";
+  if (NeedsQuotes(name)) {
+    AppendQuoted(name);
+  } else {
+    Append(name, std::strlen(name));
+  }
+  Append(",", 1);
+  AppendQuoted(value ? value : "");
+  Append(",", 1);
+  return true;
+}
+
+void TAttributeWriter::Flush() {
+  if (FLine.size == 0) return;
+  Append("\r\n", 2);
+  const bool written = FFile->Write(FLine.data, uint32_t(FLine.size));
+  FLine.Resize(0);
+  if (!written) throw "can't write file";
+}
+
+// ---- reader ----
+
+TAttributeReader::TAttributeReader(const char* fileName) : FFile(new TTextFileReader64(fileName, kWindow)) {
+  Reset();
+}
+
+TAttributeReader::~TAttributeReader() = default;
+
+void TAttributeReader::Reset() {
+  FFile->SetPos(0);
+  FNames.clear();
+  FValues.clear();
+  FNames.reserve(20);
+  FValues.reserve(20);
+  FClassCode.clear();
+  FId = 0;
+  FUserId = 0;
+}
+
+bool TAttributeReader::Next() {
+  for (;;) {
+    const uint64_t position = FFile->GetPos();
+    if (!FFile->ReadLine(FLine)) return false;
+    if (ParseLine()) {
+      FPosition = int64_t(position);
+      return true;
+    }
+  }
+}
+
+// Splits the line into the current record; true when it is one.
+bool TAttributeReader::ParseLine() {
+  FNames.clear();
+  FValues.clear();
+  FTokenizer.SetText(FLine.c_str());
+  int32_t field = 0;
+  for (; FTokenizer.Next(); ++field) {
+    const char* text = FTokenizer.Get();
+    if (field == 0) {
+      FId = LeadingInt(text);
+    } else if (field == 1) {
+      FUserId = LeadingInt(text);
+    } else if (field == 2) {
+      FClassCode = text;
+    } else if (field % 2 == 1) {
+      FNames.emplace_back(text);
+    } else {
+      FValues.emplace_back(text);
+    }
+  }
+  return field >= 3 && FId != 0;
+}
+
+bool TAttributeReader::SetPosition(int64_t position) {
+  if (position < 0 || !FFile->SetPos(uint64_t(position))) return false;
+  return Next();
+}
+
+std::string TAttributeReader::GetAttributeId(int32_t i) const {
+  if (i < 0 || size_t(i) >= FNames.size()) throw "attribute index out of range";
+  return FNames[size_t(i)];
+}
+
+std::string TAttributeReader::GetAttribute(int32_t i) const {
+  if (i == -1) return FClassCode;
+  if (i < 0 || size_t(i) >= FNames.size()) throw "attribute index out of range";
+  return size_t(i) < FValues.size() ? FValues[size_t(i)] : std::string();
+}
+
+}  // namespace velm

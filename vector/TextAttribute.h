@@ -1,0 +1,100 @@
+// The text attribute file (.attribute): one record a line, every field
+// followed by a comma, lines ended by CR LF:
+//
+//   id,userId,"class code",name,"value",name,"value",...,
+//
+// A quoted text has every '"' and '\' preceded by a backslash, and CR and LF
+// left out, as a line cannot hold them. A name is written bare unless it holds
+// a comma, a quote, a backslash, CR or LF or begins with a blank; it is then
+// quoted like a value, so that every name reads back as written.
+//
+// TAttributeWriter creates the file anew and builds each record's line while
+// it is open: a line is written when the next record starts, on Flush, or
+// when the writer is destroyed. A failed write throws the text
+// "can't write file"; an attribute added while no record is open is refused.
+//
+// TAttributeReader reads the file line by line, whole lines of any length,
+// and keeps each line that holds at least the id, the user id and the class
+// code and whose id is not 0; every other line is skipped without a message.
+// A name without a value reads with the value "". An attribute index outside
+// 0..count-1 (-1 stands for the class code in GetAttribute) throws the text
+// "attribute index out of range".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/Buffer.h"
+#include "core/FileWriter64.h"
+#include "core/ObjectModel.h"
+#include "core/TextFileReader64.h"
+#include "core/Tokenizer.h"
+
+namespace velm {
+
+class TAttributeWriter {
+ public:
+  explicit TAttributeWriter(const char* fileName);
+  TAttributeWriter(const TAttributeWriter&) = delete;
+  TAttributeWriter& operator=(const TAttributeWriter&) = delete;
+  // Writes the open record.
+  virtual ~TAttributeWriter();
+
+  // Writes the open record and opens a new one; answers the position where
+  // its line begins.
+  int64_t AddRecord(int32_t id, int32_t userId, const char* classCode);
+  // Appends one attribute to the open record; false, with nothing changed,
+  // when no record is open.
+  bool AppendAttribute(const char* name, const char* value);
+  // Writes the open record's line and CR LF, and closes it.
+  void Flush();
+
+ private:
+  void Append(const char* text, size_t length);
+  void AppendQuoted(const char* text);
+
+  TPtr<TFileWriter64> FFile;
+  TBuffer FLine;  // the open record's line; empty when no record is open
+};
+
+class TAttributeReader {
+ public:
+  explicit TAttributeReader(const char* fileName);
+  TAttributeReader(const TAttributeReader&) = delete;
+  TAttributeReader& operator=(const TAttributeReader&) = delete;
+  virtual ~TAttributeReader();
+
+  // Back to the start of the file, with an empty current record.
+  void Reset();
+  // Reads lines until one is a record; false at the end of the file.
+  bool Next();
+  // Reads the first record from the position on; false when the position is
+  // not inside the file or no record follows.
+  bool SetPosition(int64_t position);
+
+  int32_t GetId() const { return FId; }
+  int32_t GetUserId() const { return FUserId; }
+  std::string GetClassCode() const { return FClassCode; }
+  int32_t GetAttributeCount() const { return int32_t(FNames.size()); }
+  std::string GetAttributeId(int32_t i) const;
+  // The value text of attribute i; the class code for i = -1.
+  std::string GetAttribute(int32_t i) const;
+  int64_t GetPosition() const { return FPosition; }
+  int64_t GetSize() const { return int64_t(FFile->FileSize()); }
+
+ private:
+  bool ParseLine();
+
+  TPtr<TTextFileReader64> FFile;
+  std::vector<std::string> FNames;
+  std::vector<std::string> FValues;
+  std::string FClassCode;
+  int32_t FId = 0;
+  int32_t FUserId = 0;
+  std::string FLine;
+  int64_t FPosition = 0;
+  TTokenizer FTokenizer;
+};
+
+}  // namespace velm
