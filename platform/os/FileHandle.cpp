@@ -30,8 +30,9 @@ FileHandle::~FileHandle() {
 }
 
 // O_NONBLOCK keeps a FIFO under the name from blocking the open; it is
-// refused below, and regular files ignore the flag.
-FileHandle FileHandle::Open(const char* name, int flags, bool forWriting) {
+// refused below, and regular files ignore the flag. A file just created is
+// writable through its descriptor whatever the umask left of its mode bits.
+FileHandle FileHandle::Open(const char* name, int flags, bool needsWriteBit) {
   if (!name) return FileHandle();
   int descriptor;
   do {
@@ -40,7 +41,7 @@ FileHandle FileHandle::Open(const char* name, int flags, bool forWriting) {
   FileHandle file(descriptor);
   if (!file) return file;
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || (forWriting && !HasWriteBit(status))) {
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || (needsWriteBit && !HasWriteBit(status))) {
     return FileHandle();
   }
   return file;
@@ -48,7 +49,7 @@ FileHandle FileHandle::Open(const char* name, int flags, bool forWriting) {
 
 FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY, false); }
 
-FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL, true); }
+FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL, false); }
 
 FileHandle FileHandle::OpenOrCreate(const char* name) { return Open(name, O_RDWR | O_CREAT, true); }
 

@@ -45,7 +45,7 @@ class FileHandle {
 
  private:
   explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
-  static FileHandle Open(const char* name, int flags, bool forWriting);
+  static FileHandle Open(const char* name, int flags, bool needsWriteBit);
 
   int FDescriptor = -1;
 };

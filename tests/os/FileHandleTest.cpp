@@ -47,6 +47,14 @@ TEST_F(FileHandle, OpensOnlyRegularFilesAndWritesOnlyWritableOnes) {
   EXPECT_FALSE(os::FileHandle::OpenRead(nullptr));
 }
 
+TEST_F(FileHandle, CreatesANewFileWritableWhateverTheUmask) {
+  const mode_t old = umask(0777);
+  const os::FileHandle file = os::FileHandle::CreateNew(missing.c_str());
+  umask(old);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(write(file.Descriptor(), "new", 3), 3);
+}
+
 TEST_F(FileHandle, ClosesItsDescriptorOnExecAndOnDestruction) {
   int descriptor;
   {
