@@ -52,6 +52,7 @@ TEST(CoordsExport, UnderscoreNamesAreTheSameEntries) {
   ASSERT_NE(library, nullptr) << dlerror();
   EXPECT_EQ(dlsym(library, "CreateCoords"), dlsym(library, "_CreateCoords"));
   EXPECT_EQ(dlsym(library, "ExecuteOsCommand"), dlsym(library, "_ExecuteOsCommand"));
+  EXPECT_NE(dlsym(library, "_ZTI13DataException"), nullptr);
   dlclose(library);
 }
 
