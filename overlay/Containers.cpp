@@ -107,11 +107,6 @@ bool TRawList::AssignRaw(const void* elements, int32_t n) {
   return true;
 }
 
-int32_t TIntCont::GetItem(int32_t i) const {
-  int32_t value = 0;
-  GetRaw(i, &value);
-  return value;
-}
 
 void TRecCont::SetRecordSize(uint16_t size) {
   if (size > 0) SetElementSize(size);

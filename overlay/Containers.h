@@ -67,7 +67,7 @@ class TIntCont : public TRawList {
   void Add(int32_t value) { AddRaw(&value); }
   bool Delete(int32_t i) { return DeleteRaw(i); }
   void SetItem(int32_t i, int32_t value) { SetRaw(i, &value); }
-  int32_t GetItem(int32_t i) const;  // 0 outside 1..Count
+  int32_t GetItem(int32_t i) const { return i >= 1 && i <= Count() ? Items()[i - 1] : 0; }
   int32_t* Items() const { return static_cast<int32_t*>(Data()); }
   bool Assign(const int32_t* values, int32_t n) { return AssignRaw(values, n); }
 };

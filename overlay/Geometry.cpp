@@ -64,10 +64,13 @@ bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
 
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
   if (poly.VertexCount() < 1) return RingOutside;
-  const RingPosition outer = PointInRing(poly.RingVertices(1), poly.RingSize(1), px, py);
+  const RingPosition outer = PointInRing(poly.Vertices(), poly.RingSize(1), px, py);
   if (outer != RingInside || poly.RingCount() == 1) return outer;
-  for (int32_t k = 2; k <= poly.RingCount(); ++k) {
-    const RingPosition hole = PointInRing(poly.RingVertices(k), poly.RingSize(k), px, py);
+  // The rings are walked with a running start: finding each ring's start
+  // anew would make the test quadratic in the number of holes.
+  const TAttrVertex* ring = poly.Vertices() + poly.RingSize(1);
+  for (int32_t k = 2; k <= poly.RingCount(); ring += poly.RingSize(k), ++k) {
+    const RingPosition hole = PointInRing(ring, poly.RingSize(k), px, py);
     if (hole == RingOnBoundary) return RingOnBoundary;
     if (hole == RingInside) return RingOutside;
   }

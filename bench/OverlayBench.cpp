@@ -1,0 +1,148 @@
+// Union, intersection and difference of two random star-shaped polygons of
+// 10^2, 10^3 and 10^4 vertices (fixed seed), through the overlay engine and,
+// when the build found it, through GEOS's C API on the same inputs. Each
+// timing covers one operation; the engine's includes loading its two
+// operands, since every operation changes them in place. The counter "area"
+// is the area of the result, to compare the two.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "overlay/Dop_Unit.h"
+
+#ifdef VELM_HAVE_GEOS
+#include <geos_c.h>
+#endif
+
+namespace {
+
+// A star around (cx, cy): n vertices at evenly spaced angles, each jittered
+// within its sector, at random radii between 0.9 and 1.1. The narrow band keeps
+// the number of crossings, and so the size of the result, growing linearly
+// with n; with radii spread over [0.5, 1] every spike of one star crosses a
+// share of the other's and the result itself grows with n squared.
+std::vector<TDoublePoint> Star(int n, double cx, double cy, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> radius(0.9, 1.1);
+  std::uniform_real_distribution<double> jitter(0.05, 0.95);
+  std::vector<TDoublePoint> points;
+  for (int i = 0; i < n; ++i) {
+    const double angle = 2 * std::numbers::pi * (i + jitter(random)) / n;
+    const double r = radius(random);
+    points.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
+  }
+  return points;
+}
+
+struct TOperands {
+  std::vector<TDoublePoint> a;
+  std::vector<TDoublePoint> b;
+};
+
+const TOperands& Operands(int n) {
+  static std::map<int, TOperands> made;
+  auto found = made.find(n);
+  if (found == made.end()) found = made.emplace(n, TOperands{Star(n, 0, 0, 17), Star(n, 0.3, 0.2, 29)}).first;
+  return found->second;
+}
+
+double ResultArea(const TCrossPolyPolygonM& engine) {
+  double area = 0;
+  for (int32_t i = 1; i <= engine.Results().Count(); ++i) {
+    const TAttrMetric& poly = *engine.Results().GetItem(i);
+    for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+      const TAttrVertex* ring = poly.RingVertices(k);
+      const int32_t n = poly.RingSize(k);
+      double twice = 0;
+      for (int32_t j = 0; j < n; ++j) twice += ring[j].x * ring[(j + 1) % n].y - ring[(j + 1) % n].x * ring[j].y;
+      area += (k == 1 ? 1 : -1) * std::fabs(twice) / 2;
+    }
+  }
+  return area;
+}
+
+enum Operation { UnionOp, IntersectionOp, DifferenceOp };
+
+void Engine(benchmark::State& state) {
+  const TOperands& operands = Operands(int(state.range(0)));
+  const int32_t sizeA[] = {int32_t(operands.a.size())};
+  const int32_t sizeB[] = {int32_t(operands.b.size())};
+  TCrossPolyPolygonM engine;
+  bool ok = true;
+  for (auto _ : state) {
+    engine.SetA(operands.a.data(), sizeA, 1);
+    engine.SetB(operands.b.data(), sizeB, 1);
+    int32_t code = 0;
+    switch (state.range(1)) {
+      case UnionOp:
+        ok = engine.Union(code) && ok;
+        break;
+      case IntersectionOp:
+        ok = engine.Intersection(code) && ok;
+        break;
+      default:
+        ok = engine.Difference(code) && ok;
+        break;
+    }
+  }
+  if (!ok) state.SkipWithError("the operation failed");
+  state.counters["area"] = ResultArea(engine);
+  state.counters["results"] = engine.Results().Count();
+}
+
+void Arguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"vertices", "op"});
+  for (int op : {UnionOp, IntersectionOp, DifferenceOp})
+    for (int n : {100, 1000, 10000}) benchmark->Args({n, op});
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Engine)->Apply(Arguments);
+
+#ifdef VELM_HAVE_GEOS
+// One GEOS context for the whole run.
+GEOSContextHandle_t Geos() {
+  static GEOSContextHandle_t context = GEOS_init_r();
+  return context;
+}
+
+GEOSGeometry* GeosPolygon(const std::vector<TDoublePoint>& points) {
+  GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(Geos(), unsigned(points.size() + 1), 2);
+  for (size_t i = 0; i <= points.size(); ++i) {
+    const TDoublePoint& p = points[i % points.size()];
+    GEOSCoordSeq_setXY_r(Geos(), sequence, unsigned(i), p.x, p.y);
+  }
+  return GEOSGeom_createPolygon_r(Geos(), GEOSGeom_createLinearRing_r(Geos(), sequence), nullptr, 0);
+}
+
+void Geos(benchmark::State& state) {
+  const TOperands& operands = Operands(int(state.range(0)));
+  GEOSGeometry* a = GeosPolygon(operands.a);
+  GEOSGeometry* b = GeosPolygon(operands.b);
+  double area = 0;
+  for (auto _ : state) {
+    GEOSGeometry* result = state.range(1) == UnionOp          ? GEOSUnion_r(Geos(), a, b)
+                           : state.range(1) == IntersectionOp ? GEOSIntersection_r(Geos(), a, b)
+                                                              : GEOSDifference_r(Geos(), a, b);
+    if (!result) {
+      state.SkipWithError("GEOS failed");
+      break;
+    }
+    GEOSArea_r(Geos(), result, &area);
+    GEOSGeom_destroy_r(Geos(), result);
+  }
+  state.counters["area"] = area;
+  GEOSGeom_destroy_r(Geos(), a);
+  GEOSGeom_destroy_r(Geos(), b);
+}
+
+BENCHMARK(Geos)->Apply(Arguments);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();
