@@ -51,10 +51,12 @@ double TextToDouble(const char* text) {
     }
   }
   const double result = sign * value;
-  // A zero mantissa stays zero: an exponent beyond the range of double would
-  // otherwise make 0 times infinity, a not-a-number.
-  if (exponent == 0.0 || value == 0.0) return result;
-  return result * std::pow(10.0, exponentSign * exponent);
+  if (exponent == 0.0) return result;
+  const double power = std::pow(10.0, exponentSign * exponent);
+  // A zero on either side gives a signed zero: a mantissa or a power beyond
+  // the range of double would otherwise make 0 times infinity, a not-a-number.
+  if (value == 0.0 || power == 0.0) return sign * 0.0;
+  return result * power;
 }
 
 std::string DoubleToText(double value) {

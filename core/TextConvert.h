@@ -9,8 +9,9 @@
 // before it are skipped, one sign may lead, '.' starts the fraction (a second
 // point is ignored), 'e' or 'E' with an optional sign starts the exponent. The
 // first other character ends the number. A null or empty text, or one that
-// holds no number, gives 0.0; a zero mantissa gives a signed zero whatever the
-// exponent. There are no words for infinity or not-a-number.
+// holds no number, gives 0.0. A zero mantissa, or a power of ten too small for
+// a double, gives a signed zero whatever the other side holds, so the result is
+// never not-a-number. There are no words for infinity or not-a-number.
 double TextToDouble(const char* text);
 
 // The value as "%-.16g" prints it in the C locale: at most 16 significant

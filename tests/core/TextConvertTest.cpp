@@ -122,6 +122,28 @@ TEST(TextConvert, ResultsDoNotChangeUnderACommaDecimalLocale) {
   CheckConversions();
 }
 
+// A mantissa too long for a double is infinite; a power of ten too small for
+// one is 0. Together they give a signed zero, not 0 times infinity.
+TEST(TextConvert, AnInfiniteMantissaWithAVanishingPowerGivesZero) {
+  const std::string nines(400, '9');
+  const struct {
+    std::string text;
+    double expected;
+  } cases[] = {
+      {nines + "e-400", 0.0},
+      {"-" + nines + "e-400", -0.0},
+      {nines + "e-" + nines, 0.0},
+      {nines + "e400", kInf},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 1) + "..." + c.text.substr(c.text.find('e'), 6));
+    const double value = TextToDouble(c.text.c_str());
+    EXPECT_FALSE(std::isnan(value));
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+  }
+}
+
 TEST(TextConvert, WrittenNumbersReadBackExactly) {
   for (double value : {0.1, 1.0 / 3.0, 123.456, -2.5e-7, 6.02214076e23}) {
     EXPECT_NEAR(TextToDouble(DoubleToText(value).c_str()), value, std::abs(value) * 1e-15);

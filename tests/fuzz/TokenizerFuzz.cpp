@@ -12,5 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t total = 0;
   while (tokenizer.Next()) total += tokenizer.GetString().size();
   if (total > line.size()) __builtin_trap();
+  // An exhausted line stays exhausted until the next text.
+  if (tokenizer.Next()) __builtin_trap();
   return 0;
 }
