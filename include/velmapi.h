@@ -103,8 +103,167 @@ ICoords* CreateCoords(const char* fileName, int dimension);
 uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
 
 /* ---- Vector datasets: spatial reader (SR) and writer (SW) ---- */
+/* A dataset is the files of one map layer that share a base name:
+ * <base>.spatial, <base>.attribute, <base>.index as text, or <base>.bspatial,
+ * <base>.battribute, <base>.bindex as binary. A name given to CreateSR,
+ * CreateSW, CreateAR or CreateAW selects the binary set when its extension is
+ * ".bspatial" or ".battribute" in any case, else the text set; the base name
+ * is the name without its extension. The CreateEx... functions take the
+ * exact file name and the format. Writers replace an existing file; a file is
+ * complete only after its Free... call. The library writes no index file.
+ *
+ * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
+ * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),
+ * vectors (parts) of vertices, the x,y pairs of all vertices one vector after
+ * the other (the metric), and optionally one height (z) a vertex. Positions
+ * are byte offsets of records in their file.
+ *
+ * Every SR and SW function catches every failure and answers its failure
+ * value: a null handle, false, 0, -1 for the geometry kinds, a 64-bit -1 for
+ * the record appenders; a null handle or a null pointer the function would
+ * write through is a failure. Pointers handed out stay valid until the next
+ * function that reads a record on the same handle. */
+typedef void* HSPATIALREADER;
+typedef void* HSPATIALWRITER;
+
+/* What _GetIndexRecordSR fills in: the current record's Local3D, then the
+ * links and the bound (minX, minY, maxX, maxY) of its index entry. The four
+ * bytes of reserved are left as the caller had them. */
+typedef struct INDEXRECORD {
+  int32_t local3D;
+  int32_t leftEdge;
+  int32_t rightEdge;
+  int32_t startPoint;
+  int32_t endPoint;
+  int32_t leftFace;
+  int32_t rightFace;
+  int32_t reserved;
+  double bound[4];
+} INDEXRECORD;
+
+/* Opens the spatial file and, when one is there and accepted, the index
+ * (.bindex, or .index lines of 15 or 9 comma-separated fields). With an index
+ * NextSR walks the records in ascending id, passing over entries whose
+ * position holds no live record of their id; without one it walks the file in
+ * order. Null when the spatial file cannot be opened or is refused. */
+HSPATIALREADER CreateSR(const char* fileName);
+HSPATIALREADER CreateExSR(const char* fileName, bool binary);
+void FreeSR(HSPATIALREADER sr);
+void ResetSR(HSPATIALREADER sr);
+bool NextSR(HSPATIALREADER sr);
+int GetIdSR(HSPATIALREADER sr);
+int GetVertexCountSR(HSPATIALREADER sr);
+const double* GetMetricSR(HSPATIALREADER sr);
+/* Null for a record without heights. */
+const double* GetZSR(HSPATIALREADER sr);
+int GetLocalSR(HSPATIALREADER sr);
+int GetLocal3DSR(HSPATIALREADER sr);
+/* The vertex count of each vector, and the index of each vector's first
+ * vertex in the metric. */
+const int* GetVectorSizeSR(HSPATIALREADER sr);
+const int* GetVectorPosSR(HSPATIALREADER sr);
+int GetVectorCountSR(HSPATIALREADER sr);
+int64_t GetPositionSR(HSPATIALREADER sr);
+/* Reads the record at the position; the index entry stays where it was. */
+bool SetPositionSR(HSPATIALREADER sr, int64_t position);
+int64_t GetSizeSR(HSPATIALREADER sr);
+/* minX, minY, maxX, maxY of the current record. */
+void GetBoundSR(HSPATIALREADER sr, double* bound);
+
+/* The network and index queries, exported only with the leading underscore.
+ * They answer for the index entry last reached by NextSR, _FindPositionSR,
+ * _NextNodeSR or _NextEdgeSR, and 0 or false without an index or entry. */
+bool _FindPositionSR(HSPATIALREADER sr, int id);
+int64_t _GetAttributePositionSR(HSPATIALREADER sr);
+/* Without an index the position of the current record. */
+int64_t _GetSpatialPositionSR(HSPATIALREADER sr);
+bool _GetIndexRecordSR(HSPATIALREADER sr, INDEXRECORD* record);
+/* Read on to the next point record (Local3D modulo 10 is 1), or line record
+ * (2); false at the end. */
+bool _NextNodeSR(HSPATIALREADER sr);
+bool _NextEdgeSR(HSPATIALREADER sr);
+bool _IsNetworkSR(HSPATIALREADER sr);
+int _GetLeftEdgeSR(HSPATIALREADER sr);
+int _GetRightEdgeSR(HSPATIALREADER sr);
+int _GetLeftFaceSR(HSPATIALREADER sr);
+int _GetRightFaceSR(HSPATIALREADER sr);
+int _GetStartPointSR(HSPATIALREADER sr);
+int _GetEndPointSR(HSPATIALREADER sr);
+
+/* Creates the spatial file; null when it cannot be created. */
+HSPATIALWRITER CreateSW(const char* fileName);
+HSPATIALWRITER CreateExSW(const char* fileName, bool binary);
+/* Finishes the file. */
+void FreeSW(HSPATIALWRITER sw);
+/* Do nothing. */
+void WriteBoundsSW(HSPATIALWRITER sw);
+void WriteTicksSW(HSPATIALWRITER sw);
+/* Append one record and answer its position: vertexCounts holds the vertex
+ * count of each of the vectorCount vectors, xy two doubles a vertex, z one
+ * height a vertex. A text file refuses id 0 and vectors without vertices; a
+ * binary file refuses heights with a localization other than 1..9 or 11..19.
+ * Without heights a localization above 10 loses its height mark. */
+int64_t AddRecordSW(HSPATIALWRITER sw, int id, int localization, const int* vertexCounts, const double* xy,
+                    int vectorCount);
+int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* vertexCounts, const double* xy,
+                      int vectorCount, const double* z);
 
 /* ---- Vector datasets: attribute reader (AR) and writer (AW) ---- */
+/* An attribute record belongs to the spatial record of its id: a user id, a
+ * class code and an ordered list of attributes, each a name (attribute id), a
+ * DataType (1 int, 2 double, 5 string, 6 blob) and a value. A binary file
+ * keeps the DataType; a text file keeps every value as text, reports DataType
+ * 5 for every attribute and converts on request.
+ *
+ * Every AR and AW function catches every failure and answers its failure
+ * value (no result, null, false, 0, 0.0, -1 for GetAttributeDataTypeAR, a
+ * 64-bit -1 for AddRecordAW); a null handle or a null text is a failure. The
+ * three text getters copy with the truncating copy: the text and zero bytes
+ * up to size, or its first size bytes without a terminator when it does not
+ * fit; they answer true when they copied (a non-null buffer and a size that
+ * fits an int). Attribute indexes run from 0 to GetAttributeCountAR - 1;
+ * GetAttributeAR of a text file takes -1 for the class code. */
+typedef void* HATTRIBUTEREADER;
+typedef void* HATTRIBUTEWRITER;
+
+/* Null when the attribute file cannot be opened or is refused. */
+HATTRIBUTEREADER CreateAR(const char* fileName);
+HATTRIBUTEREADER CreateExAR(const char* fileName, bool binary);
+void FreeAR(HATTRIBUTEREADER ar);
+void ResetAR(HATTRIBUTEREADER ar);
+bool NextAR(HATTRIBUTEREADER ar);
+int GetIdAR(HATTRIBUTEREADER ar);
+int GetUserIdAR(HATTRIBUTEREADER ar);
+bool GetClassCodeAR(HATTRIBUTEREADER ar, char* buffer, unsigned size);
+int GetAttributeCountAR(HATTRIBUTEREADER ar);
+bool GetAttributeIdAR(HATTRIBUTEREADER ar, int i, char* buffer, unsigned size);
+/* The value as text. */
+bool GetAttributeAR(HATTRIBUTEREADER ar, int i, char* buffer, unsigned size);
+int64_t GetPositionAR(HATTRIBUTEREADER ar);
+/* Reads the record at the position, as GetPositionAR, AddRecordAW or
+ * _GetAttributePositionSR give it. */
+bool SetPositionAR(HATTRIBUTEREADER ar, int64_t position);
+int64_t GetSizeAR(HATTRIBUTEREADER ar);
+int GetAttributeDataTypeAR(HATTRIBUTEREADER ar, int i);
+double GetDoubleAttributeAR(HATTRIBUTEREADER ar, int i);
+int GetIntAttributeAR(HATTRIBUTEREADER ar, int i);
+/* The byte count of the blob; the bytes are copied only when they fit size. */
+int GetBlobAttributeAR(HATTRIBUTEREADER ar, int i, void* buffer, int size);
+
+/* Creates the attribute file; null when it cannot be created. */
+HATTRIBUTEWRITER CreateAW(const char* fileName);
+HATTRIBUTEWRITER CreateExAW(const char* fileName, bool binary);
+/* Writes the record still open and finishes the file. */
+void FreeAW(HATTRIBUTEWRITER aw);
+/* Closes the record still open, starts a new one and answers its position. */
+int64_t AddRecordAW(HATTRIBUTEWRITER aw, int id, int userId, const char* classCode);
+/* Append an attribute to the open record: a string, an int, a double or a
+ * block of bytes (a text file gets the decimal int, the double as "%-.16g" and
+ * the bytes as lower-case hexadecimal). */
+void AddAttributeAW(HATTRIBUTEWRITER aw, const char* name, const char* text);
+void AddIntAttributeAW(HATTRIBUTEWRITER aw, const char* name, int value);
+void AddDoubleAttributeAW(HATTRIBUTEWRITER aw, const char* name, double value);
+void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes, int length);
 
 /* ---- Vector datasets: map passports (MP) and selections (SE) ---- */
 

@@ -8,48 +8,12 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/IndexFile.h"
 
 namespace velm {
 namespace {
 
 using SI = TSpatialIndexEx::SI;
-
-SI Entry(int32_t id, int64_t spatialPosition) {
-  SI entry{};
-  entry.id = id;
-  entry.spatialPosition = spatialPosition;
-  entry.attributePosition = spatialPosition * 10;
-  entry.bound[0] = id;
-  entry.bound[3] = id + 0.5;
-  entry.leftFace = id + 1;
-  entry.rightFace = id + 2;
-  entry.leftEdge = id + 3;
-  entry.rightEdge = id + 4;
-  entry.startPoint = id + 5;
-  entry.endPoint = id + 6;
-  return entry;
-}
-
-// A .bindex file of the entries, byte by byte, with its size right.
-std::string BinaryIndex(const std::vector<SI>& entries) {
-  std::string bytes(56, '\0');
-  std::memcpy(bytes.data() + 16, "__sdnb__", 8);
-  for (const SI& entry : entries) {
-    char record[88];
-    StoreLE<int32_t>(record + 0, entry.id);
-    StoreLE<int32_t>(record + 4, entry.reserved1);
-    StoreLE<int64_t>(record + 8, entry.spatialPosition);
-    StoreLE<int64_t>(record + 16, entry.attributePosition);
-    for (int i = 0; i < 4; ++i) StoreLE<double>(record + 24 + 8 * i, entry.bound[i]);
-    StoreLE<double>(record + 56, entry.reserved2);
-    const int32_t links[] = {entry.leftFace,  entry.rightFace,  entry.leftEdge,
-                             entry.rightEdge, entry.startPoint, entry.endPoint};
-    for (int i = 0; i < 6; ++i) StoreLE<int32_t>(record + 64 + 4 * i, links[i]);
-    bytes.append(record, sizeof record);
-  }
-  StoreLE<uint64_t>(bytes.data(), bytes.size());
-  return bytes;
-}
 
 std::vector<int32_t> WalkIds(TSpatialIndexEx& index) {
   std::vector<int32_t> ids;

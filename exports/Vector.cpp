@@ -1,0 +1,220 @@
+// Exports of the vector datasets: the spatial reader (SR) and writer (SW)
+// with the network and index queries, which exist only with the leading
+// underscore, and the attribute reader (AR) and writer (AW). Every one is
+// guarded: a null handle, a null pointer it would write through, an
+// impossible size or any failure inside answers its failure value.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/TextCopy.h"
+#include "exports/Export.h"
+#include "include/velmapi.h"
+#include "vector/AttributeReaderEx.h"
+#include "vector/AttributeWriterEx.h"
+#include "vector/DatasetName.h"
+#include "vector/SpatialReaderEx.h"
+#include "vector/SpatialWriterEx.h"
+
+using velm::TAttributeReaderEx;
+using velm::TAttributeWriterEx;
+using velm::TSpatialReaderEx;
+using velm::TSpatialWriterEx;
+
+static_assert(sizeof(INDEXRECORD) == 64);
+static_assert(offsetof(INDEXRECORD, rightFace) == 24 && offsetof(INDEXRECORD, reserved) == 28 &&
+              offsetof(INDEXRECORD, bound) == 32);
+
+namespace {
+
+TSpatialReaderEx* AsSpatialReader(HSPATIALREADER sr) { return static_cast<TSpatialReaderEx*>(sr); }
+TSpatialWriterEx* AsSpatialWriter(HSPATIALWRITER sw) { return static_cast<TSpatialWriterEx*>(sw); }
+TAttributeReaderEx* AsAttributeReader(HATTRIBUTEREADER ar) { return static_cast<TAttributeReaderEx*>(ar); }
+TAttributeWriterEx* AsAttributeWriter(HATTRIBUTEWRITER aw) { return static_cast<TAttributeWriterEx*>(aw); }
+
+// Builds a facade on a dataset name of a Create... export.
+template <class Facade>
+Facade* OnDataset(const char* fileName) {
+  if (!fileName) return nullptr;
+  const velm::TDatasetName dataset = velm::DatasetName(fileName);
+  return new Facade(dataset.base.c_str(), dataset.binary, true);
+}
+
+// Builds a facade on an exact file name of a CreateEx... export.
+template <class Facade>
+Facade* OnFile(const char* fileName, bool binary) {
+  return fileName ? new Facade(fileName, binary, false) : nullptr;
+}
+
+// The truncating copy of a text getter: false for a null buffer and for a
+// size beyond what a buffer can be, with nothing written.
+bool CopyOut(const std::string& text, char* buffer, unsigned size) {
+  return buffer && size <= unsigned(INT32_MAX) && CopyTextTruncated(text, buffer, int(size)) != 0;
+}
+
+}  // namespace
+
+// The body of a guarded export on a handle: the failure value for a null
+// handle, else what the facade's call answers; any failure inside answers the
+// failure value too.
+#define VELM_ON_HANDLE(handle, As, failure, ...) \
+  VELM_GUARDED(failure, if (!handle) return failure; return As(handle)->__VA_ARGS__;)
+
+// Spatial reader
+
+VELM_EXPORT(HSPATIALREADER, CreateSR, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return OnDataset<TSpatialReaderEx>(fileName);)
+}
+VELM_EXPORT(HSPATIALREADER, CreateExSR, (const char* fileName, bool binary)) {
+  VELM_GUARDED(nullptr, return OnFile<TSpatialReaderEx>(fileName, binary);)
+}
+VELM_EXPORT(void, FreeSR, (HSPATIALREADER sr)) { VELM_GUARDED(, delete AsSpatialReader(sr);) }
+VELM_EXPORT(void, ResetSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, , Reset())} VELM_EXPORT(bool, NextSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false, Next())} VELM_EXPORT(int, GetIdSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetId())} VELM_EXPORT(int, GetVertexCountSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetVertexCount())} VELM_EXPORT(const double*, GetMetricSR,
+                                                                          (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, nullptr, GetMetric())} VELM_EXPORT(const double*, GetZSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, nullptr, GetZ())} VELM_EXPORT(int, GetLocalSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, -1, GetLocal())} VELM_EXPORT(int, GetLocal3DSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, -1, GetLocal3D())} VELM_EXPORT(const int*, GetVectorSizeSR,
+                                                                       (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, nullptr, GetVectorSize())} VELM_EXPORT(const int*, GetVectorPosSR,
+                                                                               (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, nullptr, GetVectorPos())} VELM_EXPORT(int, GetVectorCountSR,
+                                                                              (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetVectorCount())} VELM_EXPORT(int64_t, GetPositionSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetPosition())} VELM_EXPORT(bool, SetPositionSR,
+                                                                       (HSPATIALREADER sr, int64_t position)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false, SetPosition(position))} VELM_EXPORT(int64_t, GetSizeSR,
+                                                                                   (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetSize())} VELM_EXPORT(void, GetBoundSR,
+                                                                   (HSPATIALREADER sr, double* bound)) {
+  VELM_GUARDED(, if (!sr || !bound) return; const double* current = AsSpatialReader(sr)->GetBound();
+               std::copy(current, current + 4, bound);)
+}
+
+// Network and index queries, only with the leading underscore
+
+VELM_EXPORT_UNDERSCORE(bool, FindPositionSR, (HSPATIALREADER sr, int id)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false,
+                   FindPosition(id))} VELM_EXPORT_UNDERSCORE(int64_t, GetAttributePositionSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0,
+                   GetAttributePosition())} VELM_EXPORT_UNDERSCORE(int64_t, GetSpatialPositionSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetSpatialPosition())}
+// Written field by field: the four bytes after rightFace stay the caller's.
+VELM_EXPORT_UNDERSCORE(bool, GetIndexRecordSR, (HSPATIALREADER sr, INDEXRECORD* record)) {
+  VELM_GUARDED(false, if (!sr || !record) return false; TSpatialReaderEx::TIndexRecord current;
+               if (!AsSpatialReader(sr)->GetIndexRecord(current)) return false; record->local3D = current.local3D;
+               record->leftEdge = current.leftEdge; record->rightEdge = current.rightEdge;
+               record->startPoint = current.startPoint; record->endPoint = current.endPoint;
+               record->leftFace = current.leftFace; record->rightFace = current.rightFace;
+               std::copy(current.bound, current.bound + 4, record->bound); return true;)
+}
+VELM_EXPORT_UNDERSCORE(bool, NextNodeSR, (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false, NextNode())} VELM_EXPORT_UNDERSCORE(bool, NextEdgeSR,
+                                                                                   (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false, NextEdge())} VELM_EXPORT_UNDERSCORE(bool, IsNetworkSR,
+                                                                                   (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, false, IsNetwork())} VELM_EXPORT_UNDERSCORE(int, GetLeftEdgeSR,
+                                                                                    (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetLeftEdge())} VELM_EXPORT_UNDERSCORE(int, GetRightEdgeSR,
+                                                                                  (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetRightEdge())} VELM_EXPORT_UNDERSCORE(int, GetLeftFaceSR,
+                                                                                   (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetLeftFace())} VELM_EXPORT_UNDERSCORE(int, GetRightFaceSR,
+                                                                                  (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetRightFace())} VELM_EXPORT_UNDERSCORE(int, GetStartPointSR,
+                                                                                   (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetStartPoint())} VELM_EXPORT_UNDERSCORE(int, GetEndPointSR,
+                                                                                    (HSPATIALREADER sr)){
+    VELM_ON_HANDLE(sr, AsSpatialReader, 0, GetEndPoint())}
+
+// Spatial writer
+
+VELM_EXPORT(HSPATIALWRITER, CreateSW, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return OnDataset<TSpatialWriterEx>(fileName);)
+}
+VELM_EXPORT(HSPATIALWRITER, CreateExSW, (const char* fileName, bool binary)) {
+  VELM_GUARDED(nullptr, return OnFile<TSpatialWriterEx>(fileName, binary);)
+}
+VELM_EXPORT(void, FreeSW, (HSPATIALWRITER sw)) { VELM_GUARDED(, delete AsSpatialWriter(sw);) }
+VELM_EXPORT(void, WriteBoundsSW, (HSPATIALWRITER)) {}
+VELM_EXPORT(void, WriteTicksSW, (HSPATIALWRITER)) {}
+VELM_EXPORT(int64_t, AddRecordSW,
+            (HSPATIALWRITER sw, int id, int localization, const int* vertexCounts, const double* xy, int vectorCount)){
+    VELM_ON_HANDLE(sw, AsSpatialWriter, -1,
+                   AddRecord(id, localization, vertexCounts, xy, vectorCount,
+                             nullptr))} VELM_EXPORT(int64_t, AddRecord3DSW,
+                                                    (HSPATIALWRITER sw, int id, int localization,
+                                                     const int* vertexCounts, const double* xy, int vectorCount,
+                                                     const double* z)){
+    VELM_ON_HANDLE(sw, AsSpatialWriter, -1, AddRecord(id, localization, vertexCounts, xy, vectorCount, z))}
+
+// Attribute reader
+
+VELM_EXPORT(HATTRIBUTEREADER, CreateAR, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return OnDataset<TAttributeReaderEx>(fileName);)
+}
+VELM_EXPORT(HATTRIBUTEREADER, CreateExAR, (const char* fileName, bool binary)) {
+  VELM_GUARDED(nullptr, return OnFile<TAttributeReaderEx>(fileName, binary);)
+}
+VELM_EXPORT(void, FreeAR, (HATTRIBUTEREADER ar)) { VELM_GUARDED(, delete AsAttributeReader(ar);) }
+VELM_EXPORT(void, ResetAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, , Reset())} VELM_EXPORT(bool, NextAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, false, Next())} VELM_EXPORT(int, GetIdAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetId())} VELM_EXPORT(int, GetUserIdAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0,
+                   GetUserId())} VELM_EXPORT(bool, GetClassCodeAR, (HATTRIBUTEREADER ar, char* buffer, unsigned size)) {
+  VELM_GUARDED(false, return ar && CopyOut(AsAttributeReader(ar)->GetClassCode(), buffer, size);)
+}
+VELM_EXPORT(int, GetAttributeCountAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetAttributeCount())} VELM_EXPORT(bool, GetAttributeIdAR,
+                                                                               (HATTRIBUTEREADER ar, int i,
+                                                                                char* buffer, unsigned size)) {
+  VELM_GUARDED(false, return ar && CopyOut(AsAttributeReader(ar)->GetAttributeId(i), buffer, size);)
+}
+VELM_EXPORT(bool, GetAttributeAR, (HATTRIBUTEREADER ar, int i, char* buffer, unsigned size)) {
+  VELM_GUARDED(false, return ar && CopyOut(AsAttributeReader(ar)->GetAttribute(i), buffer, size);)
+}
+VELM_EXPORT(int64_t, GetPositionAR, (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetPosition())} VELM_EXPORT(bool, SetPositionAR,
+                                                                         (HATTRIBUTEREADER ar, int64_t position)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, false, SetPosition(position))} VELM_EXPORT(int64_t, GetSizeAR,
+                                                                                     (HATTRIBUTEREADER ar)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetSize())} VELM_EXPORT(int, GetAttributeDataTypeAR,
+                                                                     (HATTRIBUTEREADER ar, int i)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, -1, GetAttributeDataType(i))} VELM_EXPORT(double, GetDoubleAttributeAR,
+                                                                                    (HATTRIBUTEREADER ar, int i)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0.0, GetDoubleAttribute(i))} VELM_EXPORT(int, GetIntAttributeAR,
+                                                                                   (HATTRIBUTEREADER ar, int i)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetIntAttribute(i))}
+// A null buffer, or a negative size, asks for the byte count alone.
+VELM_EXPORT(int, GetBlobAttributeAR, (HATTRIBUTEREADER ar, int i, void* buffer, int size)){
+    VELM_ON_HANDLE(ar, AsAttributeReader, 0, GetBlobAttribute(i, buffer, buffer&& size > 0 ? size : 0))}
+
+// Attribute writer
+
+VELM_EXPORT(HATTRIBUTEWRITER, CreateAW, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return OnDataset<TAttributeWriterEx>(fileName);)
+}
+VELM_EXPORT(HATTRIBUTEWRITER, CreateExAW, (const char* fileName, bool binary)) {
+  VELM_GUARDED(nullptr, return OnFile<TAttributeWriterEx>(fileName, binary);)
+}
+VELM_EXPORT(void, FreeAW, (HATTRIBUTEWRITER aw)) { VELM_GUARDED(, delete AsAttributeWriter(aw);) }
+VELM_EXPORT(int64_t, AddRecordAW, (HATTRIBUTEWRITER aw, int id, int userId, const char* classCode)) {
+  VELM_GUARDED(-1, if (!aw || !classCode) return -1; return AsAttributeWriter(aw)->AddRecord(id, userId, classCode);)
+}
+VELM_EXPORT(void, AddAttributeAW, (HATTRIBUTEWRITER aw, const char* name, const char* text)) {
+  VELM_GUARDED(, if (aw && name && text) AsAttributeWriter(aw)->AddAttribute(name, text);)
+}
+VELM_EXPORT(void, AddIntAttributeAW, (HATTRIBUTEWRITER aw, const char* name, int value)) {
+  VELM_GUARDED(, if (aw && name) AsAttributeWriter(aw)->AddIntAttribute(name, value);)
+}
+VELM_EXPORT(void, AddDoubleAttributeAW, (HATTRIBUTEWRITER aw, const char* name, double value)) {
+  VELM_GUARDED(, if (aw && name) AsAttributeWriter(aw)->AddDoubleAttribute(name, value);)
+}
+VELM_EXPORT(void, AddBlobAttributeAW, (HATTRIBUTEWRITER aw, const char* name, const void* bytes, int length)) {
+  VELM_GUARDED(, if (aw && name) AsAttributeWriter(aw)->AddBlobAttribute(name, bytes, length);)
+}

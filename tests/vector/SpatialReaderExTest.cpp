@@ -1,0 +1,203 @@
+#include "vector/SpatialReaderEx.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/core/FileTestFolder.h"
+#include "tests/vector/IndexFile.h"
+#include "vector/SpatialWriterEx.h"
+
+namespace velm {
+namespace {
+
+// A dataset of four records in the file order 5 (point), 2 (line), 9 (point
+// with heights) and 7 (region), in the text or the binary format.
+class SpatialReaderExTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    const int one[] = {1};
+    const int line[] = {3};
+    const double xy[] = {4, -1, 2, 6, 8, 3};
+    const double z[] = {7};
+    TSpatialWriterEx writer(Base().c_str(), Binary(), true);
+    FPositions[5] = writer.AddRecord(5, 1, one, xy, 1, nullptr);
+    FPositions[2] = writer.AddRecord(2, 2, line, xy, 1, nullptr);
+    FPositions[9] = writer.AddRecord(9, 1, one, xy + 2, 1, z);
+    FPositions[7] = writer.AddRecord(7, 3, line, xy, 1, nullptr);
+  }
+
+  bool Binary() const { return GetParam(); }
+  std::string Base() const { return FFolder / "roads"; }
+  std::string IndexPath() const { return Base() + (Binary() ? ".bindex" : ".index"); }
+  void WriteIndex(const std::vector<TSpatialIndexEx::SI>& entries) {
+    WriteBytes(IndexPath(), Binary() ? BinaryIndex(entries) : TextIndex(entries));
+  }
+  // The index of the four records.
+  void WriteFullIndex() {
+    WriteIndex({Entry(9, FPositions[9]), Entry(2, FPositions[2]), Entry(7, FPositions[7]), Entry(5, FPositions[5])});
+  }
+  TSpatialReaderEx& Open() {
+    FReader = new TSpatialReaderEx(Base().c_str(), Binary(), true);
+    return *FReader;
+  }
+
+  TTestFolder FFolder;
+  int64_t FPositions[10] = {};
+  TPtr<TSpatialReaderEx> FReader;
+};
+
+std::vector<int> WalkIds(TSpatialReaderEx& reader) {
+  std::vector<int> ids;
+  while (reader.Next()) ids.push_back(reader.GetId());
+  return ids;
+}
+
+TEST_P(SpatialReaderExTest, WithoutIndexWalksInFileOrderAndAnswersNoLinks) {
+  TSpatialReaderEx& reader = Open();
+  EXPECT_FALSE(reader.IsNetwork());
+  EXPECT_EQ(WalkIds(reader), (std::vector<int>{5, 2, 9, 7}));
+  reader.Reset();
+  ASSERT_TRUE(reader.Next());
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetSpatialPosition(), FPositions[2]);
+  EXPECT_EQ(reader.GetAttributePosition(), 0);
+  EXPECT_EQ(reader.GetLeftFace() | reader.GetRightFace() | reader.GetLeftEdge() | reader.GetRightEdge() |
+                reader.GetStartPoint() | reader.GetEndPoint(),
+            0);
+  TSpatialReaderEx::TIndexRecord record;
+  EXPECT_FALSE(reader.GetIndexRecord(record));
+  EXPECT_FALSE(reader.FindPosition(5));
+  EXPECT_EQ(reader.GetId(), 2);
+}
+
+TEST_P(SpatialReaderExTest, WithIndexWalksInIdOrderWithTheEntriesLinks) {
+  WriteFullIndex();
+  TSpatialReaderEx& reader = Open();
+  EXPECT_TRUE(reader.IsNetwork());
+  EXPECT_EQ(reader.GetAttributePosition(), 0);  // no entry yet
+  TSpatialReaderEx::TIndexRecord record;
+  EXPECT_FALSE(reader.GetIndexRecord(record));
+  for (int id : {2, 5, 7, 9}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(reader.GetId(), id);
+    EXPECT_EQ(reader.GetPosition(), FPositions[id]);
+    EXPECT_EQ(reader.GetSpatialPosition(), FPositions[id]);
+    EXPECT_EQ(reader.GetAttributePosition(), FPositions[id] * 10);
+    EXPECT_EQ(reader.GetLeftFace(), id + 1);
+    EXPECT_EQ(reader.GetRightFace(), id + 2);
+    EXPECT_EQ(reader.GetLeftEdge(), id + 3);
+    EXPECT_EQ(reader.GetRightEdge(), id + 4);
+    EXPECT_EQ(reader.GetStartPoint(), id + 5);
+    EXPECT_EQ(reader.GetEndPoint(), id + 6);
+  }
+  ASSERT_TRUE(reader.GetIndexRecord(record));
+  EXPECT_EQ(record.local3D, 11);
+  EXPECT_EQ(record.leftEdge, 12);
+  EXPECT_EQ(record.rightFace, 11);
+  EXPECT_EQ(record.bound[0], 9);
+  EXPECT_EQ(record.bound[3], 9.5);
+
+  EXPECT_FALSE(reader.Next());
+  EXPECT_EQ(reader.GetLeftFace(), 0);  // the walk ran off the end
+  EXPECT_EQ(reader.GetSpatialPosition(), 0);
+  EXPECT_FALSE(reader.GetIndexRecord(record));
+  reader.Reset();
+  EXPECT_EQ(WalkIds(reader), (std::vector<int>{2, 5, 7, 9}));
+}
+
+TEST_P(SpatialReaderExTest, FindPositionAndSetPositionMoveWhatTheySay) {
+  WriteFullIndex();
+  TSpatialReaderEx& reader = Open();
+  ASSERT_TRUE(reader.Next());
+  EXPECT_FALSE(reader.FindPosition(4));  // absent: record and entry stay
+  EXPECT_EQ(reader.GetId(), 2);
+  EXPECT_EQ(reader.GetLeftFace(), 3);
+  ASSERT_TRUE(reader.FindPosition(7));
+  EXPECT_EQ(reader.GetId(), 7);
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 9);
+
+  ASSERT_TRUE(reader.SetPosition(FPositions[5]));
+  EXPECT_EQ(reader.GetId(), 5);
+  EXPECT_EQ(reader.GetAttributePosition(), FPositions[9] * 10);  // still the entry of 9
+}
+
+TEST_P(SpatialReaderExTest, EntriesThatNameNoLiveRecordOfTheirIdArePassedOver) {
+  WriteIndex({Entry(1, FPositions[5]), Entry(3, FPositions[7] + 1000), Entry(4, 3), Entry(5, FPositions[5]),
+              Entry(6, -8), Entry(9, FPositions[9])});
+  TSpatialReaderEx& reader = Open();
+  EXPECT_EQ(WalkIds(reader), (std::vector<int>{5, 9}));
+  EXPECT_FALSE(reader.FindPosition(1));
+  EXPECT_FALSE(reader.FindPosition(4));
+  EXPECT_TRUE(reader.FindPosition(9));
+}
+
+TEST_P(SpatialReaderExTest, NodesAndEdgesByTheirKind) {
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed);
+    if (indexed) WriteFullIndex();
+    TSpatialReaderEx& reader = Open();
+    std::vector<int> nodes;
+    while (reader.NextNode()) nodes.push_back(reader.GetId());
+    EXPECT_EQ(nodes, (std::vector<int>{5, 9}));
+    reader.Reset();
+    ASSERT_TRUE(reader.NextEdge());
+    EXPECT_EQ(reader.GetId(), 2);
+    EXPECT_FALSE(reader.NextEdge());
+  }
+}
+
+TEST_P(SpatialReaderExTest, BoundOfTheCurrentRecord) {
+  TSpatialReaderEx& reader = Open();
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(std::vector<double>(reader.GetBound(), reader.GetBound() + 4), (std::vector<double>{4, -1, 4, -1}));
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(std::vector<double>(reader.GetBound(), reader.GetBound() + 4), (std::vector<double>{2, -1, 8, 6}));
+}
+
+TEST_P(SpatialReaderExTest, EmptyOrRefusedIndexFiles) {
+  WriteBytes(IndexPath(), Binary() ? BinaryIndex({}) : "no,index,here\r\n");
+  TSpatialReaderEx& reader = Open();
+  // A header alone is an empty index; a text index without an accepted line
+  // is none.
+  EXPECT_EQ(reader.IsNetwork(), Binary());
+  EXPECT_EQ(WalkIds(reader), Binary() ? std::vector<int>() : (std::vector<int>{5, 2, 9, 7}));
+
+  std::string refused = BinaryIndex({Entry(5, FPositions[5])});
+  refused[16] = 'X';  // a wrong magic
+  WriteBytes(Base() + ".bindex", refused);
+  EXPECT_FALSE(Open().IsNetwork());
+}
+
+TEST_P(SpatialReaderExTest, MissingDataFileFailsTheBuild) {
+  EXPECT_EQ(ThrownText([&] { TSpatialReaderEx reader((FFolder / "none").c_str(), Binary(), true); }),
+            "can't open file");
+}
+
+TEST(SpatialReaderExBinaryTest, EntryOfADeletedRecordIsPassedOver) {
+  TTestFolder folder;
+  const std::string base = folder / "roads";
+  const int one[] = {1};
+  const double xy[] = {1, 2};
+  int64_t positions[3];
+  {
+    TSpatialWriterEx writer(base.c_str(), true, true);
+    const int ids[] = {1, 0, 3};  // 0: deleted
+    for (int i = 0; i < 3; ++i) positions[i] = writer.AddRecord(ids[i], 1, one, xy, 1, nullptr);
+  }
+  WriteBytes(base + ".bindex", BinaryIndex({Entry(1, positions[0]), Entry(2, positions[1]), Entry(3, positions[2])}));
+  TSpatialReaderEx reader(base.c_str(), true, true);
+  EXPECT_EQ(WalkIds(reader), (std::vector<int>{1, 3}));
+  EXPECT_FALSE(reader.FindPosition(2));
+  ASSERT_TRUE(reader.SetPosition(positions[1]));  // without the index: the next live record
+  EXPECT_EQ(reader.GetId(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SpatialReaderExTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Binary" : "Text"; });
+
+}  // namespace
+}  // namespace velm

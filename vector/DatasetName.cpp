@@ -1,0 +1,33 @@
+#include "vector/DatasetName.h"
+
+#include "core/Paths.h"
+#include "core/TextUtils.h"
+
+namespace velm {
+
+namespace {
+
+std::string DataFileName(const char* name, bool appendExtension, const char* extension) {
+  return appendExtension ? std::string(name) + extension : std::string(name);
+}
+
+}  // namespace
+
+TDatasetName DatasetName(const char* name) {
+  const std::string extension = ToUpper(GetFileExt(name).c_str());
+  return {ReplaceFileExt(name, nullptr), extension == ".BSPATIAL" || extension == ".BATTRIBUTE"};
+}
+
+std::string SpatialFileName(const char* name, bool binary, bool appendExtension) {
+  return DataFileName(name, appendExtension, binary ? ".bspatial" : ".spatial");
+}
+
+std::string AttributeFileName(const char* name, bool binary, bool appendExtension) {
+  return DataFileName(name, appendExtension, binary ? ".battribute" : ".attribute");
+}
+
+std::string SpatialIndexName(const char* name, bool binary) {
+  return ReplaceFileExt(name, binary ? ".bindex" : ".index");
+}
+
+}  // namespace velm

@@ -1,0 +1,31 @@
+// The naming rule of datasets. A dataset is the files of one map layer that
+// share a base name: <base>.spatial, <base>.attribute and <base>.index as
+// text, or <base>.bspatial, <base>.battribute and <base>.bindex as binary.
+// A name given to a Create... export selects the binary set when its
+// extension, upper-cased, is ".BSPATIAL" or ".BATTRIBUTE"; the base name is
+// the name without its extension. Names on disk are case-sensitive: the
+// extensions made here are the lower-case ones above.
+#pragma once
+
+#include <string>
+
+namespace velm {
+
+struct TDatasetName {
+  std::string base;  // the name without its extension
+  bool binary;
+};
+
+// Splits a name given to a Create... export into base name and format.
+TDatasetName DatasetName(const char* name);
+
+// The data file of a facade built on name: name followed by the extension of
+// its format when appendExtension is set, else name alone.
+std::string SpatialFileName(const char* name, bool binary, bool appendExtension);
+std::string AttributeFileName(const char* name, bool binary, bool appendExtension);
+
+// The index file of a spatial reader built on name: name with its last
+// extension replaced by ".bindex" or ".index".
+std::string SpatialIndexName(const char* name, bool binary);
+
+}  // namespace velm

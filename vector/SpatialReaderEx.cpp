@@ -1,0 +1,94 @@
+#include "vector/SpatialReaderEx.h"
+
+#include <algorithm>
+
+#include "vector/DatasetName.h"
+
+namespace velm {
+
+TSpatialReaderEx::TSpatialReaderEx(const char* name, bool binary, bool appendExtension)
+    : FReader(SpatialFileName(name, binary, appendExtension), binary), FIndex(new TSpatialIndexEx) {
+  const std::string indexName = SpatialIndexName(name, binary);
+  const bool loaded = binary ? FIndex->LoadBinary(indexName.c_str()) : FIndex->LoadText(indexName.c_str());
+  if (!loaded) FIndex = nullptr;
+}
+
+void TSpatialReaderEx::Reset() {
+  if (FIndex)
+    FIndex->Reset();
+  else
+    FReader([](auto& reader) { reader.Reset(); });
+}
+
+bool TSpatialReaderEx::Next() {
+  if (!FIndex) return FReader([](auto& reader) { return reader.Next(); });
+  while (FIndex->Next())
+    if (ReadEntry()) return true;
+  return false;
+}
+
+bool TSpatialReaderEx::ReadEntry() {
+  const TSpatialIndexEx::SI& entry = *FIndex->Current();
+  try {
+    return SetPosition(entry.spatialPosition) && GetId() == entry.id;
+  } catch (const char*) {
+    // A damaged record at the entry's position spoils this entry only.
+    return false;
+  }
+}
+
+bool TSpatialReaderEx::FindPosition(int id) { return FIndex && FIndex->Find(int64_t(id)) && ReadEntry(); }
+
+bool TSpatialReaderEx::NextOfKind(int kind) {
+  while (Next())
+    if (GetLocal3D() % 10 == kind) return true;
+  return false;
+}
+
+const double* TSpatialReaderEx::GetBound() {
+  if (TBinarySpatialReader64* binary = FReader.GetBinary()) return binary->GetBound();
+  const TSpatialReader& text = *FReader.GetText();
+  const double* metric = text.GetMetric();
+  std::fill(std::begin(FBound), std::end(FBound), 0.0);
+  for (int k = 0; k < text.GetVertexCount(); ++k) {
+    const double x = metric[2 * k];
+    const double y = metric[2 * k + 1];
+    FBound[0] = k == 0 ? x : std::min(FBound[0], x);
+    FBound[1] = k == 0 ? y : std::min(FBound[1], y);
+    FBound[2] = k == 0 ? x : std::max(FBound[2], x);
+    FBound[3] = k == 0 ? y : std::max(FBound[3], y);
+  }
+  return FBound;
+}
+
+bool TSpatialReaderEx::GetIndexRecord(TIndexRecord& out) {
+  const TSpatialIndexEx::SI* entry = Entry();
+  if (!entry) return false;
+  out.local3D = GetLocal3D();
+  out.leftEdge = entry->leftEdge;
+  out.rightEdge = entry->rightEdge;
+  out.startPoint = entry->startPoint;
+  out.endPoint = entry->endPoint;
+  out.leftFace = entry->leftFace;
+  out.rightFace = entry->rightFace;
+  std::copy(std::begin(entry->bound), std::end(entry->bound), out.bound);
+  return true;
+}
+
+int64_t TSpatialReaderEx::GetAttributePosition() const {
+  const TSpatialIndexEx::SI* entry = Entry();
+  return entry ? entry->attributePosition : 0;
+}
+
+int64_t TSpatialReaderEx::GetSpatialPosition() {
+  if (!FIndex) return GetPosition();
+  const TSpatialIndexEx::SI* entry = Entry();
+  return entry ? entry->spatialPosition : 0;
+}
+
+int TSpatialReaderEx::Link(int32_t TSpatialIndexEx::SI::*field) const {
+  const TSpatialIndexEx::SI* entry = Entry();
+  return entry ? entry->*field : 0;
+}
+
+}  // namespace velm
