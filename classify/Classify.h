@@ -75,8 +75,9 @@ class TClassify {
   // or below loads nothing; null data with a positive size answers false and
   // reports code 10000 with the text "memory".
   bool LoadMemory(const char* data, int32_t size);
-  // False, and the file untouched, when two sections would get one name;
-  // false when the file cannot be created or written.
+  // False, and the file untouched, when two sections would get one name or
+  // an id holds a ']' or a ':' (the reader would give that section back under
+  // another name); false when the file cannot be created or written.
   bool SaveFile(const char* fileName);
 
   // The first comma-separated field of a text, as the file's quoted values

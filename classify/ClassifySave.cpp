@@ -1,6 +1,7 @@
 // The classification file writer. The whole text is made in memory first, so
 // a dictionary that cannot be written faithfully (two sections that the reader
-// would take for one) leaves the file untouched. Lines end with CR LF; texts
+// would take for one, or a section it would give back under another name)
+// leaves the file untouched. Lines end with CR LF; texts
 // between quotes get '\' before '"' and '\', which the reader's field
 // tokenizer takes away again; a CR or LF inside any text becomes a blank, since
 // the reader ends a value at either.
@@ -19,11 +20,14 @@ namespace {
 class TSectionText {
  public:
   // Starts the section [kind + trimmed id]; remembers a name that the reader
-  // would see twice (it cuts a name at its first ']', trims and upper-cases it).
+  // would not give back as written: one it ends early (at a ']'), one whose
+  // keys it files where no look-up finds them (behind a ':'), or one it would
+  // see twice (it compares names upper-cased).
   void Header(const char* kind, const std::string& id) {
     const std::string name = kind + OneLine(TrimSpaces(id.c_str()));
-    const std::string seen = ToUpper(TrimSpaces(name.substr(0, name.find(']')).c_str()).c_str());
-    if (!FNames.insert(seen).second) FRepeated = true;
+    if (name.find_first_of("]:") != std::string::npos || !FNames.insert(ToUpper(name.c_str())).second) {
+      FUnfaithful = true;
+    }
     FText += "[" + name + "]";
     EndLine();
   }
@@ -50,7 +54,7 @@ class TSectionText {
   void EndLine() { FText += "\r\n"; }
 
   const std::string& Text() const { return FText; }
-  bool Repeated() const { return FRepeated; }
+  bool Unfaithful() const { return FUnfaithful; }
 
  private:
   static std::string OneLine(std::string text) {
@@ -70,7 +74,7 @@ class TSectionText {
 
   std::string FText;
   std::set<std::string> FNames;
-  bool FRepeated = false;
+  bool FUnfaithful = false;
 };
 
 std::string Trimmed(const std::string& text) { return TrimSpaces(text.c_str()); }
@@ -167,10 +171,10 @@ bool TClassify::SaveFile(const char* fileName) {
   for (int32_t i = 0; i < GetGroupCount(); ++i) {
     if (const TGroup* group = GetGroup(GetGroupId(i).c_str())) WriteGroup(out, *group);
   }
-  if (out.Repeated()) return false;
+  if (out.Unfaithful()) return false;
 
   try {
-    TFile file(fileName, "wb");
+    TFile file(TextOrEmpty(fileName), "wb");
     const std::string& text = out.Text();
     const bool written = std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size();
     return file.Close() && written;

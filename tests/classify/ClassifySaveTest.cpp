@@ -158,6 +158,35 @@ TEST(ClassifySave, FailsWithoutWritingWhenSectionsWouldCollide) {
   EXPECT_TRUE(cs.SaveFile(name.c_str()));
 }
 
+TEST(ClassifySave, FailsWithoutWritingWhenASectionWouldComeBackUnderAnotherName) {
+  TTempFolder folder;
+  const std::string name = folder.File("keep.cls");
+  // The reader ends a section name at its first ']' and files the keys of a
+  // name with a ':' where no look-up finds them: [group.a:b] would come back
+  // as a group A without its annotation, [feature.x]y] as the feature type X.
+  for (const char* id : {"a:b", "x]y", ":", "]"}) {
+    WriteWhole(name, "old contents");
+    TClassify cs;
+    cs.AddGroup(id);
+    cs.GetGroup(id)->SetAnno("note");
+    EXPECT_FALSE(cs.SaveFile(name.c_str())) << id;
+    EXPECT_EQ(ReadWhole(name), "old contents") << id;
+    cs.EraseGroup(id);
+    cs.AddFeature(id);
+    EXPECT_FALSE(cs.SaveFile(name.c_str())) << id;
+    EXPECT_EQ(ReadWhole(name), "old contents") << id;
+  }
+  // Other punctuation survives the round trip.
+  TClassify cs;
+  cs.AddGroup("a[b=c;d");
+  cs.GetGroup("a[b=c;d")->SetAnno("note");
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  TClassify back;
+  ASSERT_TRUE(back.LoadFile(name.c_str()));
+  ASSERT_NE(back.GetGroup("A[B=C;D"), nullptr);
+  EXPECT_EQ(back.GetGroup("A[B=C;D")->GetAnno(), "note");
+}
+
 TEST(ClassifySave, FailsWhenTheFileCannotBeCreated) {
   TTempFolder folder;
   TClassify cs;

@@ -12,10 +12,28 @@
 namespace {
 
 // The result widths are part of the interface: one-byte bool or whole int.
+static_assert(std::is_same_v<decltype(RenameFeatureCS(nullptr, "", "")), int>);
+static_assert(std::is_same_v<decltype(EraseFeatureCS(nullptr, "")), int>);
 static_assert(std::is_same_v<decltype(AddFeatureCS(nullptr, "")), int>);
+static_assert(std::is_same_v<decltype(RenameAttributeCS(nullptr, "", "")), int>);
+static_assert(std::is_same_v<decltype(EraseAttributeCS(nullptr, "")), int>);
 static_assert(std::is_same_v<decltype(AddAttributeCS(nullptr, "")), bool>);
 static_assert(std::is_same_v<decltype(RenameGroupCS(nullptr, "", "")), bool>);
+static_assert(std::is_same_v<decltype(EraseGroupCS(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(AddGroupCS(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(RenameGraphCS(nullptr, "", "")), int>);
 static_assert(std::is_same_v<decltype(EraseGraphCS(nullptr, "")), int>);
+static_assert(std::is_same_v<decltype(AddGraphCS(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(LoadFileCS(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(LoadMemoryCS(nullptr, "", 0)), bool>);
+static_assert(std::is_same_v<decltype(SaveFileCS(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(GetFeatureIdCS(nullptr, 0, nullptr, 0)), int>);
+static_assert(std::is_same_v<decltype(CheckIntAT(nullptr, 0)), bool>);
+static_assert(std::is_same_v<decltype(CheckDoubleAT(nullptr, 0.0)), bool>);
+static_assert(std::is_same_v<decltype(CheckStringAT(nullptr, "")), bool>);
+static_assert(std::is_same_v<decltype(AddAttributeFT(nullptr, "", false)), bool>);
+static_assert(std::is_same_v<decltype(ReplaceAttributeFT(nullptr, 0, "", false)), bool>);
+static_assert(std::is_same_v<decltype(IsAttributeMustBeFT(nullptr, "")), bool>);
 static_assert(std::is_same_v<decltype(HasValuesAT(nullptr)), int>);
 static_assert(std::is_same_v<decltype(HasLimitsAT(nullptr)), bool>);
 static_assert(std::is_same_v<decltype(GetDefaultAT(nullptr, nullptr, 0)), int>);

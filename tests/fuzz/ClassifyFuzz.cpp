@@ -1,7 +1,10 @@
 // Reads any bytes as a classification file, from memory and from a file; then
-// checks a value against every attribute type and saves what was loaded, and
-// loads the saved file again.
+// checks a value against every attribute type, saves what was loaded and
+// loads the saved file again. A dictionary that came from the writer must
+// come back whole: saving it once more writes the same bytes.
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "classify/Classify.h"
@@ -16,6 +19,26 @@ void Exercise(TClassify& cs, const std::string& probe) {
     attribute->CheckString(probe.c_str());
     attribute->FindValueIndex(probe.c_str());
   }
+}
+
+std::string ReadWhole(const char* name) {
+  std::string text;
+  if (FILE* file = std::fopen(name, "rb")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+    std::fclose(file);
+  }
+  return text;
+}
+
+// Saves the dictionary, loads the file into it again and answers the bytes
+// written; "" when the save was refused.
+std::string SaveAndReload(TClassify& cs) {
+  TFuzzFile saved(nullptr, 0, ".cls");
+  if (!saved.Made() || !cs.SaveFile(saved.Name())) return std::string();
+  const std::string text = ReadWhole(saved.Name());
+  if (!cs.LoadFile(saved.Name())) std::abort();
+  return text;
 }
 
 }  // namespace
@@ -35,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cs.LoadFile(file.Name())) Exercise(cs, probe);
   } catch (...) {
   }
-  TFuzzFile saved(data, 0, ".cls");
-  if (!saved.Made()) return 0;
-  try {
-    if (cs.SaveFile(saved.Name())) cs.LoadFile(saved.Name());
-  } catch (...) {
-  }
+  // The first save normalises what the input held (ids, defaults, words);
+  // from then on nothing may change.
+  SaveAndReload(cs);
+  const std::string second = SaveAndReload(cs);
+  if (second.empty()) return 0;
+  if (SaveAndReload(cs) != second) std::abort();
   return 0;
 }
