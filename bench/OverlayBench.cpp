@@ -1,9 +1,10 @@
 // Union, intersection and difference of two random star-shaped polygons of
-// 10^2, 10^3 and 10^4 vertices (fixed seed), through the overlay engine and,
+// 10^2, 10^3 and 10^4 vertices (two families, fixed seeds), through the overlay engine and,
 // when the build found it, through GEOS's C API on the same inputs. Each
 // timing covers one operation; the engine's includes loading its two
 // operands, since every operation changes them in place. The counter "area"
-// is the area of the result, to compare the two.
+// is the area of the result, to compare the two. Arguments: vertices per
+// star, op 0 union, 1 intersection, 2 difference (A minus B), family below.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -21,18 +22,20 @@
 namespace {
 
 // A star around (cx, cy): n vertices at evenly spaced angles, each jittered
-// within its sector, at random radii between 0.9 and 1.1. The narrow band keeps
-// the number of crossings, and so the size of the result, growing linearly
-// with n; with radii spread over [0.5, 1] every spike of one star crosses a
-// share of the other's and the result itself grows with n squared.
-std::vector<TDoublePoint> Star(int n, double cx, double cy, uint32_t seed) {
+// within its sector. Family 0, "band": radii at random between 0.9 and 1.1;
+// at 10^3 vertices and more the edges run nearly radially, every spike of one
+// star crosses several of the other's, and the crossings and the result grow
+// faster than n. Family 1, "smooth": radius 1 + 0.2 sin(3 angle) with a random
+// part as small as the vertex spacing, so the boundaries cross a few times and
+// the result grows with n.
+std::vector<TDoublePoint> Star(int n, double cx, double cy, uint32_t seed, int family) {
   std::mt19937 random(seed);
-  std::uniform_real_distribution<double> radius(0.9, 1.1);
-  std::uniform_real_distribution<double> jitter(0.05, 0.95);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double spacing = 2 * std::numbers::pi / n;
   std::vector<TDoublePoint> points;
   for (int i = 0; i < n; ++i) {
-    const double angle = 2 * std::numbers::pi * (i + jitter(random)) / n;
-    const double r = radius(random);
+    const double angle = spacing * (i + 0.05 + 0.9 * unit(random));
+    const double r = family == 0 ? 0.9 + 0.2 * unit(random) : 1 + 0.2 * std::sin(3 * angle) + spacing * (unit(random) - 0.5);
     points.push_back({cx + r * std::cos(angle), cy + r * std::sin(angle)});
   }
   return points;
@@ -43,10 +46,11 @@ struct TOperands {
   std::vector<TDoublePoint> b;
 };
 
-const TOperands& Operands(int n) {
-  static std::map<int, TOperands> made;
-  auto found = made.find(n);
-  if (found == made.end()) found = made.emplace(n, TOperands{Star(n, 0, 0, 17), Star(n, 0.3, 0.2, 29)}).first;
+const TOperands& Operands(int n, int family) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  auto found = made.find({n, family});
+  if (found == made.end())
+    found = made.emplace(std::pair(n, family), TOperands{Star(n, 0, 0, 17, family), Star(n, 0.3, 0.2, 29, family)}).first;
   return found->second;
 }
 
@@ -68,7 +72,7 @@ double ResultArea(const TCrossPolyPolygonM& engine) {
 enum Operation { UnionOp, IntersectionOp, DifferenceOp };
 
 void Engine(benchmark::State& state) {
-  const TOperands& operands = Operands(int(state.range(0)));
+  const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
   const int32_t sizeA[] = {int32_t(operands.a.size())};
   const int32_t sizeB[] = {int32_t(operands.b.size())};
   TCrossPolyPolygonM engine;
@@ -95,9 +99,10 @@ void Engine(benchmark::State& state) {
 }
 
 void Arguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgNames({"vertices", "op"});
-  for (int op : {UnionOp, IntersectionOp, DifferenceOp})
-    for (int n : {100, 1000, 10000}) benchmark->Args({n, op});
+  benchmark->ArgNames({"vertices", "op", "family"});
+  for (int family : {0, 1})
+    for (int op : {UnionOp, IntersectionOp, DifferenceOp})
+      for (int n : {100, 1000, 10000}) benchmark->Args({n, op, family});
   benchmark->Unit(benchmark::kMillisecond);
 }
 
@@ -120,7 +125,7 @@ GEOSGeometry* GeosPolygon(const std::vector<TDoublePoint>& points) {
 }
 
 void Geos(benchmark::State& state) {
-  const TOperands& operands = Operands(int(state.range(0)));
+  const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
   GEOSGeometry* a = GeosPolygon(operands.a);
   GEOSGeometry* b = GeosPolygon(operands.b);
   double area = 0;
