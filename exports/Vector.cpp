@@ -13,6 +13,8 @@
 #include "vector/AttributeReaderEx.h"
 #include "vector/AttributeWriterEx.h"
 #include "vector/DatasetName.h"
+#include "vector/MapPassport.h"
+#include "vector/Selection.h"
 #include "vector/SpatialReaderEx.h"
 #include "vector/SpatialWriterEx.h"
 
@@ -218,3 +220,99 @@ VELM_EXPORT(void, AddDoubleAttributeAW, (HATTRIBUTEWRITER aw, const char* name, 
 VELM_EXPORT(void, AddBlobAttributeAW, (HATTRIBUTEWRITER aw, const char* name, const void* bytes, int length)) {
   VELM_GUARDED(, if (aw && name) AsAttributeWriter(aw)->AddBlobAttribute(name, bytes, length);)
 }
+
+// ---- Map passports (MP) ----
+// Every MP export is guarded: a null handle or text, or any failure inside,
+// answers the failure value, and the exports without result drop it. The text
+// getters use the whole-text copy; after a failure they clear the first byte
+// of a buffer that has one.
+
+namespace {
+
+velm::TMapPassport* AsPassport(HMAPPASSPORT mp) {
+  if (!mp) throw "null handle";
+  return static_cast<velm::TMapPassport*>(mp);
+}
+
+const char* Text(const char* text) {
+  if (!text) throw "null text";
+  return text;
+}
+
+template <class Get>
+bool CopyPassportText(Get&& get, char* buffer, int size) {
+  try {
+    return CopyTextWhole(get(), buffer, size);
+  } catch (...) {
+    if (buffer && size >= 1) buffer[0] = '\0';
+    return false;
+  }
+}
+
+}  // namespace
+
+VELM_EXPORT(HMAPPASSPORT, CreateMP, (void)) { VELM_GUARDED(nullptr, return new velm::TMapPassport;) }
+VELM_EXPORT(void, FreeMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, delete static_cast<velm::TMapPassport*>(mp);) }
+VELM_EXPORT(void, SaveMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, AsPassport(mp)->Save();) }
+VELM_EXPORT(bool, LoadMP, (HMAPPASSPORT mp, const char* path)) {
+  VELM_GUARDED(false, return AsPassport(mp)->Load(Text(path));)
+}
+VELM_EXPORT(bool, FindMP, (HMAPPASSPORT mp, const char* path, bool binary)) {
+  VELM_GUARDED(false, return AsPassport(mp)->Find(Text(path), binary);)
+}
+VELM_EXPORT(bool, GetAliasMP, (HMAPPASSPORT mp, char* buffer, int size)) {
+  return CopyPassportText([&] { return AsPassport(mp)->GetAlias(); }, buffer, size);
+}
+VELM_EXPORT(bool, GetFileNameMP, (HMAPPASSPORT mp, char* buffer, int size)) {
+  return CopyPassportText([&] { return AsPassport(mp)->GetFileName(); }, buffer, size);
+}
+VELM_EXPORT(void, GetBoundMP, (HMAPPASSPORT mp, double bound[4])) {
+  VELM_GUARDED(, if (!bound) return; const auto b = AsPassport(mp)->GetBound(); std::copy(b.begin(), b.end(), bound);)
+}
+VELM_EXPORT(void, SetAliasMP, (HMAPPASSPORT mp, const char* alias)) {
+  VELM_GUARDED(, AsPassport(mp)->SetAlias(Text(alias));)
+}
+VELM_EXPORT(void, SetFileNameMP, (HMAPPASSPORT mp, const char* fileName)) {
+  VELM_GUARDED(, AsPassport(mp)->SetFileName(Text(fileName));)
+}
+VELM_EXPORT(void, SetBoundMP, (HMAPPASSPORT mp, const double bound[4])) {
+  VELM_GUARDED(, if (!bound) return; AsPassport(mp)->SetBound(bound[0], bound[1], bound[2], bound[3]);)
+}
+VELM_EXPORT(int, GetAttributeCountMP, (HMAPPASSPORT mp)) {
+  VELM_GUARDED(0, return AsPassport(mp)->GetAttributeCount();)
+}
+VELM_EXPORT(bool, GetAttributeIdPosMP, (HMAPPASSPORT mp, int i, char* buffer, int size)) {
+  return CopyPassportText([&] { return AsPassport(mp)->GetAttributeIdPos(i); }, buffer, size);
+}
+VELM_EXPORT(bool, GetAttributePosMP, (HMAPPASSPORT mp, int i, char* buffer, int size)) {
+  return CopyPassportText([&] { return AsPassport(mp)->GetAttributePos(i); }, buffer, size);
+}
+VELM_EXPORT(bool, GetAttributeMP, (HMAPPASSPORT mp, const char* name, char* buffer, int size)) {
+  return CopyPassportText([&] { return AsPassport(mp)->GetAttribute(Text(name)); }, buffer, size);
+}
+VELM_EXPORT(bool, RemoveAttributeMP, (HMAPPASSPORT mp, const char* name)) {
+  VELM_GUARDED(false, return AsPassport(mp)->RemoveAttribute(Text(name));)
+}
+VELM_EXPORT(bool, AddAttributeMP, (HMAPPASSPORT mp, const char* name, const char* value)) {
+  VELM_GUARDED(false, return AsPassport(mp)->AddAttribute(Text(name), Text(value));)
+}
+
+// ---- Selections (SE) ----
+// CreateSE is guarded; LoadSE and SaveSE answer false for every failure, which
+// the selection catches itself; the other SE exports are thin and do not test
+// their handle.
+
+namespace {
+
+velm::TSelection* AsSelection(HSELECTION se) { return static_cast<velm::TSelection*>(se); }
+
+}  // namespace
+
+VELM_EXPORT(HSELECTION, CreateSE, (void)) { VELM_GUARDED(nullptr, return new velm::TSelection;) }
+VELM_EXPORT(void, FreeSE, (HSELECTION se)) { delete AsSelection(se); }
+VELM_EXPORT(bool, FindSE, (HSELECTION se, int id)) { return AsSelection(se)->Find(id); }
+VELM_EXPORT(void, EraseSE, (HSELECTION se, int id)) { AsSelection(se)->Erase(id); }
+VELM_EXPORT(void, AddSE, (HSELECTION se, int id)) { AsSelection(se)->Add(id); }
+VELM_EXPORT(void, ClearSE, (HSELECTION se)) { AsSelection(se)->Clear(); }
+VELM_EXPORT(bool, LoadSE, (HSELECTION se, const char* fileName)) { return AsSelection(se)->Load(fileName); }
+VELM_EXPORT(bool, SaveSE, (HSELECTION se, const char* fileName)) { return AsSelection(se)->Save(fileName); }

@@ -266,6 +266,73 @@ void AddDoubleAttributeAW(HATTRIBUTEWRITER aw, const char* name, double value);
 void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes, int length);
 
 /* ---- Vector datasets: map passports (MP) and selections (SE) ---- */
+/* A map passport: a dataset's file name without extension, an alias, the
+ * bound (minX, minY, maxX, maxY, each pair ordered) and named text attributes
+ * (names upper-cased and trimmed; ALIAS and BOUND are no attribute names). Its
+ * file is <file name>.passport, section [COMMON], keys ALIAS, BOUND and one
+ * key per attribute, lines ended by CR LF.
+ *
+ * Every MP function catches every failure and answers its failure value (no
+ * result, 0, null or false); a null handle or a null text is a failure. The
+ * text getters copy the whole text and its terminator into buffer only when
+ * both fit (the text is shorter than size); otherwise, and after a failure,
+ * they answer false, and they set buffer[0] to 0 after a failure when buffer
+ * is not null and size is at least 1. */
+typedef void* HMAPPASSPORT;
+
+HMAPPASSPORT CreateMP(void);
+void FreeMP(HMAPPASSPORT mp);
+/* Writes the passport file; a file that cannot be written is not reported. */
+void SaveMP(HMAPPASSPORT mp);
+/* Reads the passport file of the path (its extension replaced by ".passport").
+ * The attributes are replaced and the file name becomes the path without
+ * extension even when the answer is false; the alias and the bound change
+ * only when the file carries them. */
+bool LoadMP(HMAPPASSPORT mp, const char* path);
+/* The file name and the alias from the dataset path, the bound from the union
+ * of the dataset's spatial records that are not text records (unchanged when
+ * there are none). The data file is the path without extension followed by
+ * ".bspatial" when binary, else ".spatial". */
+bool FindMP(HMAPPASSPORT mp, const char* path, bool binary);
+bool GetAliasMP(HMAPPASSPORT mp, char* buffer, int size);
+bool GetFileNameMP(HMAPPASSPORT mp, char* buffer, int size);
+void GetBoundMP(HMAPPASSPORT mp, double bound[4]);
+void SetAliasMP(HMAPPASSPORT mp, const char* alias);
+/* Stores the name without its extension. */
+void SetFileNameMP(HMAPPASSPORT mp, const char* fileName);
+/* x1, y1, x2, y2: each pair is ordered as it is stored. */
+void SetBoundMP(HMAPPASSPORT mp, const double bound[4]);
+int GetAttributeCountMP(HMAPPASSPORT mp);
+/* Name or value of attribute i; the empty text outside 0..count-1. */
+bool GetAttributeIdPosMP(HMAPPASSPORT mp, int i, char* buffer, int size);
+bool GetAttributePosMP(HMAPPASSPORT mp, int i, char* buffer, int size);
+/* The value of the named attribute; the empty text when there is none. */
+bool GetAttributeMP(HMAPPASSPORT mp, const char* name, char* buffer, int size);
+/* False for ALIAS, BOUND and an absent name. */
+bool RemoveAttributeMP(HMAPPASSPORT mp, const char* name);
+/* Adds the attribute, or replaces its value in place; the value is trimmed.
+ * False for ALIAS and BOUND and for a name that is empty, holds '=', CR or LF,
+ * or begins with '[' or ';'. */
+bool AddAttributeMP(HMAPPASSPORT mp, const char* name, const char* value);
+
+/* A selection: a set of record ids. Its file holds one id a line in decimal,
+ * ascending, lines ended by CR LF; the reader takes the first token of each
+ * line (tokens separated by '.', ',', ';', tab, CR and LF) as a decimal
+ * integer. CreateSE answers null on failure; LoadSE and SaveSE answer false;
+ * the other functions do not test their handle. */
+typedef void* HSELECTION;
+
+HSELECTION CreateSE(void);
+void FreeSE(HSELECTION se);
+bool FindSE(HSELECTION se, int id);
+void EraseSE(HSELECTION se, int id);
+void AddSE(HSELECTION se, int id);
+void ClearSE(HSELECTION se);
+/* Adds the ids of the file; false when it cannot be read (the ids added
+ * before stay). */
+bool LoadSE(HSELECTION se, const char* fileName);
+/* Replaces the file; false when it cannot be created, written or closed. */
+bool SaveSE(HSELECTION se, const char* fileName);
 
 /* ---- Classification: CS, AT, FT, GT, RT ---- */
 /* The dictionary (CS) and its elements: attribute types (AT), feature types
@@ -414,7 +481,6 @@ double GetMinScaleRT(HGRAPH rt);
 void SetMinScaleRT(HGRAPH rt, double scale);
 double GetMaxScaleRT(HGRAPH rt);
 void SetMaxScaleRT(HGRAPH rt, double scale);
-
 
 #ifdef __cplusplus
 }

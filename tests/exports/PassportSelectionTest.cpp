@@ -1,0 +1,157 @@
+// The MP and SE families as a client sees them.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "include/velmapi.h"
+
+namespace {
+
+class ClientFolder : public ::testing::Test {
+ protected:
+  ClientFolder() {
+    std::string pattern = ::testing::TempDir() + "velm-mp-XXXXXX";
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
+    path = pattern;
+  }
+  ~ClientFolder() override { std::filesystem::remove_all(path); }
+
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
+
+  std::string path;
+};
+
+TEST_F(ClientFolder, NewPassportAnswersEmptyTexts) {
+  HMAPPASSPORT mp = CreateMP();
+  ASSERT_NE(mp, nullptr);
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_TRUE(GetAliasMP(mp, buffer, 1));
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_TRUE(GetFileNameMP(mp, buffer, 4));
+  double bound[4] = {9, 9, 9, 9};
+  GetBoundMP(mp, bound);
+  EXPECT_EQ(bound[0] + bound[1] + bound[2] + bound[3], 0.0);
+  EXPECT_EQ(GetAttributeCountMP(mp), 0);
+
+  // A new passport saves as ".passport" in the current folder.
+  const std::filesystem::path back = std::filesystem::current_path();
+  std::filesystem::current_path(path);
+  SaveMP(mp);
+  std::filesystem::current_path(back);
+  EXPECT_EQ(Read(*this / ".passport"), "[COMMON]\r\nALIAS=\r\nBOUND=0,0,0,0\r\n");
+  FreeMP(mp);
+  FreeMP(nullptr);
+}
+
+TEST_F(ClientFolder, TextsLeaveWholeOrNotAtAll) {
+  HMAPPASSPORT mp = CreateMP();
+  SetAliasMP(mp, "Roads");
+  char buffer[8];
+  std::memset(buffer, 'x', sizeof buffer);
+  EXPECT_FALSE(GetAliasMP(mp, buffer, 5));
+  EXPECT_EQ(std::string(buffer, 8), "xxxxxxxx");
+  EXPECT_TRUE(GetAliasMP(mp, buffer, 6));
+  EXPECT_STREQ(buffer, "Roads");
+
+  EXPECT_TRUE(AddAttributeMP(mp, "source", "field survey"));
+  EXPECT_FALSE(AddAttributeMP(mp, "bound", "1"));
+  EXPECT_EQ(GetAttributeCountMP(mp), 1);
+  EXPECT_TRUE(GetAttributeIdPosMP(mp, 0, buffer, 8));
+  EXPECT_STREQ(buffer, "SOURCE");
+  EXPECT_FALSE(GetAttributePosMP(mp, 0, buffer, 8));
+  EXPECT_TRUE(GetAttributeMP(mp, " Source", buffer, 0) == false);
+  for (int i : {-1, 1}) {
+    std::memset(buffer, 'x', sizeof buffer);
+    EXPECT_TRUE(GetAttributeIdPosMP(mp, i, buffer, 1));
+    EXPECT_EQ(buffer[0], 0);
+    EXPECT_TRUE(GetAttributePosMP(mp, i, buffer, 2));
+    EXPECT_FALSE(GetAttributePosMP(mp, i, buffer, 0));
+  }
+  EXPECT_TRUE(RemoveAttributeMP(mp, "SOURCE"));
+  EXPECT_FALSE(RemoveAttributeMP(mp, "SOURCE"));
+
+  const double in[4] = {10, 20, 5, 2};
+  SetBoundMP(mp, in);
+  double out[4];
+  GetBoundMP(mp, out);
+  EXPECT_EQ(out[0], 5);
+  EXPECT_EQ(out[3], 20);
+  SetFileNameMP(mp, (*this / "roads.bspatial").c_str());
+  char name[512];
+  ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
+  EXPECT_EQ(std::string(name), *this / "roads");
+  SaveMP(mp);
+  EXPECT_EQ(Read(*this / "roads.passport"), "[COMMON]\r\nALIAS=Roads\r\nBOUND=5,2,10,20\r\n");
+  FreeMP(mp);
+}
+
+TEST_F(ClientFolder, PassportFailuresGiveTheFailureValues) {
+  char buffer[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_FALSE(GetAliasMP(nullptr, buffer, 4));
+  EXPECT_EQ(buffer[0], 0);
+  buffer[0] = 'x';
+  EXPECT_FALSE(GetAttributeMP(nullptr, "A", buffer, 0));
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_FALSE(GetFileNameMP(nullptr, nullptr, 4));
+  EXPECT_EQ(GetAttributeCountMP(nullptr), 0);
+  EXPECT_FALSE(LoadMP(nullptr, "x"));
+  SaveMP(nullptr);
+  SetAliasMP(nullptr, "x");
+  double bound[4] = {1, 2, 3, 4};
+  GetBoundMP(nullptr, bound);
+  EXPECT_EQ(bound[0], 1);
+
+  HMAPPASSPORT mp = CreateMP();
+  EXPECT_FALSE(AddAttributeMP(mp, nullptr, "x"));
+  EXPECT_FALSE(GetAttributeMP(mp, nullptr, buffer, 4));
+  EXPECT_EQ(buffer[0], 0);
+  SetAliasMP(mp, nullptr);
+  GetBoundMP(mp, nullptr);
+  // A passport file whose keys differ only in case is malformed.
+  Write(*this / "dup.passport", "[COMMON]\nKey=1\nKEY=2\n");
+  EXPECT_FALSE(LoadMP(mp, (*this / "dup.spatial").c_str()));
+  EXPECT_FALSE(FindMP(mp, (*this / "none.bspatial").c_str(), true));
+  char alias[8];
+  ASSERT_TRUE(GetAliasMP(mp, alias, 8));
+  EXPECT_STREQ(alias, "none");
+  // A file name in a missing folder cannot be saved, and nobody is told.
+  SetFileNameMP(mp, (*this / "no/such/map").c_str());
+  SaveMP(mp);
+  FreeMP(mp);
+}
+
+TEST_F(ClientFolder, SelectionsSaveAndLoad) {
+  HSELECTION se = CreateSE();
+  ASSERT_NE(se, nullptr);
+  AddSE(se, 12);
+  AddSE(se, 12);
+  AddSE(se, -3);
+  AddSE(se, 0);
+  EraseSE(se, 12);
+  EXPECT_FALSE(FindSE(se, 12));
+  AddSE(se, 12);
+  const std::string name = *this / "ids.sel";
+  ASSERT_TRUE(SaveSE(se, name.c_str()));
+  EXPECT_EQ(Read(name), "-3\r\n0\r\n12\r\n");
+  ClearSE(se);
+  EXPECT_FALSE(FindSE(se, 0));
+  ASSERT_TRUE(LoadSE(se, name.c_str()));
+  EXPECT_TRUE(FindSE(se, -3) && FindSE(se, 0) && FindSE(se, 12));
+  EXPECT_FALSE(LoadSE(se, (*this / "missing.sel").c_str()));
+  EXPECT_FALSE(SaveSE(se, "/dev/full"));
+  FreeSE(se);
+  FreeSE(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tests/core/FileTestFolder.h"
+#include "vector/BinarySpatial.h"
+#include "vector/MapPassport.h"
+#include "vector/TextSpatial.h"
+
+namespace {
+
+using velm::TMapPassport;
+using Bound = std::array<double, 4>;
+
+std::vector<std::string> Names(const TMapPassport& passport) {
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < passport.GetAttributeCount(); ++i) names.push_back(passport.GetAttributeIdPos(i));
+  return names;
+}
+
+TEST(MapPassport, SavesTheExampleToTheByte) {
+  TTestFolder folder;
+  TMapPassport passport;
+  passport.SetFileName((folder / "roads.bspatial").c_str());
+  EXPECT_EQ(passport.GetFileName(), folder / "roads");
+  passport.SetAlias("Roads");
+  passport.SetBound(0, 50, 100, 0);
+  EXPECT_EQ(passport.GetBound(), (Bound{0, 0, 100, 50}));
+  EXPECT_TRUE(passport.AddAttribute(" source ", " field survey "));
+  passport.Save();
+  EXPECT_EQ(ReadBytes(folder / "roads.passport"),
+            "[COMMON]\r\nALIAS=Roads\r\nBOUND=0,0,100,50\r\nSOURCE=field survey\r\n");
+
+  passport.SetBound(10, 20, 5, 2);
+  EXPECT_EQ(passport.GetBound(), (Bound{5, 2, 10, 20}));
+  passport.SetBound(0.1 + 0.2, -1e-5, 1e20, 0);
+  EXPECT_TRUE(passport.AddAttribute("EMPTY", ""));
+  passport.Save();
+  EXPECT_EQ(ReadBytes(folder / "roads.passport"),
+            "[COMMON]\r\nALIAS=Roads\r\nBOUND=0.3,-1e-05,1e+20,0\r\nSOURCE=field survey\r\nEMPTY=\r\n");
+  TMapPassport loaded;
+  ASSERT_TRUE(loaded.Load((folder / "roads.bspatial").c_str()));
+  EXPECT_EQ(loaded.GetBound(), (Bound{0.3, -1e-5, 1e20, 0}));
+}
+
+TEST(MapPassport, KeepsNamedAttributesInTheirPlace) {
+  TMapPassport passport;
+  EXPECT_TRUE(passport.AddAttribute(" source ", " field survey "));
+  EXPECT_EQ(passport.GetAttribute("Source"), "field survey");
+  EXPECT_TRUE(passport.AddAttribute("scale", "1:500"));
+  EXPECT_TRUE(passport.AddAttribute("SOURCE", "archive"));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"SOURCE", "SCALE"}));
+  EXPECT_EQ(passport.GetAttributePos(0), "archive");
+  EXPECT_EQ(passport.GetAttributePos(2), "");
+  EXPECT_EQ(passport.GetAttributeIdPos(-1), "");
+  EXPECT_EQ(passport.GetAttribute("missing"), "");
+  EXPECT_EQ(passport.GetAttribute("alias"), "");
+
+  EXPECT_TRUE(passport.AddAttribute("third", "3"));
+  EXPECT_FALSE(passport.RemoveAttribute("BOUND"));
+  EXPECT_FALSE(passport.RemoveAttribute(" alias"));
+  EXPECT_FALSE(passport.RemoveAttribute("absent"));
+  EXPECT_TRUE(passport.RemoveAttribute("source"));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"SCALE", "THIRD"}));
+  EXPECT_EQ(passport.GetAttributePos(1), "3");
+}
+
+TEST(MapPassport, RefusesNamesThatWouldNotLoadBack) {
+  TMapPassport passport;
+  for (const char* name : {"", "   ", "bound", " Alias", "A=B", "A\rB", "A\nB", "[SECTION", " [X", ";NOTE", "\t;X"}) {
+    EXPECT_FALSE(passport.AddAttribute(name, "v")) << name;
+  }
+  EXPECT_EQ(passport.GetAttributeCount(), 0);
+  EXPECT_TRUE(passport.AddAttribute("A[B;", "v"));
+}
+
+class PassportFile : public ::testing::Test {
+ protected:
+  // Writes the passport file of the dataset "map" and loads it.
+  bool Load(TMapPassport& passport, const std::string& text) {
+    WriteBytes(folder / "map.passport", text);
+    return passport.Load((folder / "map.spatial").c_str());
+  }
+
+  TTestFolder folder;
+};
+
+TEST_F(PassportFile, TakesTheKeysInByteOrder) {
+  TMapPassport passport;
+  passport.AddAttribute("OLD", "gone after the load");
+  ASSERT_TRUE(Load(passport, "; comment\n[ common ]\nZETA=1\n  alias =  R \nBOUND=10,20,0,5\nALPHA= x \n[OTHER]\nK=v\n"));
+  EXPECT_EQ(passport.GetFileName(), folder / "map");
+  EXPECT_EQ(passport.GetAlias(), "R");
+  EXPECT_EQ(passport.GetBound(), (Bound{0, 5, 10, 20}));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"ALPHA", "ZETA"}));
+  EXPECT_EQ(passport.GetAttribute("alpha"), " x ");
+}
+
+TEST_F(PassportFile, StopsAtABadBoundKeepingWhatSortsBefore) {
+  TMapPassport passport;
+  passport.SetBound(1, 1, 2, 2);
+  EXPECT_FALSE(Load(passport, "[COMMON]\nZZZ=z\nAAA=a\nALIAS=A\nBOUND=1,2,3\n"));
+  EXPECT_EQ(Names(passport), std::vector<std::string>{"AAA"});
+  EXPECT_EQ(passport.GetAlias(), "A");
+  EXPECT_EQ(passport.GetBound(), (Bound{1, 1, 2, 2}));
+
+  ASSERT_TRUE(Load(passport, "[COMMON]\nALIAS=B\n"));
+  EXPECT_EQ(passport.GetBound(), (Bound{1, 1, 2, 2}));
+}
+
+// BOUND is read as "%lg,%lg,%lg,%lg" reads it, whatever the locale.
+TEST_F(PassportFile, ReadsTheBoundAsFourNumbers) {
+  struct Case {
+    const char* text;
+    bool read;
+    Bound bound;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<Case> cases = {
+      {"1,2,3,4", true, {1, 2, 3, 4}},
+      {" -1.5, 2e3,+4,.5 and more", true, {-1.5, 0.5, 4, 2000}},
+      {"-INF,0,+INF,1", true, {-inf, 0, inf, 1}},
+      {"1 ,2,3,4", false, {}},
+      {"1,2,3,", false, {}},
+      {"x,2,3,4", false, {}},
+      {"1,2,3,+-4", false, {}},
+      {"1,2,3,1e999", false, {}},
+      {"", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TMapPassport passport;
+    EXPECT_EQ(Load(passport, std::string("[COMMON]\nBOUND=") + c.text + "\n"), c.read);
+    if (c.read) {
+      EXPECT_EQ(passport.GetBound(), c.bound);
+    }
+  }
+}
+
+TEST_F(PassportFile, FailsWithoutAFileOrOnAFormatError) {
+  TMapPassport passport;
+  passport.AddAttribute("A", "1");
+  passport.SetAlias("kept");
+  EXPECT_FALSE(passport.Load((folder / "none.bspatial").c_str()));
+  EXPECT_EQ(passport.GetAttributeCount(), 0);
+  EXPECT_EQ(passport.GetFileName(), folder / "none");
+  EXPECT_EQ(passport.GetAlias(), "kept");
+  EXPECT_FALSE(Load(passport, "[OTHER]\nA=1\n"));
+  EXPECT_FALSE(Load(passport, "[COMMON]\n"));
+  EXPECT_ANY_THROW(Load(passport, "[COMMON]\nKey=1\nKEY=2\n"));
+}
+
+TEST_F(PassportFile, LoadsAgainWhatItSaved) {
+  TMapPassport passport;
+  passport.SetFileName((folder / "map.spatial").c_str());
+  passport.SetAlias("  two\r\nlines ");
+  passport.SetBound(-1, -2, 3, 4);
+  passport.AddAttribute("NOTE", "first\nSECOND=2\rthird");
+  passport.AddAttribute("SPACED", "a  b");
+  passport.AddAttribute("long", std::string(5000, 'v').c_str());
+  passport.Save();
+
+  TMapPassport loaded;
+  loaded.AddAttribute("STALE", "x");
+  ASSERT_TRUE(loaded.Load((folder / "map.spatial").c_str()));
+  EXPECT_EQ(loaded.GetAlias(), "two  lines");
+  EXPECT_EQ(loaded.GetBound(), (Bound{-1, -2, 3, 4}));
+  EXPECT_EQ(Names(loaded), (std::vector<std::string>{"LONG", "NOTE", "SPACED"}));
+  EXPECT_EQ(loaded.GetAttribute("NOTE"), "first SECOND=2 third");
+  EXPECT_EQ(loaded.GetAttribute("LONG"), std::string(5000, 'v'));
+}
+
+// After a tab a key line may begin with '[' or ';'. Saved again such keys
+// would read as headers (twice the section "X" here) or comments.
+TEST_F(PassportFile, PassesOverKeysThatWouldNotLoadBack) {
+  TMapPassport passport;
+  ASSERT_TRUE(Load(passport, "[COMMON]\n\t[X]=1\n\t[X]Y=2\n\t;C=3\nK=4\n"));
+  EXPECT_EQ(Names(passport), std::vector<std::string>{"K"});
+  passport.Save();
+  TMapPassport again;
+  ASSERT_TRUE(again.Load((folder / "map.spatial").c_str()));
+  EXPECT_EQ(Names(again), std::vector<std::string>{"K"});
+}
+
+TEST_F(PassportFile, SaveReportsAFileThatCannotBeWritten) {
+  TMapPassport passport;
+  passport.SetFileName((folder / "no/such/folder/map").c_str());
+  EXPECT_EQ(ThrownText([&] { passport.Save(); }), "can't write pasport");
+}
+
+// A point, a line, a region with heights and two text records (one with
+// heights) far outside the others.
+template <class Writer>
+void WriteMixedDataset(const std::string& fileName) {
+  Writer writer(fileName.c_str());
+  const int one[] = {1}, two[] = {2}, three[] = {3};
+  const double point[] = {5, 5}, line[] = {0, 10, 3, -2}, region[] = {-7, 1, -6, 2, -5, 1}, z[] = {1, 2, 3};
+  const double text[] = {1000, 1000}, farText[] = {-500, -500};
+  writer.AddRecord(1, 1, one, point, 1, nullptr);
+  writer.AddRecord(2, 2, two, line, 1, nullptr);
+  writer.AddRecord(3, 4, one, text, 1, nullptr);
+  writer.AddRecord(4, 3, three, region, 1, z);
+  writer.AddRecord(5, 4, one, farText, 1, z);
+}
+
+TEST_F(PassportFile, FindsTheBoundOfTheRecordsThatAreNoText) {
+  WriteMixedDataset<velm::TBinarySpatialWriter>(folder / "roads.bspatial");
+  WriteMixedDataset<velm::TSpatialWriter>(folder / "paths.spatial");
+  TMapPassport passport;
+  passport.AddAttribute("KEPT", "yes");
+  ASSERT_TRUE(passport.Find((folder / "roads.bspatial").c_str(), true));
+  EXPECT_EQ(passport.GetFileName(), folder / "roads");
+  EXPECT_EQ(passport.GetAlias(), "roads");
+  EXPECT_EQ(passport.GetBound(), (Bound{-7, -2, 5, 10}));
+  EXPECT_EQ(passport.GetAttribute("KEPT"), "yes");
+
+  // The flag, not the extension, chooses the format.
+  passport.SetBound(0, 0, 0, 0);
+  ASSERT_TRUE(passport.Find((folder / "paths.bspatial").c_str(), false));
+  EXPECT_EQ(passport.GetAlias(), "paths");
+  EXPECT_EQ(passport.GetBound(), (Bound{-7, -2, 5, 10}));
+}
+
+TEST_F(PassportFile, KeepsTheBoundWithoutRecordsToTake) {
+  {
+    velm::TBinarySpatialWriter writer((folder / "labels.bspatial").c_str());
+    const int one[] = {1};
+    const double text[] = {1, 2};
+    writer.AddRecord(1, 4, one, text, 1, nullptr);
+  }
+  TMapPassport passport;
+  passport.SetBound(1, 2, 3, 4);
+  EXPECT_TRUE(passport.Find((folder / "labels.x").c_str(), true));
+  EXPECT_EQ(passport.GetBound(), (Bound{1, 2, 3, 4}));
+
+  EXPECT_FALSE(passport.Find((folder / "missing.bspatial").c_str(), true));
+  EXPECT_EQ(passport.GetFileName(), folder / "missing");
+  EXPECT_EQ(passport.GetAlias(), "missing");
+  EXPECT_EQ(passport.GetBound(), (Bound{1, 2, 3, 4}));
+}
+
+}  // namespace

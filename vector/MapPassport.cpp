@@ -1,0 +1,181 @@
+#include "vector/MapPassport.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "core/Ini.h"
+#include "core/Paths.h"
+#include "core/TextConvert.h"
+#include "core/TextUtils.h"
+#include "vector/SaveText.h"
+#include "vector/SpatialReaderEx.h"
+
+namespace velm {
+
+namespace {
+
+const int32_t kTextRecord = 4;
+
+// The form under which names are compared and stored.
+std::string NormalName(const char* name) { return TrimSpaces(ToUpper(name).c_str()); }
+
+bool IsFixedKey(const std::string& key) { return key == "ALIAS" || key == "BOUND"; }
+
+// A key that a passport file gives back as written: not empty, no '=', CR or
+// LF, and no line that would read as a header or a comment.
+bool IsSavableKey(const std::string& key) {
+  return !key.empty() && key.find_first_of("=\r\n") == std::string::npos && key[0] != '[' && key[0] != ';';
+}
+
+// A value as one line: CR and LF become blanks.
+std::string OneLine(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  return text;
+}
+
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
+// locale the process runs under: blanks before each number skipped, one sign,
+// the commas matched exactly, anything after the fourth number ignored. A
+// number beyond the range of double counts as not read.
+bool ScanBound(const std::string& text, double values[4]) {
+  const char* p = text.c_str();
+  const char* const end = p + text.size();
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) {
+      if (p == end || *p != ',') return false;
+      ++p;
+    }
+    while (p != end && IsBlank(*p)) ++p;
+    const bool negative = p != end && *p == '-';
+    if (p != end && (*p == '-' || *p == '+')) ++p;
+    if (p == end || *p == '-' || *p == '+') return false;
+    const auto result = std::from_chars(p, end, values[k], std::chars_format::general);
+    if (result.ec != std::errc()) return false;
+    if (negative) values[k] = -values[k];
+    p = result.ptr;
+  }
+  return true;
+}
+
+}  // namespace
+
+TMapPassport::TMapPassport()
+    : FAttributeNames(new std::vector<std::string>), FAttributeValues(new std::vector<std::string>) {}
+
+TMapPassport::~TMapPassport() = default;
+
+void TMapPassport::SetFileName(const char* fileName) { FFileName = ReplaceFileExt(fileName, ""); }
+
+void TMapPassport::SetBound(double x1, double y1, double x2, double y2) {
+  FBound = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+void TMapPassport::Save() const {
+  std::string text = "[COMMON]\r\nALIAS=" + OneLine(FAlias) + "\r\nBOUND=" + DoubleToText(FBound[0]) + ',' +
+                     DoubleToText(FBound[1]) + ',' + DoubleToText(FBound[2]) + ',' + DoubleToText(FBound[3]) +
+                     "\r\n";
+  for (size_t i = 0; i < FAttributeValues->size(); ++i) {
+    text += (*FAttributeNames)[i] + '=' + OneLine((*FAttributeValues)[i]) + "\r\n";
+  }
+  const std::string fileName = FFileName + ".passport";
+  if (!SaveText(fileName.c_str(), text)) throw "can't write pasport";
+}
+
+bool TMapPassport::Load(const char* path) {
+  FAttributeNames->clear();
+  FAttributeValues->clear();
+  const std::string passportName = ReplaceFileExt(path, ".passport");
+  FFileName = ReplaceFileExt(path, "");
+  TIni ini;
+  if (!ini.LoadFile(passportName.c_str()) || !ini.ReadSection("COMMON")) return false;
+  // The keys come in byte order, so ALIAS is taken before BOUND, and a bad
+  // BOUND leaves the alias and the attributes that sort before it. A key
+  // written after a tab may begin with '[' or ';'; saved again it would read
+  // as a header or a comment, so such a key is no attribute.
+  for (int32_t i = 0; i < ini.GetKeyCount(); ++i) {
+    const std::string key = ini.GetKey(i);
+    const std::string value = ini.GetValue(i);
+    if (key == "ALIAS") {
+      FAlias = TrimSpaces(value.c_str());
+    } else if (key == "BOUND") {
+      double bound[4];
+      if (!ScanBound(value, bound)) return false;
+      SetBound(bound[0], bound[1], bound[2], bound[3]);
+    } else if (IsSavableKey(key)) {
+      FAttributeNames->push_back(key);
+      FAttributeValues->push_back(value);
+    }
+  }
+  return true;
+}
+
+bool TMapPassport::Find(const char* path, bool binary) {
+  FFileName = ReplaceFileExt(path, "");
+  FAlias = ReplaceFileExt(::GetFileName(path).c_str(), "");
+  try {
+    TPtr<TSpatialReaderEx> reader(new TSpatialReaderEx(FFileName.c_str(), binary, true));
+    reader->Reset();
+    bool taken = false;
+    while (reader->Next()) {
+      if (reader->GetLocal() == kTextRecord) continue;
+      const double* b = reader->GetBound();
+      const std::array<double, 4> record = {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]),
+                                            std::max(b[1], b[3])};
+      if (!taken) {
+        FBound = record;
+        taken = true;
+      } else {
+        FBound = {std::min(FBound[0], record[0]), std::min(FBound[1], record[1]), std::max(FBound[2], record[2]),
+                  std::max(FBound[3], record[3])};
+      }
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+int32_t TMapPassport::Position(const std::string& key) const {
+  const auto found = std::find(FAttributeNames->begin(), FAttributeNames->end(), key);
+  return found == FAttributeNames->end() ? -1 : int32_t(found - FAttributeNames->begin());
+}
+
+std::string TMapPassport::GetAttributeIdPos(int32_t i) const {
+  return i >= 0 && size_t(i) < FAttributeNames->size() ? (*FAttributeNames)[size_t(i)] : std::string();
+}
+
+std::string TMapPassport::GetAttributePos(int32_t i) const {
+  return i >= 0 && size_t(i) < FAttributeValues->size() ? (*FAttributeValues)[size_t(i)] : std::string();
+}
+
+std::string TMapPassport::GetAttribute(const char* name) const {
+  const int32_t i = Position(NormalName(name));
+  return i < 0 ? std::string() : (*FAttributeValues)[size_t(i)];
+}
+
+bool TMapPassport::RemoveAttribute(const char* name) {
+  const std::string key = NormalName(name);
+  const int32_t i = IsFixedKey(key) ? -1 : Position(key);
+  if (i < 0) return false;
+  FAttributeValues->erase(FAttributeValues->begin() + i);
+  FAttributeNames->erase(FAttributeNames->begin() + i);
+  return true;
+}
+
+bool TMapPassport::AddAttribute(const char* name, const char* value) {
+  const std::string key = NormalName(name);
+  if (IsFixedKey(key) || !IsSavableKey(key)) return false;
+  std::string trimmed = TrimSpaces(value);
+  const int32_t i = Position(key);
+  if (i >= 0) {
+    (*FAttributeValues)[size_t(i)] = std::move(trimmed);
+  } else {
+    FAttributeNames->push_back(key);
+    FAttributeValues->push_back(std::move(trimmed));
+  }
+  return true;
+}
+
+}  // namespace velm

@@ -1,0 +1,52 @@
+#include "vector/Selection.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/TextConvert.h"
+#include "core/TextFileReader.h"
+#include "vector/LeadingInt.h"
+#include "vector/SaveText.h"
+
+namespace velm {
+
+namespace {
+
+const uint32_t kMaxLine = 2047;
+const char kSeparators[] = ".,;\t\r\n";
+
+}  // namespace
+
+TSelection::TSelection() : FIds(new std::set<int32_t>) {}
+
+TSelection::~TSelection() = default;
+
+bool TSelection::Load(const char* fileName) {
+  try {
+    TPtr<TTextFileReader> file(new TTextFileReader(fileName));
+    char line[kMaxLine + 1];
+    while (file->ReadLine(line, kMaxLine)) {
+      const std::string_view text(line);
+      const size_t start = text.find_first_not_of(kSeparators);
+      if (start == std::string_view::npos) continue;
+      // Cut first: LeadingInt would skip a tab that ends a token of blanks.
+      const std::string token(text.substr(start, text.find_first_of(kSeparators, start) - start));
+      Add(LeadingInt(token.c_str()));
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TSelection::Save(const char* fileName) const {
+  try {
+    std::string text;
+    for (const int32_t id : *FIds) text += IntToText(id) + "\r\n";
+    return SaveText(fileName, text);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace velm
