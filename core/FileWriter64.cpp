@@ -28,11 +28,14 @@ bool TFileWriter64::MapRange(uint64_t pos, uint32_t len) {
   if (end > FEnd) FEnd = end;
   if (FView && FWindowStart <= pos && end <= FWindowStart + FView.Length()) return true;
   FView.Unmap();
+  // A failed growth is final: a later write that succeeded would leave the
+  // lost bytes as zeros in a file its writer believes whole.
+  if (FGrowthFailed) return false;
   if (end >= FMappingSize) {
     FMappingSize = NextUnitBoundary(FEnd, FWindowUnit);
-    FMapped = FFile.Grow(FMappingSize);
+    FGrowthFailed = !FFile.Grow(FMappingSize);
+    if (FGrowthFailed) return false;
   }
-  if (!FMapped) return false;
   FWindowStart = pos / FWindowUnit * FWindowUnit;
   FView = os::MappedView::Map(FFile, FWindowStart, NextUnitBoundary(end - FWindowStart, FWindowUnit), os::ViewAccess::Write);
   // Writers fill their windows front to back: taking the pages in one call

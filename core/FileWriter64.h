@@ -37,7 +37,7 @@ class TFileWriter64 {
 
  private:
   os::FileHandle FFile;
-  bool FMapped = false;        // the file has been grown to FMappingSize
+  bool FGrowthFailed = false;  // every later write fails
   uint64_t FEnd = 0;           // the file is cut here on close
   uint64_t FMappingSize = 0;
   os::MappedView FView;

@@ -51,7 +51,13 @@ FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY, 
 
 FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL, false); }
 
-FileHandle FileHandle::OpenOrCreate(const char* name) { return Open(name, O_RDWR | O_CREAT, true); }
+// Created first, so that a file made here is writable whatever the umask, as
+// CreateNew makes it; only a file that was there already needs a write bit.
+FileHandle FileHandle::OpenOrCreate(const char* name) {
+  FileHandle created = CreateNew(name);
+  if (created || errno != EEXIST) return created;
+  return Open(name, O_RDWR, true);
+}
 
 bool FileHandle::Size(uint64_t& size) const {
   struct stat status;

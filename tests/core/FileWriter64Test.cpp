@@ -140,6 +140,10 @@ TEST(FileWriter64, AFailedGrowthFailsEveryLaterWrite) {
     writer.SetPos(0);
     EXPECT_FALSE(writer.Write("x", 1));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    // Room again, and a write past the failed growth: still refused, so no
+    // later write can succeed over the bytes that were lost.
+    writer.SetPos(4 * 65536);
+    EXPECT_FALSE(writer.Write("x", 1));
   }
   signal(SIGXFSZ, oldSignal);
   EXPECT_EQ(ReadBytes(name).substr(0, 1000), std::string(1000, 'x'));

@@ -50,9 +50,13 @@ TEST_F(FileHandle, OpensOnlyRegularFilesAndWritesOnlyWritableOnes) {
 TEST_F(FileHandle, CreatesANewFileWritableWhateverTheUmask) {
   const mode_t old = umask(0777);
   const os::FileHandle file = os::FileHandle::CreateNew(missing.c_str());
+  const std::string other = folder / "other.bin";
+  const os::FileHandle opened = os::FileHandle::OpenOrCreate(other.c_str());
   umask(old);
   ASSERT_TRUE(file);
   EXPECT_EQ(write(file.Descriptor(), "new", 3), 3);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(write(opened.Descriptor(), "new", 3), 3);
 }
 
 TEST_F(FileHandle, ClosesItsDescriptorOnExecAndOnDestruction) {
