@@ -36,8 +36,7 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
-    : FFileName(fileName), FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {
   Write(&FHeader, HEADER_SIZE);
 }
 

@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "core/Array.h"
 #include "core/FileReader64.h"
@@ -75,7 +74,6 @@ class TBinarySpatialWriter {
 
   BSPATIALHEADER FHeader{48, 0, {0, 0, 0, 0}};
   BSPATIALRECORD FRecord{};
-  std::string FFileName;
   TPtr<TFileWriter64> FFile;
   bool FFirstRecord = true;  // no record with vertices has set the file bound yet
   TArray<int32_t> FVectorPos;

@@ -64,8 +64,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName)
-    : FFileName(fileName), FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {}
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {}
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {

@@ -43,7 +43,6 @@ class TSpatialWriter {
  private:
   void Write();
 
-  std::string FFileName;
   std::string FText;  // the text of the record being written
   TPtr<TFileWriter64> FFile;
 };
