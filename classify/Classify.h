@@ -75,9 +75,12 @@ class TClassify {
   // or below loads nothing; null data with a positive size answers false and
   // reports code 10000 with the text "memory".
   bool LoadMemory(const char* data, int32_t size);
-  // False, and the file untouched, when two sections would get one name or
-  // an id holds a ']' or a ':' (the reader would give that section back under
-  // another name); false when the file cannot be created or written.
+  // False, and the file untouched, when the file would not load back as the
+  // dictionary is (beyond what the format itself normalises): two sections
+  // that would get one name, an id with a ']' or a ':', an empty allowed
+  // value, a feature type's attribute id that is empty or holds a blank, a
+  // comma or a line end, a sub-type with a ']'. False when the file cannot be
+  // created or written.
   bool SaveFile(const char* fileName);
 
   // The first comma-separated field of a text, as the file's quoted values

@@ -1,7 +1,8 @@
 // The classification file writer. The whole text is made in memory first, so
-// a dictionary that cannot be written faithfully (two sections that the reader
-// would take for one, or a section it would give back under another name)
-// leaves the file untouched. Lines end with CR LF; texts
+// a dictionary that cannot be written faithfully leaves the file untouched:
+// two sections that the reader would take for one, a section it would give
+// back under another name, or a text it would lose (an empty allowed value, an
+// attribute id it would cut or drop, a sub-type it would end early). Lines end with CR LF; texts
 // between quotes get '\' before '"' and '\', which the reader's field
 // tokenizer takes away again; a CR or LF inside any text becomes a blank, since
 // the reader ends a value at either.
@@ -25,9 +26,7 @@ class TSectionText {
   // see twice (it compares names upper-cased).
   void Header(const char* kind, const std::string& id) {
     const std::string name = kind + OneLine(TrimSpaces(id.c_str()));
-    if (name.find_first_of("]:") != std::string::npos || !FNames.insert(ToUpper(name.c_str())).second) {
-      FUnfaithful = true;
-    }
+    if (name.find_first_of("]:") != std::string::npos || !FNames.insert(ToUpper(name.c_str())).second) MarkLoss();
     FText += "[" + name + "]";
     EndLine();
   }
@@ -52,6 +51,8 @@ class TSectionText {
     EndLine();
   }
   void EndLine() { FText += "\r\n"; }
+  // The reader would not give back what the dictionary holds.
+  void MarkLoss() { FUnfaithful = true; }
 
   const std::string& Text() const { return FText; }
   bool Unfaithful() const { return FUnfaithful; }
@@ -90,7 +91,10 @@ void WriteAttribute(TSectionText& out, const TAttribute& attribute) {
   out.Raw("name1", attribute.GetName());
   out.Raw("name2", attribute.GetName2());
   out.Quoted("anno", attribute.GetAnno());
-  out.Raw("type", DataTypeText(attribute.GetDataType(), attribute.GetDataSubType().c_str()));
+  const std::string subType = attribute.GetDataSubType();
+  // The reader takes the sub-type up to its first ']'.
+  if (subType.find(']') != std::string::npos) out.MarkLoss();
+  out.Raw("type", DataTypeText(attribute.GetDataType(), subType.c_str()));
   const std::string unit = Trimmed(attribute.GetUnit());
   if (!unit.empty()) out.Quoted("unit", unit);
   const std::string defaultValue = Trimmed(attribute.GetDefault());
@@ -104,8 +108,11 @@ void WriteAttribute(TSectionText& out, const TAttribute& attribute) {
   if (attribute.HasValues()) {
     out.EndLine();
     for (int32_t i = 0; i < attribute.GetValueCount(); ++i) {
+      const std::string value = attribute.GetValue(i);
+      // The reader adds no empty value.
+      if (value.empty()) out.MarkLoss();
       const std::string key = "value" + IntToText(i + 1);
-      out.QuotedPair(key.c_str(), attribute.GetValue(i), attribute.GetValueAnno(i));
+      out.QuotedPair(key.c_str(), value, attribute.GetValueAnno(i));
     }
     if (defaultValue.empty()) out.Quoted("default", attribute.GetValue(0));
   }
@@ -120,7 +127,12 @@ void WriteFeature(TSectionText& out, const TFeature& feature) {
   out.Raw("graph", feature.GetGraphId());
   out.Raw("local", LocalText(feature.GetLocal()));
   std::string ids;
-  for (int32_t i = 0; i < feature.GetAttributeCount(); ++i) ids += feature.GetAttributeId(i) + ",";
+  for (int32_t i = 0; i < feature.GetAttributeCount(); ++i) {
+    const std::string id = feature.GetAttributeId(i);
+    // The reader cuts the list at these characters and drops empty pieces.
+    if (id.empty() || id.find_first_of(" ,\r\n") != std::string::npos) out.MarkLoss();
+    ids += id + ",";
+  }
   out.Raw("attributes", ids);
   out.EndLine();
 }

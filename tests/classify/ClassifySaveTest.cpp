@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 
 #include "classify/Classify.h"
@@ -71,6 +72,14 @@ void ExpectSameDictionary(TClassify& a, TClassify& b) {
   }
 }
 
+// The bytes that a save of the dictionary writes.
+std::string SavedText(TClassify& cs) {
+  TTempFolder folder;
+  const std::string name = folder.File("saved.cls");
+  EXPECT_TRUE(cs.SaveFile(name.c_str()));
+  return ReadWhole(name);
+}
+
 TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
   TClassify cs;
   cs.AddAttribute("width");
@@ -113,10 +122,7 @@ TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
   cs.AddGroup("grp");
   cs.GetGroup("grp")->SetAnno("note");
 
-  TTempFolder folder;
-  const std::string name = folder.File("out.cls");
-  ASSERT_TRUE(cs.SaveFile(name.c_str()));
-  EXPECT_EQ(ReadWhole(name),
+  EXPECT_EQ(SavedText(cs),
             "[attribute.KIND]\r\nname1=\r\nname2=\r\nanno=\"\"\r\ntype=varchar[40]\r\nunit=\"m\"\r\ndefault=\"x\"\r\n"
             "min=\"a\"\r\n\r\n"
             "[attribute.WIDTH]\r\nname1=Width\r\nname2=\r\nanno=\"w\"\r\ntype=int\r\nmax=\"10\"\r\n\r\n"
@@ -235,6 +241,68 @@ TEST(ClassifySave, ARoundTripGivesBackTheDictionary) {
   const std::string again = folder.File("again.cls");
   ASSERT_TRUE(second.SaveFile(again.c_str()));
   EXPECT_EQ(ReadWhole(again), ReadWhole(name));
+}
+
+TEST(ClassifySave, FailsWithoutWritingWhatTheReaderWouldLose) {
+  TTempFolder folder;
+  const std::string name = folder.File("keep.cls");
+  // The reader skips an empty allowed value, cuts the attribute id list at
+  // blanks, commas and line ends (dropping empty pieces) and ends a sub-type
+  // at its first ']'.
+  const auto emptyValue = [](TClassify& cs) {
+    cs.AddAttribute("a");
+    cs.GetAttribute("a")->SetName("A");
+    cs.GetAttribute("a")->AddValue("x", "");
+    cs.GetAttribute("a")->SetValue(0, "");
+  };
+  const auto subType = [](TClassify& cs) {
+    cs.AddAttribute("a");
+    cs.GetAttribute("a")->SetName("A");
+    cs.GetAttribute("a")->SetDataSubType("4]0");
+  };
+  const auto attributeId = [](const char* id) {
+    return [id](TClassify& cs) {
+      cs.AddFeature("f");
+      cs.GetFeature("f")->AddAttribute("ok", false);
+      cs.GetFeature("f")->AddAttribute(id, false);
+    };
+  };
+  const std::function<void(TClassify&)> cases[] = {emptyValue,          subType,           attributeId("a b"),
+                                                    attributeId("a,b"), attributeId("a\n"), attributeId("")};
+  for (const auto& make : cases) {
+    WriteWhole(name, "old contents");
+    TClassify cs;
+    make(cs);
+    EXPECT_FALSE(cs.SaveFile(name.c_str()));
+    EXPECT_EQ(ReadWhole(name), "old contents");
+  }
+  // A sub-type with '[' and an id with a tab come back whole.
+  TClassify cs;
+  cs.AddAttribute("a");
+  cs.GetAttribute("a")->SetName("A");
+  cs.GetAttribute("a")->SetDataSubType("4[0");
+  cs.AddFeature("f");
+  cs.GetFeature("f")->AddAttribute("a\tb", false);
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  TClassify back;
+  ASSERT_TRUE(back.LoadFile(name.c_str()));
+  EXPECT_EQ(back.GetAttribute("a")->GetDataSubType(), "4[0");
+  EXPECT_EQ(back.GetFeature("f")->GetAttributeId(0), "A\tB");
+}
+
+TEST(ClassifySave, QuotedTextsEscapeQuotesAndBackslashes) {
+  TClassify cs;
+  cs.AddGroup("g");
+  cs.GetGroup("g")->SetAnno("say \"hi\" \\ ok\r\nnext");
+  cs.AddAttribute("a");
+  TAttribute* a = cs.GetAttribute("a");
+  a->SetName("n\"1\"");
+  a->SetUnit("\"m\"");
+  a->AddValue("x\\y", "\"");
+  EXPECT_EQ(SavedText(cs),
+            "[attribute.A]\r\nname1=n\"1\"\r\nname2=\r\nanno=\"\"\r\ntype=string\r\nunit=\"\\\"m\\\"\"\r\n\r\n"
+            "value1=\"x\\\\y\",\"\\\"\"\r\ndefault=\"x\\\\y\"\r\n\r\n"
+            "[group.G]\r\nanno=\"say \\\"hi\\\" \\\\ ok  next\"\r\n\r\n");
 }
 
 TEST(ClassifySave, LineEndsInsideTextsBecomeBlanks) {
