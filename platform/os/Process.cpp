@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 extern char** environ;
 
@@ -82,8 +84,17 @@ int RunProcess(const char* commandLine, const char* folder) {
   }
   if (int error = posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3)) return error;
 
+  // The child changes folder before it looks for its program, but a program
+  // named by a relative path is the caller's: its path is made absolute here.
+  std::string program = arguments.front();
+  if (folder && program.front() != '/' && program.find('/') != std::string::npos) {
+    std::error_code error;
+    program = std::filesystem::absolute(program, error).string();
+    if (error) return error.value();
+  }
+
   pid_t child = 0;
-  if (int error = posix_spawnp(&child, argv[0], &spawn.actions, nullptr, argv.data(), environ)) return error;
+  if (int error = posix_spawnp(&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ)) return error;
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

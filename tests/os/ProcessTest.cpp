@@ -72,4 +72,22 @@ TEST(RunProcess, PassesOnlyTheStandardDescriptorsAndLeavesNoChild) {
   close(open);
 }
 
+// A program named by a relative path is the caller's: it is found from the
+// caller's folder, while it runs in the folder given.
+TEST(RunProcess, FindsARelativeProgramFromTheCallersFolder) {
+  TTestFolder caller, work;
+  std::filesystem::create_directory(caller / "bin");
+  WriteBytes(caller / "bin/mark", "#!/bin/sh\ntouch marked\n");
+  std::filesystem::permissions(caller / "bin/mark", std::filesystem::perms::owner_all);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(caller.Path());
+  const int result = RunProcess("bin/mark", work.Path().c_str());
+  const int dotted = RunProcess("./bin/mark", work.Path().c_str());
+  std::filesystem::current_path(before);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(dotted, 0);
+  EXPECT_TRUE(std::filesystem::exists(work / "marked"));
+  EXPECT_FALSE(std::filesystem::exists(caller / "marked"));
+}
+
 }  // namespace
