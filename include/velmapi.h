@@ -96,7 +96,8 @@ typedef struct ICoords ICoords;
 ICoords* CreateCoords(const char* fileName, int dimension);
 
 /* Runs the command line (its first word names the program, looked up on
- * PATH; arguments are split by the Windows rules, no shell is involved) in
+ * PATH, or from the caller's current folder when it is a relative path;
+ * arguments are split by the Windows rules, no shell is involved) in
  * currentFolder (null: the caller's current folder) and waits until it ends.
  * Answers 0 when the process ran, whatever its exit code; 1 for a null
  * command line; otherwise the errno value of the failed start. */
