@@ -362,8 +362,11 @@ void ClearCS(HCLASSIFY cs);
  * nothing and answers true; null data with a positive size answers false. */
 bool LoadFileCS(HCLASSIFY cs, const char* fileName);
 bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
-/* False, and nothing written, when two elements of one kind would get the
- * same section name; false when the file cannot be written. */
+/* False, and nothing written, when the file would not load back as the
+ * dictionary is: two elements of one kind that would get the same section
+ * name, an id with ']' or ':', an empty allowed value, a feature type's
+ * attribute id that is empty or holds a blank, comma or line end, a sub-type
+ * with ']'. False when the file cannot be written. */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
 int GetFeatureCountCS(HCLASSIFY cs);
