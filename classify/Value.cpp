@@ -6,27 +6,9 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 unsigned char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
 
 }  // namespace
-
-int32_t TextToInt(const char* text) {
-  if (!text) return 0;
-  while (IsBlank(*text)) ++text;
-  const bool negative = *text == '-';
-  if (*text == '-' || *text == '+') ++text;
-  // Accumulated toward the sign's side, so INT32_MIN itself is reachable.
-  int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
-    value = value * 10 + (*text - '0');
-    if (value > int64_t(INT32_MAX) + 1) break;
-  }
-  if (negative) value = -value;
-  if (value > INT32_MAX) return INT32_MAX;
-  if (value < INT32_MIN) return INT32_MIN;
-  return int32_t(value);
-}
 
 int CompareTextNoCase(std::string_view left, std::string_view right) {
   const size_t common = left.size() < right.size() ? left.size() : right.size();

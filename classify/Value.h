@@ -14,11 +14,6 @@
 // Every setter and check of the classification system takes a null text as "".
 inline const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
-// The integer at the start of a text: blanks (9..13, 32) skipped, one sign,
-// decimal digits up to the first other character; 0 when there are none. A
-// number beyond 32 bits saturates at INT32_MIN or INT32_MAX.
-int32_t TextToInt(const char* text);
-
 // Compares two texts with 'A'..'Z' folded to 'a'..'z' and every other byte
 // compared as unsigned; negative, 0 or positive like strcmp.
 int CompareTextNoCase(std::string_view left, std::string_view right);

@@ -19,5 +19,11 @@ double TextToDouble(const char* text);
 // Infinities print as "+INF"/"-INF", not-a-number as "+NAN"/"-NAN".
 std::string DoubleToText(double value);
 
+// The integer at the start of a text, read as atoi reads it: blanks (9..13,
+// 32) skipped, one sign, decimal digits up to the first other character; 0
+// when there are none or the text is null. A number beyond 32 bits saturates
+// at INT32_MIN or INT32_MAX.
+int32_t TextToInt(const char* text);
+
 // The value in decimal, '-' before a negative value, no plus sign.
 std::string IntToText(int32_t value);

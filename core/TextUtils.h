@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+// Whether the byte is blank: 9..13 or 32.
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // A copy with 'a'..'z' made upper case.
 std::string ToUpper(const char* text);
 // A copy with 'A'..'Z' made lower case.

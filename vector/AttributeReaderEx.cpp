@@ -2,7 +2,7 @@
 
 #include "core/TextConvert.h"
 #include "vector/DatasetName.h"
-#include "vector/LeadingInt.h"
+#include "core/TextConvert.h"
 #include "vector/ValueText.h"
 
 namespace velm {
@@ -22,7 +22,7 @@ double TAttributeReaderEx::GetDoubleAttribute(int i) {
 
 int TAttributeReaderEx::GetIntAttribute(int i) {
   if (TBinaryAttributeReader* binary = FReader.GetBinary()) return binary->GetIntAttribute(i);
-  return LeadingInt(FReader.GetText()->GetAttribute(i).c_str());
+  return TextToInt(FReader.GetText()->GetAttribute(i).c_str());
 }
 
 int TAttributeReaderEx::GetBlobAttribute(int i, void* buf, int size) {

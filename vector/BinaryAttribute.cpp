@@ -4,7 +4,7 @@
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
-#include "vector/LeadingInt.h"
+#include "core/TextConvert.h"
 #include "vector/ValueText.h"
 
 namespace velm {
@@ -266,7 +266,7 @@ std::string TBinaryAttributeReader::GetAttribute(int32_t i) const {
 int32_t TBinaryAttributeReader::GetIntAttribute(int32_t i) const {
   const uint8_t* item = Item(i);
   if (LoadLE<uint32_t>(item + 4) == DATA_INT) return LoadLE<int32_t>(item + 8);
-  return LeadingInt(GetAttribute(i).c_str());
+  return TextToInt(GetAttribute(i).c_str());
 }
 
 double TBinaryAttributeReader::GetDoubleAttribute(int32_t i) const {

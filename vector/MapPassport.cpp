@@ -33,7 +33,6 @@ std::string OneLine(std::string text) {
   return text;
 }
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
 // locale the process runs under: blanks before each number skipped, one sign,

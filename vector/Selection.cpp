@@ -5,7 +5,7 @@
 
 #include "core/TextConvert.h"
 #include "core/TextFileReader.h"
-#include "vector/LeadingInt.h"
+#include "core/TextConvert.h"
 #include "vector/SaveText.h"
 
 namespace velm {
@@ -29,9 +29,9 @@ bool TSelection::Load(const char* fileName) {
       const std::string_view text(line);
       const size_t start = text.find_first_not_of(kSeparators);
       if (start == std::string_view::npos) continue;
-      // Cut first: LeadingInt would skip a tab that ends a token of blanks.
+      // Cut first: TextToInt would skip a tab that ends a token of blanks.
       const std::string token(text.substr(start, text.find_first_of(kSeparators, start) - start));
-      Add(LeadingInt(token.c_str()));
+      Add(TextToInt(token.c_str()));
     }
     return true;
   } catch (...) {

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "core/TextConvert.h"
-#include "vector/LeadingInt.h"
+#include "core/TextUtils.h"
 
 namespace velm {
 
@@ -12,7 +12,6 @@ namespace {
 
 const uint32_t kWindow = 1000000;
 
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // A name that the field splitter would not give back as written.
 bool NeedsQuotes(const char* name) {
@@ -120,9 +119,9 @@ bool TAttributeReader::ParseLine() {
   for (; FTokenizer.Next(); ++field) {
     const char* text = FTokenizer.Get();
     if (field == 0) {
-      FId = LeadingInt(text);
+      FId = TextToInt(text);
     } else if (field == 1) {
-      FUserId = LeadingInt(text);
+      FUserId = TextToInt(text);
     } else if (field == 2) {
       FClassCode = text;
     } else if (field % 2 == 1) {

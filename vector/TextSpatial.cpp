@@ -5,7 +5,7 @@
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
-#include "vector/LeadingInt.h"
+#include "core/TextConvert.h"
 #include "vector/SpatialRecord.h"
 
 namespace velm {
@@ -140,7 +140,7 @@ void TSpatialReader::ClassifyLine(TLine& line) {
   if (IsLetter(*p)) {
     const std::string keyword = ToUpper(NextToken(p, " \t\r\n").c_str());
     line.local = LocalizationOf(keyword);
-    line.id = LeadingInt(NextToken(nullptr, "\r\n\t ,;").c_str());
+    line.id = TextToInt(NextToken(nullptr, "\r\n\t ,;").c_str());
     line.kind = line.local != 0 && line.id != 0 ? TLine::Header : TLine::Bad;
     return;
   }
@@ -150,7 +150,7 @@ void TSpatialReader::ClassifyLine(TLine& line) {
   const std::string second = NextToken(nullptr, delimiters);
   if (second.empty()) {
     line.kind = TLine::Count;
-    line.count = LeadingInt(first.c_str());
+    line.count = TextToInt(first.c_str());
     return;
   }
   line.kind = TLine::Vertex;

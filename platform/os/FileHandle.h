@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 namespace os {
 
@@ -34,6 +35,8 @@ class FileHandle {
 
   explicit operator bool() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
+  // Hands the descriptor over to the caller, leaving this handle empty.
+  int Release() { return std::exchange(FDescriptor, -1); }
 
   // The file's length in bytes.
   bool Size(uint64_t& size) const;

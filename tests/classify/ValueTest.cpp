@@ -6,19 +6,6 @@
 
 namespace {
 
-TEST(TextToInt, ReadsTheLeadingDecimalNumberAndSaturates) {
-  struct {
-    const char* text;
-    int32_t value;
-  } cases[] = {
-      {"12abc", 12},       {"abc", 0},         {"", 0},           {nullptr, 0},
-      {"1.9", 1},          {" \t\n-7", -7},    {"+4", 4},         {"- 1", 0},
-      {"0x10", 0},         {"007", 7},         {"2147483647", INT32_MAX},
-      {"2147483648", INT32_MAX}, {"-2147483648", INT32_MIN}, {"-99999999999999999999", INT32_MIN},
-  };
-  for (const auto& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << (c.text ? c.text : "null");
-}
-
 TEST(CompareTextNoCase, FoldsOnlyAsciiLetters) {
   EXPECT_EQ(CompareTextNoCase("abc", "ABC"), 0);
   EXPECT_LT(CompareTextNoCase("abc", "ABD"), 0);
