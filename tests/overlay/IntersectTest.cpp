@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "overlay/Intersect.h"
@@ -172,6 +173,33 @@ TEST(Intersect, CapsTheFirstGridOfAThinBox) {
   EXPECT_EQ(finder.GridCols(), TIntersect::GridCap);
   EXPECT_EQ(finder.GridRows(), 1);
   EXPECT_GE(finder.CrossingCount(), 2);
+}
+
+// A square of 100 with a ring of points on a small circle: the first grid
+// (k = vertices / 20, side = sqrt(100 * 100 / k)) is refined only when the
+// cells of more than one vertex hold more than 30 on average.
+TEST(Intersect, RefinesTheGridOnlyForCrowdedCells) {
+  struct Case {
+    int32_t clustered;
+    double centre;
+    int32_t cells;
+  };
+  // 96 clustered + 4 corners: side 44.7, 3 cells a side, the cluster's cell
+  // holds 96; refined side 44.7 / ((96 / 20) / 1.3) = 12.1 gives 9 cells.
+  // 26 clustered: side 100, 2 cells a side, the cluster's cell holds 27.
+  for (const Case& c : {Case{96, 50, 9}, Case{26, 25, 2}}) {
+    std::vector<TDoublePoint> points{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    for (int32_t i = 0; i < c.clustered; ++i) {
+      const double angle = 2 * std::numbers::pi * i / c.clustered;
+      points.push_back({c.centre + std::cos(angle), c.centre + std::sin(angle)});
+    }
+    const int32_t sizes[] = {4, c.clustered};
+    TIntersect finder;
+    ASSERT_TRUE(finder.AddPolyPolygon(points.data(), sizes, 2, 0, 0, 1, 1));
+    ASSERT_TRUE(finder.Run(2, true, nullptr));
+    EXPECT_EQ(finder.GridCols(), c.cells) << c.clustered;
+    EXPECT_EQ(finder.GridRows(), c.cells) << c.clustered;
+  }
 }
 
 TEST(Intersect, SharedEdgesAndRingEndsBetweenOperands) {

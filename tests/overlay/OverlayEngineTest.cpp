@@ -261,6 +261,28 @@ TEST(OverlayFailures, EachCodeHasItsCause) {
   EXPECT_FALSE(TCrossPolyPolygonM().SetA(Square(0, 1).points.data(), Square(0, 1).sizes.data(), 0));
 }
 
+// Rings whose points are all equal shrink to one vertex in the first
+// duplicate removal, which still succeeds; without edges they have no
+// crossing, and the later steps find too few vertices.
+TEST(OverlayFailures, RingsOfOneRepeatedPointReachTheLaterCodes) {
+  const TSample dot{{{1, 1}, {1, 1}, {1, 1}}, {3}};
+  const TSample twoDots{{{1, 1}, {1, 1}, {5, 5}, {5, 5}}, {2, 2}};
+  struct Case {
+    TSample a, b;
+    TOp op;
+    int32_t code;
+  };
+  for (const Case& c : {Case{dot, Square(0, 10), TOp::Difference, OverlayRededupFailed},
+                        Case{twoDots, Square(0, 10), TOp::Difference, OverlayTagFailed},
+                        Case{dot, SquareWithHole(0, 10, 2, 4), TOp::Intersection, OverlayTagFailed}}) {
+    TCrossPolyPolygonM engine;
+    Load(engine, c.a, c.b);
+    int32_t code = -1;
+    EXPECT_FALSE(Apply(engine, c.op, code));
+    EXPECT_EQ(code, c.code);
+  }
+}
+
 TEST(OverlayFailures, SplitOuterRingsNeedsAnOuterRing) {
   TCrossPolyPolygonM engine;
   cArrAttrMetric list;
@@ -284,6 +306,19 @@ TEST(OverlayFailures, SplitOuterRingsNeedsAnOuterRing) {
   EXPECT_EQ(list.GetItem(1)->RingVertices(2)[0].x, 22);
   EXPECT_EQ(list.GetItem(2)->RingCount(), 2);
   EXPECT_EQ(poly.RingCount(), 2) << "the holes stay";
+  // Rings that start on another ring: a kite touching the square from
+  // outside is a polygon of its own, a triangle touching it from inside a hole.
+  const TSample touching{{{0, 0}, {10, 0}, {10, 10}, {0, 10},           //
+                          {10, 10}, {15, 12}, {20, 20}, {12, 15},       //
+                          {0, 5}, {5, 4}, {5, 6}},
+                         {4, 4, 3}};
+  ASSERT_TRUE(poly.LoadPoints(touching.points.data(), touching.sizes.data(), 3));
+  ASSERT_TRUE(engine.SplitOuterRings(poly, list));
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetItem(1)->Vertices()[1].x, 15);
+  EXPECT_EQ(list.GetItem(1)->RingCount(), 1);
+  EXPECT_EQ(list.GetItem(2)->RingCount(), 2);
+  EXPECT_EQ(list.GetItem(2)->RingVertices(2)[1].x, 5);
 }
 
 // ---- Operands whose edges do not meet --------------------------------------------
