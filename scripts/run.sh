@@ -1,14 +1,11 @@
 #!/bin/bash
-# Starts QuorlProject from the build folder given as $1. Without a display it
-# runs the program under Xvfb, clicks through its buttons and saves screenshots.
+# Starts QuorlProject from the build folder given as $1, once the program is
+# part of the build; until then it says what was built.
 set -euo pipefail
 build=${1:-build}
 program="$build/overlay/QuorlProject"
-if [[ ! -x "$program" ]]; then
-  echo "QuorlProject is not built yet; the library is: $build/exports/libvelmapi.so"
-  exit 0
-fi
-if [[ -n "${DISPLAY:-}" ]]; then
+if [[ -x "$program" ]]; then
   exec "$program"
 fi
-exec scripts/e2e-window.sh "$program" screenshots
+echo "QuorlProject's window is not built yet. Built: the library $build/exports/libvelmapi.so" \
+     "and the overlay engine $build/overlay/libvelmoverlay.a."
