@@ -192,7 +192,7 @@ TDoublePoint TDoubleDoubleCont::GetItem(int32_t i) const {
   return point;
 }
 
-int32_t TDoubleDoubleCont::AddedCapacity(int32_t needed) const {
+int64_t TDoubleDoubleCont::AddedCapacity(int32_t needed) const {
   int32_t grown = needed;
   NewCapacity(needed, Capacity(), grown, 1.0, 10000, 10);
   return grown;

@@ -33,10 +33,12 @@ class TRawList {
   int32_t Capacity() const { return FCapacity; }
 
  protected:
-  // Capacity for a list about to reach needed elements by adding or inserting.
-  virtual int32_t AddedCapacity(int32_t needed) const { return needed + 10; }
+  // Capacity for a list about to reach needed elements by adding or inserting;
+  // 64 bits wide, so that the spare elements cannot wrap past the int32 range
+  // (Reallocate refuses a capacity beyond it).
+  virtual int64_t AddedCapacity(int32_t needed) const { return int64_t(needed) + 10; }
   // Capacity for a list written up to needed elements by SetItem or Assign.
-  virtual int32_t FilledCapacity(int32_t needed) const { return needed + 10; }
+  virtual int64_t FilledCapacity(int32_t needed) const { return int64_t(needed) + 10; }
 
   void SetElementSize(uint16_t size);
   uint8_t* Element(int32_t i) const { return FData + int64_t(i - 1) * FSize; }
@@ -135,8 +137,8 @@ class TDoubleDoubleCont : public TRawList {
   bool AssignFrom(const TDoubleDoubleCont& other) { return Assign(other.Items(), other.Count()); }
 
  protected:
-  int32_t AddedCapacity(int32_t needed) const override;
-  int32_t FilledCapacity(int32_t needed) const override { return needed; }
+  int64_t AddedCapacity(int32_t needed) const override;
+  int64_t FilledCapacity(int32_t needed) const override { return needed; }
 };
 
 // List of triples, with removal of repeated neighbours and a sort by column.

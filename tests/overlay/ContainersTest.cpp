@@ -47,6 +47,10 @@ TEST(IntCont, AnswersNeutrallyOutsideTheListAndFillsGapsWithZeros) {
   list.Clear();
   EXPECT_EQ(list.Items(), nullptr);
   EXPECT_EQ(list.Capacity(), 0);
+  // Ten spare elements beyond the largest count are more than an int32 holds.
+  EXPECT_THROW(list.SetItem(INT32_MAX, 1), std::bad_alloc);
+  EXPECT_THROW(list.Grow(INT32_MAX - 3), std::bad_alloc);
+  EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(RecCont, InsertsDeletesRangesAndRefusesBadRequests) {
