@@ -32,6 +32,12 @@ void AppendNumber(std::string& text, double value) {
 
 bool Same(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
 
+// A cell column or row from its unclamped value; a coordinate that is not a
+// number has no place in the grid and goes to the first.
+int32_t CellIndex(double index, int32_t count) {
+  return std::isnan(index) ? 1 : int32_t(std::clamp(index, 1.0, double(count)));
+}
+
 bool SameTagId(const TDoublePoint& tagId, int32_t tag, double id) { return tagId.x == double(tag) && tagId.y == id; }
 
 }  // namespace
@@ -156,13 +162,11 @@ void TIntersect::SizeGrid(double side, int32_t cap) {
 }
 
 int32_t TIntersect::CellColumn(double x) const {
-  const double column = std::trunc((x - FBox.xmin) / FCellWidth) + 1;
-  return int32_t(std::clamp(column, 1.0, double(FGridCols)));
+  return CellIndex(std::trunc((x - FBox.xmin) / FCellWidth) + 1, FGridCols);
 }
 
 int32_t TIntersect::CellRow(double y) const {
-  const double row = std::trunc((y - FBox.ymin) / FCellHeight) + 1;
-  return int32_t(std::clamp(row, 1.0, double(FGridRows)));
+  return CellIndex(std::trunc((y - FBox.ymin) / FCellHeight) + 1, FGridRows);
 }
 
 int32_t TIntersect::CellNumber(double x, double y) const { return (CellRow(y) - 1) * FGridCols + CellColumn(x); }

@@ -253,6 +253,22 @@ TEST(Intersect, AnOpenRingHasNoClosingEdge) {
   EXPECT_EQ(finder.CrossingCount(), 0);
 }
 
+// A point without a number has no cell of its own; it is filed into the
+// first one, and its edges meet nothing.
+TEST(Intersect, FilesAPointWithoutANumberIntoTheFirstCell) {
+  TIntersect finder;
+  const TDoublePoint a[] = {{0, 0}, {10, 0}, {std::nan(""), 5}, {10, 10}, {0, 10}, {0, 0}};
+  const TDoublePoint b[] = {{5, 5}, {15, std::nan("")}, {15, 15}, {5, 15}, {5, 5}};
+  const int32_t six[] = {6};
+  const int32_t five[] = {5};
+  finder.AddPolyPolygon(a, six, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(b, five, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, false, nullptr));
+  ASSERT_EQ(finder.CrossingCount(), 1);
+  EXPECT_EQ(finder.Crossings().GetItem(1).x, 5);
+  EXPECT_EQ(finder.Crossings().GetItem(1).y, 10);
+}
+
 TEST(Intersect, KeysOfFifteenDigitsMakeNearPointsOne) {
   EXPECT_EQ(CrossingKey(10, 102.22222222222223), "10_102.222222222222");
   EXPECT_EQ(CrossingKey(-0.0, 0.1 + 0.2), "0_0.3");
