@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "core/Ini.h"
 #include "core/Paths.h"
@@ -37,7 +38,8 @@ std::string OneLine(std::string text) {
 // Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
 // locale the process runs under: blanks before each number skipped, one sign,
 // the commas matched exactly, anything after the fourth number ignored. A
-// number beyond the range of double counts as not read.
+// number beyond the range of double is read as the infinity or the zero it
+// rounds to.
 bool ScanBound(const std::string& text, double values[4]) {
   const char* p = text.c_str();
   const char* const end = p + text.size();
@@ -51,7 +53,11 @@ bool ScanBound(const std::string& text, double values[4]) {
     if (p != end && (*p == '-' || *p == '+')) ++p;
     if (p == end || *p == '-' || *p == '+') return false;
     const auto result = std::from_chars(p, end, values[k], std::chars_format::general);
-    if (result.ec != std::errc()) return false;
+    if (result.ec == std::errc::result_out_of_range) {
+      values[k] = TextToDouble(std::string(p, result.ptr).c_str());
+    } else if (result.ec != std::errc()) {
+      return false;
+    }
     if (negative) values[k] = -values[k];
     p = result.ptr;
   }
@@ -67,8 +73,11 @@ TMapPassport::~TMapPassport() = default;
 
 void TMapPassport::SetFileName(const char* fileName) { FFileName = ReplaceFileExt(fileName, ""); }
 
+// Ordered by "first >= second", so that a not-a-number keeps its place.
 void TMapPassport::SetBound(double x1, double y1, double x2, double y2) {
-  FBound = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  if (x1 >= x2) std::swap(x1, x2);
+  if (y1 >= y2) std::swap(y1, y2);
+  FBound = {x1, y1, x2, y2};
 }
 
 void TMapPassport::Save() const {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -44,6 +45,18 @@ TEST(MapPassport, SavesTheExampleToTheByte) {
   TMapPassport loaded;
   ASSERT_TRUE(loaded.Load((folder / "roads.bspatial").c_str()));
   EXPECT_EQ(loaded.GetBound(), (Bound{0.3, -1e-5, 1e20, 0}));
+}
+
+// Each pair is ordered by "x1 >= x2": a not-a-number stays where it was given.
+TEST(MapPassport, OrdersTheBoundWithoutLosingANotANumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  TMapPassport passport;
+  passport.SetBound(5, nan, nan, 1);
+  const Bound bound = passport.GetBound();
+  EXPECT_EQ(bound[0], 5);
+  EXPECT_TRUE(std::isnan(bound[1]));
+  EXPECT_TRUE(std::isnan(bound[2]));
+  EXPECT_EQ(bound[3], 1);
 }
 
 TEST(MapPassport, KeepsNamedAttributesInTheirPlace) {
@@ -127,7 +140,9 @@ TEST_F(PassportFile, ReadsTheBoundAsFourNumbers) {
       {"1,2,3,", false, {}},
       {"x,2,3,4", false, {}},
       {"1,2,3,+-4", false, {}},
-      {"1,2,3,1e999", false, {}},
+      // A number beyond the range of double is read, as the C library reads it.
+      {"1,-1e999,3,1e-999", true, {1, -inf, 3, 0}},
+      {"1e999,2,-1e400,4", true, {-inf, 2, inf, 4}},
       {"", false, {}},
   };
   for (const Case& c : cases) {
