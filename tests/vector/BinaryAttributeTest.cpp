@@ -156,6 +156,8 @@ TEST_F(BinaryAttributeFile, SkipsDeletedRecords) {
   EXPECT_EQ(reader.GetId(), 2);
   // A negative position is a 32-bit offset: its low 32 bits lie past the end.
   EXPECT_FALSE(reader.SetPosition(-1));
+  ASSERT_TRUE(reader.SetPosition(16 - (int64_t(1) << 32)));
+  EXPECT_EQ(reader.GetId(), 2);
   EXPECT_FALSE(reader.SetPosition(reader.GetSize()));
 }
 
