@@ -2,7 +2,6 @@
 
 #include "core/TextConvert.h"
 #include "vector/DatasetName.h"
-#include "core/TextConvert.h"
 #include "vector/ValueText.h"
 
 namespace velm {

@@ -4,7 +4,6 @@
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
-#include "core/TextConvert.h"
 #include "vector/ValueText.h"
 
 namespace velm {

@@ -5,7 +5,6 @@
 
 #include "core/TextConvert.h"
 #include "core/TextFileReader.h"
-#include "core/TextConvert.h"
 #include "vector/SaveText.h"
 
 namespace velm {
