@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "core/Bytes.h"
@@ -18,6 +17,9 @@ namespace {
 constexpr size_t ENTRY_SIZE = sizeof(TSpatialIndexEx::SI);
 constexpr size_t FIELDS_WITH_LINKS = 15;
 constexpr size_t FIELDS_WITHOUT_LINKS = 9;
+// Lines of an .index file are read this many characters at a time; the rest
+// of a longer line is read as a line of its own.
+constexpr uint32_t LINE_LIMIT = 1023;
 
 // A field that holds a decimal integer and nothing else but blanks around it.
 template <class T>
@@ -33,9 +35,9 @@ bool ReadInteger(std::string_view field, T& value) {
 // One line of an .index file: id, reserved1, spatialPosition,
 // attributePosition, minX, minY, maxX, maxY, reserved2, then optionally
 // leftFace, rightFace, leftEdge, rightEdge, startPoint, endPoint.
-bool ReadEntry(const std::string& line, TSpatialIndexEx::SI& entry) {
+bool ReadEntry(std::string_view line, TSpatialIndexEx::SI& entry) {
   std::string_view fields[FIELDS_WITH_LINKS];
-  std::string_view rest(line);
+  std::string_view rest = line;
   size_t count = 0;
   for (;;) {
     if (count == FIELDS_WITH_LINKS) return false;
@@ -50,7 +52,8 @@ bool ReadEntry(const std::string& line, TSpatialIndexEx::SI& entry) {
   if (!ReadInteger(fields[0], entry.id) || !ReadInteger(fields[1], entry.reserved1) ||
       !ReadInteger(fields[2], entry.spatialPosition) || !ReadInteger(fields[3], entry.attributePosition))
     return false;
-  // The fields are views into the line, so each number ends at its comma.
+  // The fields are views into the zero-ended line, so each number ends at
+  // its comma or at the end of the line.
   for (int i = 0; i < 4; ++i) entry.bound[i] = TextToDouble(fields[4 + i].data());
   entry.reserved2 = TextToDouble(fields[8].data());
   if (count == FIELDS_WITHOUT_LINKS) return true;
@@ -98,9 +101,9 @@ bool TSpatialIndexEx::LoadText(const char* fileName) {
   Clear();
   try {
     TTextFileReader64 file(fileName, SPATIAL_WINDOW);
-    std::string line;
+    char line[LINE_LIMIT + 1];
     SI entry;
-    while (file.ReadLine(line))
+    while (file.ReadLine(line, LINE_LIMIT))
       if (ReadEntry(line, entry)) Insert(entry);
   } catch (...) {
     Clear();

@@ -56,8 +56,9 @@ class TSpatialIndexEx {
   bool LoadBinary(const char* fileName);
   // Replaces the entries by the lines of an .index file that hold 15 fields
   // (an SI in order) or 9 (without the six links, which are then 0): integers
-  // in decimal, doubles as TextToDouble reads them. False when the file
-  // cannot be read or no line is accepted.
+  // in decimal, doubles as TextToDouble reads them. Lines are read 1023
+  // characters at a time; the rest of a longer line is a line of its own.
+  // False when the file cannot be read or no line is accepted.
   bool LoadText(const char* fileName);
 
   // The next Next makes the smallest id current.

@@ -5,7 +5,6 @@
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
-#include "core/TextConvert.h"
 #include "vector/SpatialRecord.h"
 
 namespace velm {
@@ -131,7 +130,7 @@ bool TSpatialReader::SetPosition(int64_t pos) {
 
 void TSpatialReader::ClassifyLine(TLine& line) {
   line = TLine();
-  char* p = FLine.data();
+  char* p = FLine;
   while (*p == ' ' || *p == '\t') ++p;
   if (!*p || *p == ';') {
     line.kind = TLine::Ignorable;
@@ -187,7 +186,7 @@ bool TSpatialReader::Next() {
   TLine line;
   for (;;) {
     const int64_t linePosition = int64_t(FFile->GetPos());
-    if (!FFile->ReadLine(FLine)) return false;
+    if (!FFile->ReadLine(FLine, LINE_LIMIT)) return false;
     ClassifyLine(line);
     if (line.kind == TLine::Ignorable) continue;
     if (line.kind == TLine::Bad) throw "error in spatial file";
@@ -202,7 +201,8 @@ bool TSpatialReader::Next() {
         break;
       case TState::VectorCount:
         if (line.kind != TLine::Count) throw "vector count expected but not found";
-        FState = TState::VertexCount;
+        // A refused count leaves the state where the line found it: a later
+        // Next must not fill vectors that were never sized.
         if (line.count <= 0) throw "vector count is null";
         // A count that the rest of the file cannot hold ends the read as the
         // end of the file would, before anything is allocated for it.
@@ -215,13 +215,14 @@ bool TSpatialReader::Next() {
         FVectorCount = line.count;
         FVertexCount = 0;
         FVector = 0;
+        FState = TState::VertexCount;
         break;
       case TState::VertexCount:
         if (line.kind != TLine::Count) throw "vertex count expected but not found";
-        FState = TState::Vertex;
         if (line.count <= 0) throw "vertex count is null";
         if (!RestHolds(line.count, VERTEX_LINE_BYTES)) return EndOfFile();
         StartVector(line.count);
+        FState = TState::Vertex;
         break;
       case TState::Vertex:
         if (line.kind != TLine::Vertex) throw "error in spatial file";

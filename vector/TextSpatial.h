@@ -8,8 +8,9 @@
 // than one vector or vertex) and throws when a write fails.
 //
 // TSpatialReader reads the records forward or from a record position. It
-// skips blank lines and lines beginning with ';', accepts LF, CR, CR LF and
-// LF CR line ends, and throws one of the texts "error in spatial file",
+// reads lines 256 characters at a time (the rest of a longer line is the next
+// line), skips blank lines and lines beginning with ';', accepts LF, CR, CR LF
+// and LF CR line ends, and throws one of the texts "error in spatial file",
 // "unknown localization", "vector count expected but not found", "vector count
 // is null", "vertex count expected but not found", "vertex count is null" for
 // a malformed record. The end of the file, also inside a record, is no
@@ -87,8 +88,10 @@ class TSpatialReader {
   bool EndOfFile();
   void StartVector(int32_t size);
 
+  static constexpr uint32_t LINE_LIMIT = 256;
+
   TPtr<TTextFileReader64> FFile;
-  std::string FLine;
+  char FLine[LINE_LIMIT + 1] = {};
   TArray<double> FMetric;
   TArray<int32_t> FSizes;
   TArray<int32_t> FStarts;

@@ -19,17 +19,19 @@ double ReadSpatialRecord(Reader& reader) {
   return sum;
 }
 
-// Reads on until the end or the first failure, then from the positions held
-// by the input's 8-byte words from firstWord on.
+// Reads on until the end, also past failures as a client may (up to a few of
+// them), then from the positions held by the input's 8-byte words from
+// firstWord on.
 template <class Reader>
 void WalkSpatialReader(Reader& reader, const uint8_t* data, size_t size, size_t firstWord) {
   volatile double sink = 0;
-  for (int records = 0; records < 10000; ++records) {
+  int failures = 0;
+  for (int records = 0; records < 10000 && failures < 16; ++records) {
     try {
       if (!reader.Next()) break;
       sink = sink + ReadSpatialRecord(reader);
     } catch (const char*) {
-      break;
+      ++failures;
     }
   }
   for (size_t k = firstWord * 8; k + 8 <= size && k < (firstWord + 8) * 8; k += 8) {

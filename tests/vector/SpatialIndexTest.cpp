@@ -123,6 +123,21 @@ TEST_F(SpatialIndexTest, TextIndexTakesLinesWithAndWithoutLinks) {
   EXPECT_EQ(FIndex.Current()->endPoint, 0);
 }
 
+// Lines are read 1023 characters at a time: the rest of a longer line is a
+// line of its own, here one of 7 fields that is refused.
+TEST_F(SpatialIndexTest, TextIndexLinesLongerThan1023AreCut) {
+  std::string line = "1,0,10,20,0,0,0,0,0";
+  line.resize(1023, ' ');
+  WriteBytes(Path("map.index"), line + ",11,12,13,14,15,16\r\n2,0,30,40,0,0,0,0,0,21,22,23,24,25,26\r\n");
+  ASSERT_TRUE(FIndex.LoadText(Path("map.index").c_str()));
+  EXPECT_EQ(WalkIds(FIndex), (std::vector<int32_t>{1, 2}));
+  ASSERT_TRUE(FIndex.Find(1));
+  EXPECT_EQ(FIndex.Current()->spatialPosition, 10);
+  EXPECT_EQ(FIndex.Current()->leftFace, 0);
+  ASSERT_TRUE(FIndex.Find(2));
+  EXPECT_EQ(FIndex.Current()->endPoint, 26);
+}
+
 TEST_F(SpatialIndexTest, TextIndexWithoutAnAcceptedLineIsNoIndex) {
   WriteBytes(Path("map.index"), "a,b,c\r\n1,2,3\r\n");
   EXPECT_FALSE(FIndex.LoadText(Path("map.index").c_str()));

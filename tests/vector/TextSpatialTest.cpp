@@ -135,7 +135,7 @@ TEST_F(TextSpatialTest, HeaderLinesAcceptedAndRefused) {
 }
 
 TEST_F(TextSpatialTest, CommentsBlankLinesAndLineEndsChangeNothing) {
-  const std::string longComment = "; " + std::string(1000, 'c');
+  const std::string longComment = "; " + std::string(254, 'c');  // the longest line read whole
   TSpatialReader& reader = ReaderOn("; first\r\n\r\n \t \nLIN 1\n;x\n2\r\n  ;between\r1\r\n\n3 4\n\r" + longComment +
                                     "\n1\r\n5,6,7\r\n\r\n" + longComment + "\r\nPNT 2\r\n1\r\n1\r\n8 9");
   ASSERT_TRUE(reader.Next());
@@ -148,6 +148,19 @@ TEST_F(TextSpatialTest, CommentsBlankLinesAndLineEndsChangeNothing) {
   EXPECT_EQ(reader.GetId(), 2);
   EXPECT_EQ(Metric(reader), (std::vector<double>{8, 9}));
   EXPECT_FALSE(reader.Next());
+}
+
+// Lines are read 256 characters at a time: the rest of a longer line is read
+// as a line of its own.
+TEST_F(TextSpatialTest, TheRestOfALineLongerThan256IsTheNextLine) {
+  const std::string vertices = "1,2" + std::string(253, ' ') + "5,6";
+  TSpatialReader& reader = ReaderOn("PNT 1\r\n1\r\n2\r\n" + vertices + "\r\n");
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(Metric(reader), (std::vector<double>{1, 2, 5, 6}));
+  EXPECT_EQ(reader.GetZ(), nullptr);
+
+  TSpatialReader& comment = ReaderOn("; " + std::string(255, 'c') + "\r\nPNT 1\r\n1\r\n1\r\n1,2\r\n");
+  EXPECT_EQ(ThrownText([&] { comment.Next(); }), "error in spatial file");  // the header "c"
 }
 
 TEST_F(TextSpatialTest, VertexLinesKeepThreeNumbersAndTakeAnyThirdTokenAsHeight) {
@@ -183,6 +196,40 @@ TEST_F(TextSpatialTest, MalformedRecordsThrowTheirMessages) {
     TSpatialReader& reader = ReaderOn(c.text);
     EXPECT_EQ(ThrownText([&] { reader.Next(); }), c.message);
   }
+}
+
+// A count refused as null leaves the reader expecting that count again, so a
+// caller that reads on after the failure never fills a vector it has no room for.
+TEST_F(TextSpatialTest, ReadingOnAfterARefusedCountStaysInsideTheRecord) {
+  struct Case {
+    const char* text;
+    std::vector<const char*> outcomes;  // of successive Next calls: "" true, "-" false, else the text thrown
+  };
+  const Case cases[] = {
+      {"PNT 1\r\n1\r\n0\r\n1,2\r\n3\r\n",
+       {"vertex count is null", "vertex count expected but not found", "-"}},
+      {"PNT 1\r\n1\r\n1\r\n1,2\r\nPNT 2\r\n0\r\n1\r\n1,2\r\n",
+       {"", "vector count is null", "vertex count expected but not found", "-"}},
+      {"PNT 1\r\n2\r\n1\r\n1,2\r\n-1\r\n1\r\n3,4\r\n", {"vertex count is null", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    TSpatialReader& reader = ReaderOn(c.text);
+    for (const char* outcome : c.outcomes) {
+      SCOPED_TRACE(outcome);
+      bool read = false;
+      const std::string thrown = ThrownText([&] { read = reader.Next(); });
+      if (*outcome && std::string(outcome) != "-") {
+        EXPECT_EQ(thrown, outcome);
+        continue;
+      }
+      EXPECT_EQ(thrown, "");
+      EXPECT_EQ(read, !*outcome);
+    }
+  }
+  // The third case's record ends up with the vectors it could read.
+  EXPECT_EQ(FReader->GetVertexCount(), 2);
+  EXPECT_EQ(Metric(*FReader), (std::vector<double>{1, 2, 3, 4}));
 }
 
 TEST_F(TextSpatialTest, EndOfFileIsNoFailure) {
