@@ -100,8 +100,9 @@ bool TMapPassport::Load(const char* path) {
   if (!ini.LoadFile(passportName.c_str()) || !ini.ReadSection("COMMON")) return false;
   // The keys come in byte order, so ALIAS is taken before BOUND, and a bad
   // BOUND leaves the alias and the attributes that sort before it. A key
-  // written after a tab may begin with '[' or ';'; saved again it would read
-  // as a header or a comment, so such a key is no attribute.
+  // written after a tab may begin with '[' or ';', and one lent by a section
+  // named "COMMON:..." may begin with a blank; saved again it would read as a
+  // header or a comment, or be trimmed, so such a key is no attribute.
   for (int32_t i = 0; i < ini.GetKeyCount(); ++i) {
     const std::string key = ini.GetKey(i);
     const std::string value = ini.GetValue(i);
@@ -111,7 +112,7 @@ bool TMapPassport::Load(const char* path) {
       double bound[4];
       if (!ScanBound(value, bound)) return false;
       SetBound(bound[0], bound[1], bound[2], bound[3]);
-    } else if (IsSavableKey(key)) {
+    } else if (IsSavableKey(key) && NormalName(key.c_str()) == key) {
       FAttributeNames->push_back(key);
       FAttributeValues->push_back(value);
     }

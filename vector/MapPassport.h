@@ -14,7 +14,8 @@
 // attributes. So that a saved passport always loads again as it was, a name
 // that is empty or would not read back as a key (holding '=', CR or LF, or
 // beginning with '[' or ';') is refused by AddAttribute and passed over by
-// Load, and Save writes CR and LF inside the alias and the values as blanks.
+// Load, as is a key of the file that is not upper-cased and trimmed, and Save
+// writes CR and LF inside the alias and the values as blanks.
 // The bound always holds ordered pairs.
 //
 // Save throws the text "can't write pasport" when the file cannot be created,

@@ -192,12 +192,14 @@ TEST_F(PassportFile, LoadsAgainWhatItSaved) {
 // would read as headers (twice the section "X" here) or comments.
 TEST_F(PassportFile, PassesOverKeysThatWouldNotLoadBack) {
   TMapPassport passport;
-  ASSERT_TRUE(Load(passport, "[COMMON]\n\t[X]=1\n\t[X]Y=2\n\t;C=3\nK=4\n"));
-  EXPECT_EQ(Names(passport), std::vector<std::string>{"K"});
+  // A section named "COMMON:..." lends its keys to COMMON as "...:KEY"; one
+  // that begins with a blank would load back trimmed, under another name.
+  ASSERT_TRUE(Load(passport, "[COMMON]\n\t[X]=1\n\t[X]Y=2\n\t;C=3\nK=4\n[COMMON: A]\nB=5\n[COMMON:C]\nD=6\n"));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"C:D", "K"}));
   passport.Save();
   TMapPassport again;
   ASSERT_TRUE(again.Load((folder / "map.spatial").c_str()));
-  EXPECT_EQ(Names(again), std::vector<std::string>{"K"});
+  EXPECT_EQ(Names(again), (std::vector<std::string>{"C:D", "K"}));
 }
 
 TEST_F(PassportFile, SaveReportsAFileThatCannotBeWritten) {
