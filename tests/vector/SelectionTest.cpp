@@ -43,6 +43,12 @@ TEST(Selection, LoadsTheFirstTokenOfEachLine) {
   EXPECT_EQ(Ids(selection, -10, 200), (std::set<int32_t>{-2, 0, 5, 7, 8, 100}));
   ASSERT_TRUE(selection.Load(name.c_str()));
   EXPECT_EQ(Ids(selection, -10, 200), (std::set<int32_t>{-2, 0, 5, 7, 8, 100}));
+
+  // A line is read 2047 characters at a time: the rest is a line of its own.
+  WriteBytes(name, "12" + std::string(2045, ' ') + "34\n56" + std::string(2045, ' ') + "\n");
+  TSelection longLines;
+  ASSERT_TRUE(longLines.Load(name.c_str()));
+  EXPECT_EQ(Ids(longLines, 0, 100), (std::set<int32_t>{12, 34, 56}));
 }
 
 TEST(Selection, SavesAscendingWithWindowsLineEnds) {
