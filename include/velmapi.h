@@ -201,9 +201,12 @@ void WriteBoundsSW(HSPATIALWRITER sw);
 void WriteTicksSW(HSPATIALWRITER sw);
 /* Append one record and answer its position: vertexCounts holds the vertex
  * count of each of the vectorCount vectors, xy two doubles a vertex, z one
- * height a vertex. A text file refuses id 0 and vectors without vertices; a
- * binary file refuses heights with a localization other than 1..9 or 11..19.
- * Without heights a localization above 10 loses its height mark. */
+ * height a vertex. Both refuse negative counts, a null array that the counts
+ * need and a record too large for the file's sizes. A text file refuses id 0,
+ * a record without vectors and vectors without vertices; a binary file
+ * refuses heights with a localization other than 1..9 or 11..19, and without
+ * heights one above 20. Without heights a localization above 10 loses its
+ * height mark. */
 int64_t AddRecordSW(HSPATIALWRITER sw, int id, int localization, const int* vertexCounts, const double* xy,
                     int vectorCount);
 int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* vertexCounts, const double* xy,
