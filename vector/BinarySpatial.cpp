@@ -150,7 +150,9 @@ int TBinarySpatialReader64::GetLocal() const {
 const int* TBinarySpatialReader64::GetVectorSize() {
   if (FVectorSizeStale) {
     const int32_t* starts = GetVectorPos();
-    FVectorSize.Resize(FRecord.vectorCount);
+    // A record without vectors still answers storage: an empty list, not the
+    // null that a failure answers.
+    FVectorSize.Resize(std::max(FRecord.vectorCount, 1));
     for (int32_t i = 0; i < FRecord.vectorCount; ++i) {
       const int32_t end = i + 1 < FRecord.vectorCount ? starts[i + 1] : FRecord.vertexCount;
       FVectorSize[i] = end - starts[i];

@@ -190,6 +190,10 @@ TEST_F(BinarySpatialTest, RecordsWithoutVerticesHaveAZeroBoundThatWidensNothing)
   EXPECT_NE(reader.GetZ(), nullptr);  // heights, none of them
   EXPECT_EQ(reader.GetVertexCount(), 0);
   EXPECT_EQ(reader.GetVectorCount(), 0);
+  // Empty lists, not the null of a failure.
+  EXPECT_NE(reader.GetMetric(), nullptr);
+  EXPECT_NE(reader.GetVectorPos(), nullptr);
+  EXPECT_NE(reader.GetVectorSize(), nullptr);
   EXPECT_EQ(reader.GetBound()[2], 0);
   ASSERT_TRUE(reader.Next());
   ASSERT_TRUE(reader.Next());
