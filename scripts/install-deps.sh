@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev xvfb xdotool x11-apps imagemagick
+  libx11-dev xvfb xdotool x11-apps
   libgeos-dev
 )
 
