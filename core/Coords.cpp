@@ -15,8 +15,6 @@ namespace {
 
 const char* const TokenBlanks = " \n\t\r";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool IsNumberToken(const std::string& token) { return !token.empty() && (IsDigit(token[0]) || token[0] == '-'); }
 
 // Whether a decimal number too large or too small for a double is too large:

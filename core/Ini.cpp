@@ -10,8 +10,6 @@
 
 namespace {
 
-bool EndsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-
 std::string TextAt(const std::vector<std::string>& list, int32_t index) {
   if (index < 0 || size_t(index) >= list.size()) return std::string();
   return list[size_t(index)];
@@ -51,10 +49,10 @@ bool TIni::LoadFile(const char* fileName) {
 
 bool TIni::LoadBuffer(const char* data, int32_t size) {
   if (!data || size < 1) return true;
-  TPtr<TMemoryList> list(new TMemoryList(data, size));
+  TMemoryList list(data, size);
   TLoadState state;
   std::string line;
-  while (list->GetLine(line)) ParseLine(line.data(), state);
+  while (list.GetLine(line)) ParseLine(line.data(), state);
   return true;
 }
 

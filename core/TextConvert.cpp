@@ -5,12 +5,6 @@
 
 #include "core/TextUtils.h"
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
-
 double TextToDouble(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
@@ -84,7 +78,7 @@ int32_t TextToInt(const char* text) {
   if (*text == '-' || *text == '+') ++text;
   // Accumulated toward the sign's side, so INT32_MIN itself is reachable.
   int64_t value = 0;
-  for (; *text >= '0' && *text <= '9'; ++text) {
+  for (; IsDigit(*text); ++text) {
     value = value * 10 + (*text - '0');
     if (value > int64_t(INT32_MAX) + 1) break;
   }

@@ -10,6 +10,10 @@
 
 // Whether the byte is blank: 9..13 or 32.
 inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// Whether the byte is a decimal digit, '0' to '9'.
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// Whether the byte ends the text of a line: NUL, LF or CR.
+inline bool EndsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 
 // A copy with 'a'..'z' made upper case.
 std::string ToUpper(const char* text);

@@ -3,11 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-bool EndsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
-
-}  // namespace
+#include "core/TextUtils.h"
 
 void TTokenizer::SetText(const char* text) {
   FCopy.reset();

@@ -53,7 +53,7 @@ const char* ReadArgument(const char* p, std::string& argument) {
   return p;
 }
 
-// Owners of the spawn attribute records, so every return path destroys them.
+// The owner of the spawn file actions, so every return path destroys them.
 struct TSpawnActions {
   posix_spawn_file_actions_t actions;
   TSpawnActions() { posix_spawn_file_actions_init(&actions); }

@@ -18,8 +18,8 @@ std::vector<std::string> SplitCommandLine(const char* commandLine);
 
 // Runs the command line in folder (null: the caller's current folder) and
 // waits until the process has ended. A program named by a relative path is
-// found from the caller's current folder, not from folder. Answers 0 when it ran, whatever its exit
-// code, otherwise the errno value of the failed start (ENOENT for a missing
-// program or folder, EINVAL for a command line without a program). File
-// descriptors other than 0, 1 and 2 are not passed to the process.
+// found from the caller's current folder, not from folder. Answers 0 when it
+// ran, whatever its exit code, otherwise the errno value of the failed start
+// (ENOENT for a missing program or folder, EINVAL for a command line without
+// a program). File descriptors other than 0, 1 and 2 are not passed on.
 int RunProcess(const char* commandLine, const char* folder);
