@@ -1,7 +1,5 @@
 #include "classify/Attribute.h"
 
-#include <utility>
-
 #include "classify/Vocabulary.h"
 #include "core/TextConvert.h"
 
@@ -71,7 +69,6 @@ void TAttribute::SetLimit(std::string& limit, TValue& typed, const char* text) {
   } else {
     limit.clear();
   }
-  FHasLimits = !FMin.empty() || !FMax.empty();
 }
 
 void TAttribute::SetMax(const char* text) { SetLimit(FMax, FMaxValue, text); }
@@ -82,7 +79,6 @@ void TAttribute::ClearMinMax() {
   FMin.clear();
   FMaxValue.Set(FDataType, "");
   FMinValue.Set(FDataType, "");
-  FHasLimits = false;
 }
 
 bool TAttribute::InRange(const TValue& probe) const {
@@ -111,7 +107,7 @@ bool TAttribute::CheckString(const char* text) {
   FReason = "";
   try {
     const TValue probe(FDataType, text);
-    if (FHasLimits) {
+    if (HasLimits()) {
       if (!InRange(probe)) FReason = "value not in range";
     } else if (!FValues.empty() && LookUp(probe) < 0) {
       FReason = "value not in allowed values list";

@@ -59,7 +59,7 @@ class TAttribute {
   void EraseValue2(const char* value);
   void ClearValues();
 
-  bool HasLimits() const { return FHasLimits; }
+  bool HasLimits() const { return !FMin.empty() || !FMax.empty(); }
   std::string GetMax() const { return FMax; }
   std::string GetMin() const { return FMin; }
   // An empty text removes that limit; the range stays while the other is set.
@@ -96,7 +96,6 @@ class TAttribute {
   std::string FDataSubType;
   std::string FDefault;
   std::vector<TAllowedValue> FValues;
-  bool FHasLimits = false;
   std::string FMax;
   std::string FMin;
   std::string FUnit;

@@ -96,10 +96,6 @@ void TClassify::ReadSections(TIni& ini) {
       }
     }
   }
-  FFeatures.MarkStale();
-  FAttributes.MarkStale();
-  FGroups.MarkStale();
-  FGraphs.MarkStale();
 }
 
 void TClassify::ReadFeature(TIni& ini, const std::string& section, const std::string& id) {

@@ -70,8 +70,6 @@ class TElementStore {
     FStale = true;
   }
 
-  void MarkStale() { FStale = true; }
-
  private:
   void RebuildKeys() {
     if (!FStale) return;

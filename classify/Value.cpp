@@ -32,7 +32,7 @@ void TValue::Set(int32_t type, const char* text) {
     FDouble = TextToDouble(text);
   } else {
     FType = 5;
-    FText = text ? text : "";
+    FText = TextOrEmpty(text);
   }
 }
 
