@@ -6,16 +6,15 @@
 
 #include "core/Ini.h"
 #include "core/Paths.h"
+#include "core/SaveText.h"
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
-#include "vector/SaveText.h"
 #include "vector/SpatialReaderEx.h"
+#include "vector/SpatialRecord.h"
 
 namespace velm {
 
 namespace {
-
-const int32_t kTextRecord = 4;
 
 // The form under which names are compared and stored.
 std::string NormalName(const char* name) { return TrimSpaces(ToUpper(name).c_str()); }
@@ -33,7 +32,6 @@ std::string OneLine(std::string text) {
   std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return text;
 }
-
 
 // Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
 // locale the process runs under: blanks before each number skipped, one sign,
@@ -128,7 +126,7 @@ bool TMapPassport::Find(const char* path, bool binary) {
     reader->Reset();
     bool taken = false;
     while (reader->Next()) {
-      if (reader->GetLocal() == kTextRecord) continue;
+      if (reader->GetLocal() == TXT) continue;
       const double* b = reader->GetBound();
       const std::array<double, 4> record = {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]),
                                             std::max(b[1], b[3])};

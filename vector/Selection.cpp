@@ -1,11 +1,11 @@
 #include "vector/Selection.h"
 
 #include <string>
-#include <string_view>
 
+#include "core/SaveText.h"
 #include "core/TextConvert.h"
 #include "core/TextFileReader.h"
-#include "vector/SaveText.h"
+#include "core/TextUtils.h"
 
 namespace velm {
 
@@ -25,12 +25,10 @@ bool TSelection::Load(const char* fileName) {
     TPtr<TTextFileReader> file(new TTextFileReader(fileName));
     char line[kMaxLine + 1];
     while (file->ReadLine(line, kMaxLine)) {
-      const std::string_view text(line);
-      const size_t start = text.find_first_not_of(kSeparators);
-      if (start == std::string_view::npos) continue;
-      // Cut first: TextToInt would skip a tab that ends a token of blanks.
-      const std::string token(text.substr(start, text.find_first_of(kSeparators, start) - start));
-      Add(TextToInt(token.c_str()));
+      // The token alone: read from the line, TextToInt would skip a tab that
+      // ends a token of blanks.
+      const std::string token = NextToken(line, kSeparators);
+      if (!token.empty()) Add(TextToInt(token.c_str()));
     }
     return true;
   } catch (...) {

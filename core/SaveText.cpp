@@ -1,10 +1,8 @@
-#include "vector/SaveText.h"
+#include "core/SaveText.h"
 
 #include <cstdio>
 
 #include "core/File.h"
-
-namespace velm {
 
 bool SaveText(const char* fileName, std::string_view text) {
   try {
@@ -15,5 +13,3 @@ bool SaveText(const char* fileName, std::string_view text) {
     return false;
   }
 }
-
-}  // namespace velm

@@ -5,9 +5,5 @@
 
 #include <string_view>
 
-namespace velm {
-
 // False when the file cannot be created, or a write or the close fails.
 bool SaveText(const char* fileName, std::string_view text);
-
-}  // namespace velm
