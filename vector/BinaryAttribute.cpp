@@ -4,6 +4,7 @@
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
+#include "vector/DatasetName.h"
 #include "vector/ValueText.h"
 
 namespace velm {
@@ -12,7 +13,6 @@ namespace {
 
 const char kDamaged[] = "error in battribute file";
 const char kWriteFailed[] = "can't write file";
-const uint32_t kWindow = 1000000;
 
 // True when the bytes [from, to) hold a zero byte.
 bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(from, 0, size_t(to - from)) != nullptr; }
@@ -21,7 +21,8 @@ bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(
 
 // ---- writer ----
 
-TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, kWindow)) {
+TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
+    : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {
   WriteFileHeader();
 }
 
@@ -125,7 +126,8 @@ void TBinaryAttributeWriter::CloseRecord() {
 
 // ---- reader ----
 
-TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName) : FFile(new TFileReader64(fileName, kWindow)) {
+TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName)
+    : FFile(new TFileReader64(fileName, DATASET_WINDOW)) {
   FSize = FFile->FileSize();
   Reset();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "vector/DatasetName.h"
 #include "vector/SpatialRecord.h"
 
 namespace velm {
@@ -36,7 +37,7 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {
   Write(&FHeader, HEADER_SIZE);
 }
 
@@ -63,17 +64,8 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
     FVectorPos[i] = start;
     start += vertexCounts[i];
   }
-  double bound[4] = {0, 0, 0, 0};
-  if (vertexCount > 0) {
-    bound[0] = bound[2] = xy[0];
-    bound[1] = bound[3] = xy[1];
-    for (int32_t k = 1; k < vertexCount; ++k) {
-      bound[0] = std::min(bound[0], xy[2 * k]);
-      bound[1] = std::min(bound[1], xy[2 * k + 1]);
-      bound[2] = std::max(bound[2], xy[2 * k]);
-      bound[3] = std::max(bound[3], xy[2 * k + 1]);
-    }
-  }
+  double bound[4];
+  VertexBound(xy, vertexCount, bound);
   for (int i = 0; i < 4; ++i) FRecord.bound[i] = bound[i];
 
   const int64_t position = int64_t(FFile->GetPos());
@@ -128,7 +120,7 @@ template class TAlignedView<double>;
 template class TAlignedView<int32_t>;
 
 TBinarySpatialReader64::TBinarySpatialReader64(const char* fileName)
-    : FFile(new TFileReader64(fileName, SPATIAL_WINDOW)) {
+    : FFile(new TFileReader64(fileName, DATASET_WINDOW)) {
   const char* header = FFile->Get(0, HEADER_SIZE);
   if (!header) throw "can't open file";
   FHeader = LoadLE<BSPATIALHEADER>(header);

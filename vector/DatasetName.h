@@ -1,15 +1,20 @@
-// The naming rule of datasets. A dataset is the files of one map layer that
-// share a base name: <base>.spatial, <base>.attribute and <base>.index as
-// text, or <base>.bspatial, <base>.battribute and <base>.bindex as binary.
+// The naming rule of datasets, and the window their files are mapped
+// through. A dataset is the files of one map layer that share a base name:
+// <base>.spatial, <base>.attribute and <base>.index as text, or
+// <base>.bspatial, <base>.battribute and <base>.bindex as binary.
 // A name given to a Create... export selects the binary set when its
 // extension, upper-cased, is ".BSPATIAL" or ".BATTRIBUTE"; the base name is
 // the name without its extension. Names on disk are case-sensitive: the
 // extensions made here are the lower-case ones above.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace velm {
+
+// The window every file of a dataset is read or written through.
+constexpr uint32_t DATASET_WINDOW = 1000000;
 
 struct TDatasetName {
   std::string base;  // the name without its extension

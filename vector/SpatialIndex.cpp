@@ -8,7 +8,7 @@
 #include "core/FileReader64.h"
 #include "core/TextConvert.h"
 #include "core/TextFileReader64.h"
-#include "vector/SpatialRecord.h"
+#include "vector/DatasetName.h"
 
 namespace velm {
 
@@ -75,7 +75,7 @@ void TSpatialIndexEx::Clear() {
 bool TSpatialIndexEx::LoadBinary(const char* fileName) {
   Clear();
   try {
-    TFileReader64 file(fileName, SPATIAL_WINDOW);
+    TFileReader64 file(fileName, DATASET_WINDOW);
     const char* bytes = file.Get(0, sizeof(BINDEXHEADER));
     if (!bytes) return false;
     const auto header = LoadLE<BINDEXHEADER>(bytes);
@@ -100,7 +100,7 @@ bool TSpatialIndexEx::LoadBinary(const char* fileName) {
 bool TSpatialIndexEx::LoadText(const char* fileName) {
   Clear();
   try {
-    TTextFileReader64 file(fileName, SPATIAL_WINDOW);
+    TTextFileReader64 file(fileName, DATASET_WINDOW);
     char line[LINE_LIMIT + 1];
     SI entry;
     while (file.ReadLine(line, LINE_LIMIT))

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vector/DatasetName.h"
+#include "vector/SpatialRecord.h"
 
 namespace velm {
 
@@ -48,16 +49,7 @@ bool TSpatialReaderEx::NextOfKind(int kind) {
 const double* TSpatialReaderEx::GetBound() {
   if (TBinarySpatialReader64* binary = FReader.GetBinary()) return binary->GetBound();
   const TSpatialReader& text = *FReader.GetText();
-  const double* metric = text.GetMetric();
-  std::fill(std::begin(FBound), std::end(FBound), 0.0);
-  for (int k = 0; k < text.GetVertexCount(); ++k) {
-    const double x = metric[2 * k];
-    const double y = metric[2 * k + 1];
-    FBound[0] = k == 0 ? x : std::min(FBound[0], x);
-    FBound[1] = k == 0 ? y : std::min(FBound[1], y);
-    FBound[2] = k == 0 ? x : std::max(FBound[2], x);
-    FBound[3] = k == 0 ? y : std::max(FBound[3], y);
-  }
+  VertexBound(text.GetMetric(), text.GetVertexCount(), FBound);
   return FBound;
 }
 

@@ -1,5 +1,7 @@
 #include "vector/SpatialRecord.h"
 
+#include <algorithm>
+
 namespace velm {
 
 int32_t CountRecordVertices(const int* vertexCounts, const double* xy, int vectorCount) {
@@ -12,6 +14,18 @@ int32_t CountRecordVertices(const int* vertexCounts, const double* xy, int vecto
   }
   if (total > 0 && !xy) throw "bad spatial record";
   return int32_t(total);
+}
+
+void VertexBound(const double* xy, int32_t vertexCount, double bound[4]) {
+  std::fill(bound, bound + 4, 0.0);
+  for (int32_t k = 0; k < vertexCount; ++k) {
+    const double x = xy[2 * k];
+    const double y = xy[2 * k + 1];
+    bound[0] = k == 0 ? x : std::min(bound[0], x);
+    bound[1] = k == 0 ? y : std::min(bound[1], y);
+    bound[2] = k == 0 ? x : std::max(bound[2], x);
+    bound[3] = k == 0 ? y : std::max(bound[3], y);
+  }
 }
 
 }  // namespace velm

@@ -1,6 +1,6 @@
 // What the text and binary spatial files share: the geometry kinds of a
-// record, the mark that a record carries heights, and the check of the arrays
-// that a writer is handed with a record.
+// record, the mark that a record carries heights, the check of the arrays
+// that a writer is handed with a record, and the bound of a record's vertices.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,14 @@ constexpr int32_t HEIGHT_MARK = 10;
 // The height the text reader stores for a vertex line without one.
 constexpr double MISSING_Z = 9999.0;
 
-// The window every spatial file is mapped with.
-constexpr uint32_t SPATIAL_WINDOW = 1000000;
-
 // Counts the vertices of a record handed to a writer: vectorCount counts from
 // vertexCounts, and xy holds two doubles per vertex. A negative count, a null
 // array that the counts need, or a total beyond 32 bits throws the text
 // "bad spatial record" before anything is read from the arrays' contents.
 int32_t CountRecordVertices(const int* vertexCounts, const double* xy, int vectorCount);
+
+// minX, minY, maxX, maxY of the vertexCount x,y pairs in xy; all 0 when
+// there are none.
+void VertexBound(const double* xy, int32_t vertexCount, double bound[4]);
 
 }  // namespace velm

@@ -5,13 +5,11 @@
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
+#include "vector/DatasetName.h"
 
 namespace velm {
 
 namespace {
-
-const uint32_t kWindow = 1000000;
-
 
 // A name that the field splitter would not give back as written.
 bool NeedsQuotes(const char* name) {
@@ -22,7 +20,7 @@ bool NeedsQuotes(const char* name) {
 
 // ---- writer ----
 
-TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, kWindow)) {}
+TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {}
 
 TAttributeWriter::~TAttributeWriter() {
   // A destructor cannot report: a failure here loses the open record.
@@ -82,7 +80,7 @@ void TAttributeWriter::Flush() {
 
 // ---- reader ----
 
-TAttributeReader::TAttributeReader(const char* fileName) : FFile(new TTextFileReader64(fileName, kWindow)) {
+TAttributeReader::TAttributeReader(const char* fileName) : FFile(new TTextFileReader64(fileName, DATASET_WINDOW)) {
   Reset();
 }
 

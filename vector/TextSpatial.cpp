@@ -5,6 +5,7 @@
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
+#include "vector/DatasetName.h"
 #include "vector/SpatialRecord.h"
 
 namespace velm {
@@ -63,7 +64,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, SPATIAL_WINDOW)) {}
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {}
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {
@@ -107,7 +108,9 @@ struct TSpatialReader::TLine {
   bool hasZ = false;
 };
 
-TSpatialReader::TSpatialReader(const char* fileName) : FFile(new TTextFileReader64(fileName)) { Reset(); }
+TSpatialReader::TSpatialReader(const char* fileName) : FFile(new TTextFileReader64(fileName, DATASET_WINDOW)) {
+  Reset();
+}
 
 void TSpatialReader::Reset() {
   FFile->SetPos(0);
