@@ -78,8 +78,6 @@ RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
 }
 
 namespace {
-bool Same(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
-
 // The parameters of the crossing of the lines P1P2 and Q1Q2: t along P, s
 // along Q; false for parallel or collinear lines.
 bool CrossingParameters(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
@@ -94,7 +92,7 @@ bool CrossingParameters(const TDoublePoint& p1, const TDoublePoint& p2, const TD
 
 bool SegmentsIntersect(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                        const TDoublePoint& q2) {
-  if (Same(p1, q1) || Same(p1, q2) || Same(p2, q1) || Same(p2, q2)) return true;
+  if (SamePlace(p1, q1) || SamePlace(p1, q2) || SamePlace(p2, q1) || SamePlace(p2, q2)) return true;
   double t = 0;
   double s = 0;
   return CrossingParameters(p1, p2, q1, q2, t, s);
@@ -102,11 +100,11 @@ bool SegmentsIntersect(const TDoublePoint& p1, const TDoublePoint& p2, const TDo
 
 bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                          const TDoublePoint& q2, TDoublePoint& point) {
-  if (Same(p1, q1) || Same(p1, q2)) {
+  if (SamePlace(p1, q1) || SamePlace(p1, q2)) {
     point = p1;
     return true;
   }
-  if (Same(p2, q1) || Same(p2, q2)) {
+  if (SamePlace(p2, q1) || SamePlace(p2, q2)) {
     point = p2;
     return true;
   }

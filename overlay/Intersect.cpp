@@ -30,8 +30,6 @@ void AppendNumber(std::string& text, double value) {
   text.append(buffer, result.ptr);
 }
 
-bool Same(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
-
 // A cell column or row from its unclamped value; a coordinate that is not a
 // number has no place in the grid and goes to the first.
 int32_t CellIndex(double index, int32_t count) {
@@ -141,7 +139,7 @@ bool TIntersect::AddPolyPolygon(const TDoublePoint* points, const int32_t* ringS
     const int32_t first = VertexCount();
     for (int32_t j = 2; j <= n; ++j) {
       const int32_t endFlag = j == 2 || j == n ? 1 : 0;
-      if (j == n && Same(points[source + n - 1], points[source])) {
+      if (j == n && SamePlace(points[source + n - 1], points[source])) {
         AddEdge(VertexCount(), first, endFlag, edgeTag, FCurrentId);
       } else {
         AddVertex(points[source + j - 1], vertexTag1, vertexTag2, source + j);
@@ -152,11 +150,11 @@ bool TIntersect::AddPolyPolygon(const TDoublePoint* points, const int32_t* ringS
   return true;
 }
 
-void TIntersect::SizeGrid(double side, int32_t cap) {
+void TIntersect::SizeGrid(double side) {
   const double width = FBox.xmax - FBox.xmin;
   const double height = FBox.ymax - FBox.ymin;
-  FGridCols = int32_t(std::min(double(cap), std::trunc(width / side) + 1));
-  FGridRows = int32_t(std::min(double(cap), std::trunc(height / side) + 1));
+  FGridCols = int32_t(std::min(double(GridCap), std::trunc(width / side) + 1));
+  FGridRows = int32_t(std::min(double(GridCap), std::trunc(height / side) + 1));
   FCellWidth = width / FGridCols;
   FCellHeight = height / FGridRows;
 }
@@ -177,15 +175,14 @@ TDoublePoint TIntersect::Point(int32_t vertex) const {
 }
 
 void TIntersect::BuildVertexGrid() {
-  FVertexGrid = TGrid{FGridCols, FGridRows, {}};
-  FVertexGrid.cells.resize(size_t(FGridCols) * size_t(FGridRows));
-  for (const TIntersectVertex& v : FVertices) Append(FVertexGrid.cells[size_t(CellNumber(v.x, v.y) - 1)], v.index);
+  FVertexGrid = TGrid(size_t(FGridCols) * size_t(FGridRows));
+  for (const TIntersectVertex& v : FVertices) Append(FVertexGrid[size_t(CellNumber(v.x, v.y) - 1)], v.index);
 }
 
 bool TIntersect::AverageCellLoad(double& mean) const {
   int64_t sum = 0;
   int64_t cells = 0;
-  for (const auto& cell : FVertexGrid.cells) {
+  for (const auto& cell : FVertexGrid) {
     if (cell.size() > 1) {
       sum += int64_t(cell.size());
       ++cells;
@@ -197,14 +194,12 @@ bool TIntersect::AverageCellLoad(double& mean) const {
 }
 
 void TIntersect::BuildEdgeGrid() {
-  FEdgeGrid = TGrid{FGridCols, FGridRows, {}};
-  FEdgeGrid.cells.resize(size_t(FGridCols) * size_t(FGridRows));
+  FEdgeGrid = TGrid(size_t(FGridCols) * size_t(FGridRows));
   for (int32_t edge = 1; edge <= EdgeCount(); ++edge) PlaceEdge(edge);
 }
 
 void TIntersect::PlaceEdge(int32_t edge) {
   const TIntersectEdge& e = FEdges[size_t(edge - 1)];
-  if (e.from <= 0 || e.to <= 0) return;
   const TDoublePoint p = Point(e.from);
   const TDoublePoint q = Point(e.to);
   int32_t c1 = CellColumn(p.x);
@@ -212,7 +207,7 @@ void TIntersect::PlaceEdge(int32_t edge) {
   int32_t c2 = CellColumn(q.x);
   int32_t r2 = CellRow(q.y);
   if (c1 == c2 && r1 == r2) {
-    Append(FEdgeGrid.cells[size_t((r1 - 1) * FGridCols + c1 - 1)], edge);
+    Append(FEdgeGrid[size_t((r1 - 1) * FGridCols + c1 - 1)], edge);
     return;
   }
   if (c1 > c2) std::swap(c1, c2);
@@ -226,7 +221,7 @@ void TIntersect::PlaceEdge(int32_t edge) {
       const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
       for (int side = 0; side < 4; ++side) {
         if (SegmentsIntersect(sides[side], sides[side + 1], p, q)) {
-          Append(FEdgeGrid.cells[size_t((r - 1) * FGridCols + c - 1)], edge);
+          Append(FEdgeGrid[size_t((r - 1) * FGridCols + c - 1)], edge);
           break;
         }
       }
@@ -241,14 +236,14 @@ bool TIntersect::Run(int32_t mode, bool skipVertexFinders, TCrossingRecordList* 
   const double height = FBox.ymax - FBox.ymin;
   const double area = width * height;
   if (!(area > 0) || !std::isfinite(area)) return false;
-  const int32_t k = std::max(VertexCount() / FCellTarget, 1);
+  const int32_t k = std::max(VertexCount() / GridCellTarget, 1);
   double side = std::sqrt(area / k);
-  SizeGrid(side, GridCap);
+  SizeGrid(side);
   BuildVertexGrid();
   double mean = 0;
-  if (AverageCellLoad(mean) && mean > FCellTarget * 1.5) {
-    side = side / ((mean / FCellTarget) / 1.3);
-    SizeGrid(side, GridCap);
+  if (AverageCellLoad(mean) && mean > GridCellTarget * 1.5) {
+    side = side / ((mean / GridCellTarget) / 1.3);
+    SizeGrid(side);
     BuildVertexGrid();
   }
   BuildEdgeGrid();
@@ -293,17 +288,16 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   const int64_t id1 = std::llround(e1.id);
   const int64_t id2 = std::llround(e2.id);
   if ((mode == 1 && id1 != id2) || (mode >= 2 && id1 == id2)) return;
-  if (e1.from == 0 || e1.to == 0 || e2.from == 0 || e2.to == 0) return;
   const TDoublePoint p1 = Point(e1.from);
   const TDoublePoint p2 = Point(e1.to);
   const TDoublePoint q1 = Point(e2.from);
   const TDoublePoint q2 = Point(e2.to);
   if (!SegmentBoxesOverlap(p1, p2, q1, q2)) return;
-  if ((Same(p1, q1) && Same(p2, q2)) || (Same(p1, q2) && Same(p2, q1))) {
+  if ((SamePlace(p1, q1) && SamePlace(p2, q2)) || (SamePlace(p1, q2) && SamePlace(p2, q1))) {
     RecordCrossing(pair, p1, count, records);
     return;
   }
-  const bool sharedEnd = Same(p1, q1) || Same(p2, q2) || Same(p1, q2) || Same(p2, q1);
+  const bool sharedEnd = SamePlace(p1, q1) || SamePlace(p2, q2) || SamePlace(p1, q2) || SamePlace(p2, q1);
   if (e1.endFlag == 1 && e2.endFlag == 1 && sharedEnd) return;
   // Each end of one edge against the other edge, in the order of recording.
   const TDoublePoint* const ends[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
@@ -339,7 +333,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);
-  for (const auto& cell : FEdgeGrid.cells) {
+  for (const auto& cell : FEdgeGrid) {
     for (size_t j = 0; j + 1 < cell.size(); ++j) {
       for (size_t k = j + 1; k < cell.size(); ++k) {
         const TIntersectEdge& e1 = FEdges[size_t(cell[j] - 1)];
@@ -415,12 +409,11 @@ bool TIntersect::FindCoincidentVertices(int32_t& count) {
   FCoincidentVertices->Reset();
   if (!FStringIndex) return false;
   ClearSI(FStringIndex);
-  for (const auto& cell : FVertexGrid.cells) {
+  for (const auto& cell : FVertexGrid) {
     for (size_t j = 0; j + 1 < cell.size(); ++j) {
       for (size_t k = j + 1; k < cell.size(); ++k) {
-        if (cell[j] < 1 || cell[k] < 1) continue;
         const TDoublePoint a = Point(cell[j]);
-        if (Same(a, Point(cell[k])) && KeyIsNew(a)) {
+        if (SamePlace(a, Point(cell[k])) && KeyIsNew(a)) {
           ++count;
           FCoincidentVertices->Add(a);
         }
@@ -435,13 +428,12 @@ bool TIntersect::FindVerticesOnEdges(int32_t& count) {
   if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
   FVerticesOnEdges->Reset();
   ClearSI(FStringIndex);
-  for (size_t number = 0; number < FVertexGrid.cells.size() && number < FEdgeGrid.cells.size(); ++number) {
-    for (int32_t vertex : FVertexGrid.cells[number]) {
+  for (size_t number = 0; number < FVertexGrid.size() && number < FEdgeGrid.size(); ++number) {
+    for (int32_t vertex : FVertexGrid[number]) {
       const TIntersectVertex& v = FVertices[size_t(vertex - 1)];
-      if (v.source != 0 || v.index < 1) continue;
-      for (int32_t edge : FEdgeGrid.cells[number]) {
+      if (v.source != 0) continue;
+      for (int32_t edge : FEdgeGrid[number]) {
         const TIntersectEdge& e = FEdges[size_t(edge - 1)];
-        if (e.from == 0 || e.to == 0) continue;
         const TDoublePoint a = Point(e.from);
         const TDoublePoint b = Point(e.to);
         if (OnClosedSegment(ClassifyPoint(v.x, v.y, a.x, a.y, b.x, b.y)) && KeyIsNew({v.x, v.y})) {

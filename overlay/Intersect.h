@@ -68,8 +68,6 @@ class TIntersect {
   virtual ~TIntersect();
 
   void Clear();
-  void ClearVertices();
-  void ClearEdges();
 
   // Adds the rings of a poly-polygon: a ring of fewer than 2 points adds
   // nothing, a ring whose last point repeats its first gets a closing edge,
@@ -99,13 +97,14 @@ class TIntersect {
   const TDoubleDoubleCont& CoincidentVertices() const { return *FCoincidentVertices; }
 
  private:
+  // Only together: edges name their vertices by index, so edges left over
+  // from cleared vertices would name vertices that do not exist.
+  void ClearVertices();
+  void ClearEdges();
+
   // Cells of both grids hold indices into the vertex or the edge list,
-  // numbered (row - 1) * columns + column.
-  struct TGrid {
-    int32_t cols = 0;
-    int32_t rows = 0;
-    std::vector<std::vector<int32_t>> cells;
-  };
+  // numbered (row - 1) * GridCols + column.
+  using TGrid = std::vector<std::vector<int32_t>>;
   // The pair of edges under test and what a crossing found on it records.
   struct TEdgePair {
     const TIntersectEdge* e1;
@@ -116,7 +115,7 @@ class TIntersect {
 
   void AddVertex(const TDoublePoint& point, int32_t tag1, int32_t tag2, int32_t source);
   bool AddEdge(int32_t from, int32_t to, int32_t endFlag, int32_t tag, int32_t id);
-  void SizeGrid(double side, int32_t cap);
+  void SizeGrid(double side);
   void BuildVertexGrid();
   bool AverageCellLoad(double& mean) const;
   void BuildEdgeGrid();
@@ -132,7 +131,6 @@ class TIntersect {
   bool KeyIsNew(const TDoublePoint& point);
   void EmptyResultLists();
 
-  int32_t FCellTarget = GridCellTarget;
   std::vector<TIntersectVertex> FVertices;
   std::vector<TIntersectEdge> FEdges;
   TGrid FVertexGrid;

@@ -44,3 +44,4 @@ struct TPolyPolygonArrays {
 };
 
 inline bool SamePlace(double ax, double ay, double bx, double by) { return ax == bx && ay == by; }
+inline bool SamePlace(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
