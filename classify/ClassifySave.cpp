@@ -2,17 +2,17 @@
 // a dictionary that cannot be written faithfully leaves the file untouched:
 // two sections that the reader would take for one, a section it would give
 // back under another name, or a text it would lose (an empty allowed value, an
-// attribute id it would cut or drop, a sub-type it would end early). Lines end with CR LF; texts
-// between quotes get '\' before '"' and '\', which the reader's field
-// tokenizer takes away again; a CR or LF inside any text becomes a blank, since
-// the reader ends a value at either.
+// attribute id it would cut or drop, a sub-type it would end early). Lines end
+// with CR LF; texts between quotes get '\' before '"' and '\', which the
+// reader's field tokenizer takes away again; a CR or LF inside any text
+// becomes a blank, since the reader ends a value at either.
 #include <charconv>
 #include <set>
 #include <string>
 
 #include "classify/Classify.h"
 #include "classify/Vocabulary.h"
-#include "core/File.h"
+#include "core/SaveText.h"
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
 
@@ -30,25 +30,10 @@ class TSectionText {
     FText += "[" + name + "]";
     EndLine();
   }
-  void Raw(const char* key, const std::string& value) {
-    FText += key;
-    FText += "=";
-    FText += OneLine(value);
-    EndLine();
-  }
-  void Quoted(const char* key, const std::string& value) {
-    FText += key;
-    FText += "=";
-    AppendQuoted(value);
-    EndLine();
-  }
+  void Raw(const char* key, const std::string& value) { Line(key, OneLine(value)); }
+  void Quoted(const char* key, const std::string& value) { Line(key, Quote(value)); }
   void QuotedPair(const char* key, const std::string& first, const std::string& second) {
-    FText += key;
-    FText += "=";
-    AppendQuoted(first);
-    FText += ",";
-    AppendQuoted(second);
-    EndLine();
+    Line(key, Quote(first) + "," + Quote(second));
   }
   void EndLine() { FText += "\r\n"; }
   // The reader would not give back what the dictionary holds.
@@ -64,13 +49,19 @@ class TSectionText {
     }
     return text;
   }
-  void AppendQuoted(const std::string& value) {
-    FText += '"';
+  static std::string Quote(const std::string& value) {
+    std::string quoted = "\"";
     for (const char c : OneLine(value)) {
-      if (c == '"' || c == '\\') FText += '\\';
-      FText += c;
+      if (c == '"' || c == '\\') quoted += '\\';
+      quoted += c;
     }
-    FText += '"';
+    return quoted + '"';
+  }
+  void Line(const char* key, const std::string& value) {
+    FText += key;
+    FText += '=';
+    FText += value;
+    EndLine();
   }
 
   std::string FText;
@@ -183,14 +174,5 @@ bool TClassify::SaveFile(const char* fileName) {
   for (int32_t i = 0; i < GetGroupCount(); ++i) {
     if (const TGroup* group = GetGroup(GetGroupId(i).c_str())) WriteGroup(out, *group);
   }
-  if (out.Unfaithful()) return false;
-
-  try {
-    TFile file(TextOrEmpty(fileName), "wb");
-    const std::string& text = out.Text();
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.Stream()) == text.size();
-    return file.Close() && written;
-  } catch (const char*) {
-    return false;
-  }
+  return !out.Unfaithful() && SaveText(TextOrEmpty(fileName), out.Text());
 }
