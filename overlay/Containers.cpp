@@ -107,7 +107,6 @@ bool TRawList::AssignRaw(const void* elements, int32_t n) {
   return true;
 }
 
-
 void TRecCont::SetRecordSize(uint16_t size) {
   if (size > 0) SetElementSize(size);
 }
@@ -115,8 +114,6 @@ void TRecCont::SetRecordSize(uint16_t size) {
 void TRecCont::Add(const void* record) {
   if (record) AddRaw(record);
 }
-
-void TRecCont::SetItem(int32_t i, const void* record) { SetRaw(i, record); }
 
 TAttrContM::TAttrContM() : FRecords(new TRecCont) { FRecords->SetRecordSize(sizeof(TAttrVertex)); }
 

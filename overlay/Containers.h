@@ -85,7 +85,7 @@ class TRecCont : public TRawList {
   bool Insert(int32_t i, const void* record) { return InsertRaw(i, record); }
   bool Delete(int32_t i) { return DeleteRaw(i); }
   bool DeleteRange(int32_t a, int32_t b) { return DeleteRangeRaw(a, b); }
-  void SetItem(int32_t i, const void* record);
+  void SetItem(int32_t i, const void* record) { SetRaw(i, record); }
   bool GetItem(int32_t i, void* record) const { return GetRaw(i, record); }
   void AddMany(const void* records, int32_t n) { AddManyRaw(records, n); }
   void* Items() const { return Data(); }

@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cstring>
 #include <unordered_map>
-#include <utility>
 
 #include "overlay/Geometry.h"
 
@@ -118,12 +117,12 @@ void TCrossPolyPolygonM::Clear() {
 
 bool TCrossPolyPolygonM::SetA(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
   CheckNotPumping();
-  return ringCount > 0 && FOperandA->LoadPoints(points, ringSizes, ringCount);
+  return FOperandA->LoadPoints(points, ringSizes, ringCount);
 }
 
 bool TCrossPolyPolygonM::SetB(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
   CheckNotPumping();
-  return ringCount > 0 && FOperandB->LoadPoints(points, ringSizes, ringCount);
+  return FOperandB->LoadPoints(points, ringSizes, ringCount);
 }
 
 void TCrossPolyPolygonM::ClearB() {
@@ -141,16 +140,10 @@ bool TCrossPolyPolygonM::ResultsFromBoth() {
   return added;
 }
 
-bool TCrossPolyPolygonM::ResultsFromA() {
+bool TCrossPolyPolygonM::ResultsFrom(const TAttrMetric& operand) {
   CheckNotPumping();
   FResults->Clear();
-  return FOperandA->VertexCount() > 0 && FResults->AddCopy(*FOperandA);
-}
-
-bool TCrossPolyPolygonM::ResultsFromB() {
-  CheckNotPumping();
-  FResults->Clear();
-  return FOperandB->VertexCount() > 0 && FResults->AddCopy(*FOperandB);
+  return operand.VertexCount() > 0 && FResults->AddCopy(operand);
 }
 
 bool TCrossPolyPolygonM::TakeSingleResult() {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/ObjectModel.h"
@@ -59,8 +60,8 @@ class TCrossPolyPolygonM {
   bool SetB(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount);
   void ClearB();
   bool ResultsFromBoth();
-  bool ResultsFromA();
-  bool ResultsFromB();
+  bool ResultsFromA() { return ResultsFrom(*FOperandA); }
+  bool ResultsFromB() { return ResultsFrom(*FOperandB); }
   bool TakeSingleResult();
 
   bool Union(int32_t& code);
@@ -90,6 +91,8 @@ class TCrossPolyPolygonM {
   TAttrMetric& Other(int32_t op) const { return op == 1 ? *FOperandB : *FOperandA; }
   void CheckNotPumping() const;
   void PumpMessages();
+  // The results become a copy of the operand; false when it has no vertex.
+  bool ResultsFrom(const TAttrMetric& operand);
 
   // The first steps of every operation: results emptied, rings closed (11),
   // repeated vertices removed (12).
