@@ -5,15 +5,14 @@
 // one file from the page cache; every file is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "core/FileReader64.h"
 #include "core/FileWriter64.h"
 
@@ -23,12 +22,10 @@ constexpr uint64_t FileBytes = uint64_t{1} << 30;
 constexpr uint32_t RecordBytes = 100;
 constexpr uint64_t RecordCount = FileBytes / RecordBytes;
 
-std::string& Folder() {
-  static std::string folder;
+const TBenchFolder& Folder() {
+  static const TBenchFolder folder("velm-filebench");
   return folder;
 }
-
-std::string PathOf(const char* name) { return Folder() + "/" + name; }
 
 // The record numbered i: its number followed by a filler that changes with it.
 void MakeRecord(uint64_t i, char* record) {
@@ -44,7 +41,7 @@ uint64_t Digest(const char* record) {
 }
 
 void WriteMapped(benchmark::State& state) {
-  const std::string name = PathOf("mapped.bin");
+  const std::string name = Folder() / "mapped.bin";
   char record[RecordBytes];
   for (auto _ : state) {
     TFileWriter64 writer(name.c_str(), 1000000);
@@ -57,7 +54,7 @@ void WriteMapped(benchmark::State& state) {
 }
 
 void WritePlain(benchmark::State& state) {
-  const std::string name = PathOf("plain.bin");
+  const std::string name = Folder() / "plain.bin";
   std::vector<char> block(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     const int file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -78,13 +75,16 @@ void WritePlain(benchmark::State& state) {
 }
 
 void ReadMapped(benchmark::State& state) {
-  const std::string name = PathOf("plain.bin");
+  const std::string name = Folder() / "plain.bin";
   for (auto _ : state) {
     TFileReader64 reader(name.c_str(), 1000000);
     uint64_t sum = 0;
     for (uint64_t pos = 0; pos < RecordCount * RecordBytes; pos += RecordBytes) {
       const char* record = reader.Get(pos, RecordBytes);
-      if (!record) state.SkipWithError("read failed");
+      if (!record) {
+        state.SkipWithError("read failed");
+        break;
+      }
       sum += Digest(record);
     }
     benchmark::DoNotOptimize(sum);
@@ -93,7 +93,7 @@ void ReadMapped(benchmark::State& state) {
 }
 
 void ReadPlain(benchmark::State& state) {
-  const std::string name = PathOf("plain.bin");
+  const std::string name = Folder() / "plain.bin";
   std::vector<char> block(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
     const int file = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
@@ -117,13 +117,4 @@ BENCHMARK(ReadPlain)->Arg(Block)->Arg(RecordBytes)->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::string pattern = std::filesystem::temp_directory_path().string() + "/velm-filebench-XXXXXX";
-  if (!mkdtemp(pattern.data())) return 1;
-  Folder() = pattern;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::filesystem::remove_all(Folder());
-  return 0;
-}
+BENCHMARK_MAIN();

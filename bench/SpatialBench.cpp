@@ -4,7 +4,6 @@
 // The files live in a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "vector/BinarySpatial.h"
 #include "vector/TextSpatial.h"
 
@@ -21,23 +21,8 @@ namespace {
 constexpr int RecordCount = 1'000'000;
 constexpr int VertexCount = 10;
 
-class TBenchFolder {
- public:
-  TBenchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velm-spatial-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data())) FPath = pattern;
-  }
-  ~TBenchFolder() {
-    if (!FPath.empty()) std::filesystem::remove_all(FPath);
-  }
-  std::string operator/(const char* name) const { return FPath + "/" + name; }
-
- private:
-  std::string FPath;
-};
-
 const TBenchFolder& Folder() {
-  static const TBenchFolder folder;
+  static const TBenchFolder folder("velm-spatial-bench");
   return folder;
 }
 
