@@ -6,7 +6,8 @@
 
 #include "classify/Classify.h"
 #include "core/DataException.h"
-#include "tests/classify/ClassifyTestSupport.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/core/RecordedReports.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ TEST(ClassifyLoad, EmptyAndMissingBlocks) {
 }
 
 TEST(ClassifyLoad, MissingFileIsReportedAndLeavesTheDictionaryEmpty) {
-  TTempFolder folder;
-  const std::string name = folder.File("none.cls");
+  TTestFolder folder;
+  const std::string name = folder / "none.cls";
   TClassify cs;
   cs.AddGroup("g");
   TRecordedReports hook;
@@ -78,9 +79,9 @@ TEST(ClassifyLoad, LocalWordDecidesWhetherAFeatureTypeIsTaken) {
 }
 
 TEST(ClassifyLoad, FileLoaderReadsTheSameText) {
-  TTempFolder folder;
-  const std::string name = folder.File("a.cls");
-  WriteWhole(name, "[feature.road]\r\nlocal=pnt\r\nname1=Road\r\n");
+  TTestFolder folder;
+  const std::string name = folder / "a.cls";
+  WriteBytes(name, "[feature.road]\r\nlocal=pnt\r\nname1=Road\r\n");
   TClassify cs;
   EXPECT_TRUE(cs.LoadFile(name.c_str()));
   ASSERT_NE(cs.GetFeature("road"), nullptr);

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "classify/Classify.h"
-#include "tests/classify/ClassifyTestSupport.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/core/RecordedReports.h"
 
 namespace {
 
@@ -74,10 +75,10 @@ void ExpectSameDictionary(TClassify& a, TClassify& b) {
 
 // The bytes that a save of the dictionary writes.
 std::string SavedText(TClassify& cs) {
-  TTempFolder folder;
-  const std::string name = folder.File("saved.cls");
+  TTestFolder folder;
+  const std::string name = folder / "saved.cls";
   EXPECT_TRUE(cs.SaveFile(name.c_str()));
-  return ReadWhole(name);
+  return ReadBytes(name);
 }
 
 TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
@@ -136,24 +137,24 @@ TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
 }
 
 TEST(ClassifySave, AnEmptyDictionaryGivesAnEmptyFile) {
-  TTempFolder folder;
-  const std::string name = folder.File("empty.cls");
-  WriteWhole(name, "old contents");
+  TTestFolder folder;
+  const std::string name = folder / "empty.cls";
+  WriteBytes(name, "old contents");
   TClassify cs;
   ASSERT_TRUE(cs.SaveFile(name.c_str()));
-  EXPECT_EQ(ReadWhole(name), "");
+  EXPECT_EQ(ReadBytes(name), "");
 }
 
 TEST(ClassifySave, FailsWithoutWritingWhenSectionsWouldCollide) {
-  TTempFolder folder;
-  const std::string name = folder.File("keep.cls");
-  WriteWhole(name, "old contents");
+  TTestFolder folder;
+  const std::string name = folder / "keep.cls";
+  WriteBytes(name, "old contents");
   TClassify cs;
   cs.AddFeature("a");
   cs.AddFeature("b");
   cs.GetFeature("b")->SetId(" a ");
   EXPECT_FALSE(cs.SaveFile(name.c_str()));
-  EXPECT_EQ(ReadWhole(name), "old contents");
+  EXPECT_EQ(ReadBytes(name), "old contents");
   // The reader ends a section name at its first ']'.
   cs.GetFeature("b")->SetId("A]x");
   EXPECT_FALSE(cs.SaveFile(name.c_str()));
@@ -165,22 +166,22 @@ TEST(ClassifySave, FailsWithoutWritingWhenSectionsWouldCollide) {
 }
 
 TEST(ClassifySave, FailsWithoutWritingWhenASectionWouldComeBackUnderAnotherName) {
-  TTempFolder folder;
-  const std::string name = folder.File("keep.cls");
+  TTestFolder folder;
+  const std::string name = folder / "keep.cls";
   // The reader ends a section name at its first ']' and files the keys of a
   // name with a ':' where no look-up finds them: [group.a:b] would come back
   // as a group A without its annotation, [feature.x]y] as the feature type X.
   for (const char* id : {"a:b", "x]y", ":", "]"}) {
-    WriteWhole(name, "old contents");
+    WriteBytes(name, "old contents");
     TClassify cs;
     cs.AddGroup(id);
     cs.GetGroup(id)->SetAnno("note");
     EXPECT_FALSE(cs.SaveFile(name.c_str())) << id;
-    EXPECT_EQ(ReadWhole(name), "old contents") << id;
+    EXPECT_EQ(ReadBytes(name), "old contents") << id;
     cs.EraseGroup(id);
     cs.AddFeature(id);
     EXPECT_FALSE(cs.SaveFile(name.c_str())) << id;
-    EXPECT_EQ(ReadWhole(name), "old contents") << id;
+    EXPECT_EQ(ReadBytes(name), "old contents") << id;
   }
   // Other punctuation survives the round trip.
   TClassify cs;
@@ -194,10 +195,10 @@ TEST(ClassifySave, FailsWithoutWritingWhenASectionWouldComeBackUnderAnotherName)
 }
 
 TEST(ClassifySave, FailsWhenTheFileCannotBeCreated) {
-  TTempFolder folder;
+  TTestFolder folder;
   TClassify cs;
   cs.AddGroup("g");
-  EXPECT_FALSE(cs.SaveFile(folder.File("missing/x.cls").c_str()));
+  EXPECT_FALSE(cs.SaveFile((folder / "missing/x.cls").c_str()));
   EXPECT_FALSE(cs.SaveFile(nullptr));
   // A full disk: the write or the close fails.
   if (access("/dev/full", W_OK) == 0) {
@@ -230,22 +231,22 @@ TEST(ClassifySave, ARoundTripGivesBackTheDictionary) {
   EXPECT_EQ(first.GetGroupCount(), 2);
   EXPECT_EQ(first.GetAttribute("height")->GetAnno(), "metres, above \"sea\" \\ level");
 
-  TTempFolder folder;
-  const std::string name = folder.File("round.cls");
+  TTestFolder folder;
+  const std::string name = folder / "round.cls";
   ASSERT_TRUE(first.SaveFile(name.c_str()));
   TClassify second;
   ASSERT_TRUE(second.LoadFile(name.c_str()));
   ExpectSameDictionary(first, second);
 
   // A second save writes the same bytes.
-  const std::string again = folder.File("again.cls");
+  const std::string again = folder / "again.cls";
   ASSERT_TRUE(second.SaveFile(again.c_str()));
-  EXPECT_EQ(ReadWhole(again), ReadWhole(name));
+  EXPECT_EQ(ReadBytes(again), ReadBytes(name));
 }
 
 TEST(ClassifySave, FailsWithoutWritingWhatTheReaderWouldLose) {
-  TTempFolder folder;
-  const std::string name = folder.File("keep.cls");
+  TTestFolder folder;
+  const std::string name = folder / "keep.cls";
   // The reader skips an empty allowed value, cuts the attribute id list at
   // blanks, commas and line ends (dropping empty pieces) and ends a sub-type
   // at its first ']'.
@@ -270,11 +271,11 @@ TEST(ClassifySave, FailsWithoutWritingWhatTheReaderWouldLose) {
   const std::function<void(TClassify&)> cases[] = {emptyValue,          subType,           attributeId("a b"),
                                                     attributeId("a,b"), attributeId("a\n"), attributeId("")};
   for (const auto& make : cases) {
-    WriteWhole(name, "old contents");
+    WriteBytes(name, "old contents");
     TClassify cs;
     make(cs);
     EXPECT_FALSE(cs.SaveFile(name.c_str()));
-    EXPECT_EQ(ReadWhole(name), "old contents");
+    EXPECT_EQ(ReadBytes(name), "old contents");
   }
   // A sub-type with '[' and an id with a tab come back whole.
   TClassify cs;
@@ -313,8 +314,8 @@ TEST(ClassifySave, LineEndsInsideTextsBecomeBlanks) {
   cs.AddAttribute("a");
   cs.GetAttribute("a")->SetName("x");
   cs.GetAttribute("a")->AddValue("v\r", "line\nend");
-  TTempFolder folder;
-  const std::string name = folder.File("lines.cls");
+  TTestFolder folder;
+  const std::string name = folder / "lines.cls";
   ASSERT_TRUE(cs.SaveFile(name.c_str()));
   TClassify back;
   ASSERT_TRUE(back.LoadFile(name.c_str()));

@@ -10,13 +10,10 @@
 namespace {
 
 bool Opens(const std::string& name, const char* mode) {
-  try {
-    TFile file(name.c_str(), mode);
-    return true;
-  } catch (const char* text) {
-    EXPECT_STREQ(text, "can't open file");
-    return false;
-  }
+  const std::string thrown = ThrownText([&] { TFile file(name.c_str(), mode); });
+  if (thrown.empty()) return true;
+  EXPECT_EQ(thrown, "can't open file");
+  return false;
 }
 
 TEST(File, WritesCreateOrEmptyAndCloseReportsSuccess) {

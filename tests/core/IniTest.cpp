@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/ErrorHook.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/RecordedReports.h"
 
 namespace {
 
@@ -36,19 +36,6 @@ std::string LoadError(TIni& ini, const std::string& text) {
   }
   return "";
 }
-
-class TReports : public IErrorHook {
- public:
-  TReports() { FPrevious = SetErrorHook(this); }
-  ~TReports() { SetErrorHook(FPrevious); }
-  void Unused() override {}
-  void Report(int code, const char* text) override { reports.emplace_back(code, text); }
-
-  std::vector<std::pair<int, std::string>> reports;
-
- private:
-  IErrorHook* FPrevious;
-};
 
 TEST(Ini, LinesFollowTheGrammar) {
   using namespace std::string_literals;
@@ -117,7 +104,7 @@ TEST(Ini, LoadsAddToOneMapAndRepeatedKeysAcrossLoadsAreRefused) {
 }
 
 TEST(Ini, AHeaderWithoutBracketIsReportedAndHidesItsKeys) {
-  TReports hook;
+  TRecordedReports hook;
   TIni ini;
   ASSERT_TRUE(Load(ini, "[s]\na=1\n  [broken\nb=2\n[t]\nc=3\n"));
   EXPECT_EQ(hook.reports, (std::vector<std::pair<int, std::string>>{{15, "[broken"}}));

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -92,11 +91,12 @@ class TCommaLocale {
   void CompileOwn() {
     if (getenv("LOCPATH")) return;
     FFolder = std::make_unique<TTestFolder>();
-    std::ofstream(*FFolder / "comma.src") << "LC_NUMERIC\n"
-                                             "decimal_point \"<U002C>\"\n"
-                                             "thousands_sep \"<U002E>\"\n"
-                                             "grouping 3;3\n"
-                                             "END LC_NUMERIC\n";
+    WriteBytes(*FFolder / "comma.src",
+               "LC_NUMERIC\n"
+               "decimal_point \"<U002C>\"\n"
+               "thousands_sep \"<U002E>\"\n"
+               "grouping 3;3\n"
+               "END LC_NUMERIC\n");
     const std::string command = "localedef -c -i '" + (*FFolder / "comma.src") +
                                 "' -f ANSI_X3.4-1968 '" + (*FFolder / "comma") +
                                 "' >/dev/null 2>&1";

@@ -2,12 +2,12 @@
 #include "include/velmapi.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <type_traits>
+
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -192,9 +192,8 @@ TEST_F(ClassifyExports, FeatureGroupAndGraphFamilies) {
 }
 
 TEST_F(ClassifyExports, SaveLoadAndTheExceptionThatLeaves) {
-  std::string folder = ::testing::TempDir() + "csexportXXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  const std::string name = folder + "/a.cls";
+  TTestFolder folder;
+  const std::string name = folder / "a.cls";
 
   AddFeatureCS(cs, "road");
   SetGraphIdFT(GetFeatureCS(cs, "road"), "lines");
@@ -204,7 +203,7 @@ TEST_F(ClassifyExports, SaveLoadAndTheExceptionThatLeaves) {
   ClearCS(cs);
   EXPECT_TRUE(LoadFileCS(cs, name.c_str()));
   EXPECT_EQ(GetMinScaleRT(GetGraphCS(cs, "lines")), 25000.0);
-  EXPECT_FALSE(LoadFileCS(cs, (folder + "/missing.cls").c_str()));
+  EXPECT_FALSE(LoadFileCS(cs, (folder / "missing.cls").c_str()));
   EXPECT_EQ(GetFeatureCountCS(cs), 0);
 
   const char text[] = "[group.a]\nanno=1\n[GROUP.A]\nanno=2\n";
@@ -212,7 +211,6 @@ TEST_F(ClassifyExports, SaveLoadAndTheExceptionThatLeaves) {
   EXPECT_EQ(GetGroupCountCS(cs), 0);
   EXPECT_TRUE(LoadMemoryCS(cs, text, 0));
   EXPECT_FALSE(LoadMemoryCS(cs, nullptr, 4));
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

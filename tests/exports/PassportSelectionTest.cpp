@@ -1,35 +1,18 @@
 // The MP and SE families as a client sees them.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "include/velmapi.h"
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
 class ClientFolder : public ::testing::Test {
  protected:
-  ClientFolder() {
-    std::string pattern = ::testing::TempDir() + "velm-mp-XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-    path = pattern;
-  }
-  ~ClientFolder() override { std::filesystem::remove_all(path); }
-
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Write(const std::string& name, const std::string& bytes) { std::ofstream(name, std::ios::binary) << bytes; }
-
-  std::string path;
+  TTestFolder folder;
 };
 
 TEST_F(ClientFolder, NewPassportAnswersEmptyTexts) {
@@ -46,10 +29,10 @@ TEST_F(ClientFolder, NewPassportAnswersEmptyTexts) {
 
   // A new passport saves as ".passport" in the current folder.
   const std::filesystem::path back = std::filesystem::current_path();
-  std::filesystem::current_path(path);
+  std::filesystem::current_path(folder.Path());
   SaveMP(mp);
   std::filesystem::current_path(back);
-  EXPECT_EQ(Read(*this / ".passport"), "[COMMON]\r\nALIAS=\r\nBOUND=0,0,0,0\r\n");
+  EXPECT_EQ(ReadBytes(folder / ".passport"), "[COMMON]\r\nALIAS=\r\nBOUND=0,0,0,0\r\n");
   FreeMP(mp);
   FreeMP(nullptr);
 }
@@ -87,12 +70,12 @@ TEST_F(ClientFolder, TextsLeaveWholeOrNotAtAll) {
   GetBoundMP(mp, out);
   EXPECT_EQ(out[0], 5);
   EXPECT_EQ(out[3], 20);
-  SetFileNameMP(mp, (*this / "roads.bspatial").c_str());
+  SetFileNameMP(mp, (folder / "roads.bspatial").c_str());
   char name[512];
   ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
-  EXPECT_EQ(std::string(name), *this / "roads");
+  EXPECT_EQ(std::string(name), folder / "roads");
   SaveMP(mp);
-  EXPECT_EQ(Read(*this / "roads.passport"), "[COMMON]\r\nALIAS=Roads\r\nBOUND=5,2,10,20\r\n");
+  EXPECT_EQ(ReadBytes(folder / "roads.passport"), "[COMMON]\r\nALIAS=Roads\r\nBOUND=5,2,10,20\r\n");
   FreeMP(mp);
 }
 
@@ -119,14 +102,14 @@ TEST_F(ClientFolder, PassportFailuresGiveTheFailureValues) {
   SetAliasMP(mp, nullptr);
   GetBoundMP(mp, nullptr);
   // A passport file whose keys differ only in case is malformed.
-  Write(*this / "dup.passport", "[COMMON]\nKey=1\nKEY=2\n");
-  EXPECT_FALSE(LoadMP(mp, (*this / "dup.spatial").c_str()));
-  EXPECT_FALSE(FindMP(mp, (*this / "none.bspatial").c_str(), true));
+  WriteBytes(folder / "dup.passport", "[COMMON]\nKey=1\nKEY=2\n");
+  EXPECT_FALSE(LoadMP(mp, (folder / "dup.spatial").c_str()));
+  EXPECT_FALSE(FindMP(mp, (folder / "none.bspatial").c_str(), true));
   char alias[8];
   ASSERT_TRUE(GetAliasMP(mp, alias, 8));
   EXPECT_STREQ(alias, "none");
   // A file name in a missing folder cannot be saved, and nobody is told.
-  SetFileNameMP(mp, (*this / "no/such/map").c_str());
+  SetFileNameMP(mp, (folder / "no/such/map").c_str());
   SaveMP(mp);
   FreeMP(mp);
 }
@@ -141,14 +124,14 @@ TEST_F(ClientFolder, SelectionsSaveAndLoad) {
   EraseSE(se, 12);
   EXPECT_FALSE(FindSE(se, 12));
   AddSE(se, 12);
-  const std::string name = *this / "ids.sel";
+  const std::string name = folder / "ids.sel";
   ASSERT_TRUE(SaveSE(se, name.c_str()));
-  EXPECT_EQ(Read(name), "-3\r\n0\r\n12\r\n");
+  EXPECT_EQ(ReadBytes(name), "-3\r\n0\r\n12\r\n");
   ClearSE(se);
   EXPECT_FALSE(FindSE(se, 0));
   ASSERT_TRUE(LoadSE(se, name.c_str()));
   EXPECT_TRUE(FindSE(se, -3) && FindSE(se, 0) && FindSE(se, 12));
-  EXPECT_FALSE(LoadSE(se, (*this / "missing.sel").c_str()));
+  EXPECT_FALSE(LoadSE(se, (folder / "missing.sel").c_str()));
   EXPECT_FALSE(SaveSE(se, "/dev/full"));
   FreeSE(se);
   FreeSE(nullptr);

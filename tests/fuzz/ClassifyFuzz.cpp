@@ -3,7 +3,6 @@
 // loads the saved file again. A dictionary that came from the writer must
 // come back whole: saving it once more writes the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -21,22 +20,12 @@ void Exercise(TClassify& cs, const std::string& probe) {
   }
 }
 
-std::string ReadWhole(const char* name) {
-  std::string text;
-  if (FILE* file = std::fopen(name, "rb")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-    std::fclose(file);
-  }
-  return text;
-}
-
 // Saves the dictionary, loads the file into it again and answers the bytes
 // written; "" when the save was refused.
 std::string SaveAndReload(TClassify& cs) {
   TFuzzFile saved(nullptr, 0, ".cls");
   if (!saved.Made() || !cs.SaveFile(saved.Name())) return std::string();
-  const std::string text = ReadWhole(saved.Name());
+  const std::string text = saved.Bytes();
   if (!cs.LoadFile(saved.Name())) std::abort();
   return text;
 }

@@ -1,6 +1,7 @@
 // The fuzz input as a file, for targets whose reader takes a file name: the
 // bytes are written to a fresh temporary file, removed again when the object
-// goes. A name of "" means the file could not be made.
+// goes. A name of "" means the file could not be made. Bytes() reads the file
+// back as it is now, for targets that compare what a writer left in it.
 #pragma once
 
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 class TFuzzFile {
@@ -34,6 +36,16 @@ class TFuzzFile {
 
   const char* Name() const { return FName.c_str(); }
   bool Made() const { return !FName.empty(); }
+
+  std::string Bytes() const {
+    std::string bytes;
+    if (FILE* file = std::fopen(FName.c_str(), "rb")) {
+      char buffer[4096];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+      std::fclose(file);
+    }
+    return bytes;
+  }
 
  private:
   std::string FName;

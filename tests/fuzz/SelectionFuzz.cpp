@@ -1,21 +1,9 @@
 // Loads any bytes as a selection file, then checks that what the selection
 // saves loads again to the same set.
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <string>
 
 #include "tests/fuzz/FuzzFile.h"
 #include "vector/Selection.h"
-
-namespace {
-
-std::string Read(const char* name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzFile input(data, size, ".sel");
@@ -26,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!selection.Save(first.Name())) return 0;
   velm::TSelection again;
   if (!again.Load(first.Name()) || !again.Save(second.Name())) __builtin_trap();
-  if (Read(first.Name()) != Read(second.Name())) __builtin_trap();
+  if (first.Bytes() != second.Bytes()) __builtin_trap();
   return 0;
 }
