@@ -43,12 +43,6 @@ class TSectionText {
   bool Unfaithful() const { return FUnfaithful; }
 
  private:
-  static std::string OneLine(std::string text) {
-    for (char& c : text) {
-      if (c == '\r' || c == '\n') c = ' ';
-    }
-    return text;
-  }
   static std::string Quote(const std::string& value) {
     std::string quoted = "\"";
     for (const char c : OneLine(value)) {

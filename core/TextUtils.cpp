@@ -30,6 +30,14 @@ std::string TrimSpaces(const char* text) {
   return std::string(view);
 }
 
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return line;
+}
+
 int32_t FindSubstr(const char* text, const char* part) {
   if (!text || !part || !*text || !*part) return 0;
   const char* found = std::strstr(text, part);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Whether the byte is blank: 9..13 or 32.
 inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -21,6 +22,9 @@ std::string ToUpper(const char* text);
 std::string ToLower(const char* text);
 // A copy without the blanks at its start and end; "" for an all-blank text.
 std::string TrimSpaces(const char* text);
+// A copy with every CR and LF made a blank, so the text stays on one line of a
+// line-based file.
+std::string OneLine(std::string_view text);
 // The 1-based position of the first occurrence of part in text, compared byte
 // for byte; 0 when it does not occur or when either text is null or empty.
 int32_t FindSubstr(const char* text, const char* part);

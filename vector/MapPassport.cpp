@@ -27,12 +27,6 @@ bool IsSavableKey(const std::string& key) {
   return !key.empty() && key.find_first_of("=\r\n") == std::string::npos && key[0] != '[' && key[0] != ';';
 }
 
-// A value as one line: CR and LF become blanks.
-std::string OneLine(std::string text) {
-  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-  return text;
-}
-
 // Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
 // locale the process runs under: blanks before each number skipped, one sign,
 // the commas matched exactly, anything after the fourth number ignored. A

@@ -26,6 +26,13 @@ TEST(TrimSpaces, StripsAsciiBlanksAtBothEndsOnly) {
   EXPECT_EQ(TrimSpaces("plain"), "plain");
 }
 
+TEST(OneLine, MakesLineEndsBlanksOnly) {
+  EXPECT_EQ(OneLine("a\r\nb\rc\nd"), "a  b c d");
+  EXPECT_EQ(OneLine("\t\v\fx"), "\t\v\fx");
+  EXPECT_EQ(OneLine(std::string("a\0\nb", 4)), std::string("a\0 b", 4));
+  EXPECT_EQ(OneLine(""), "");
+}
+
 TEST(FindSubstr, AnswersOneBasedPositionOrZero) {
   struct {
     const char* text;
