@@ -15,6 +15,7 @@
 #include "core/SaveText.h"
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
+#include "core/Tokenizer.h"
 
 namespace {
 
@@ -31,9 +32,9 @@ class TSectionText {
     EndLine();
   }
   void Raw(const char* key, const std::string& value) { Line(key, OneLine(value)); }
-  void Quoted(const char* key, const std::string& value) { Line(key, Quote(value)); }
+  void Quoted(const char* key, const std::string& value) { Line(key, QuotedField(OneLine(value))); }
   void QuotedPair(const char* key, const std::string& first, const std::string& second) {
-    Line(key, Quote(first) + "," + Quote(second));
+    Line(key, QuotedField(OneLine(first)) + "," + QuotedField(OneLine(second)));
   }
   void EndLine() { FText += "\r\n"; }
   // The reader would not give back what the dictionary holds.
@@ -43,14 +44,6 @@ class TSectionText {
   bool Unfaithful() const { return FUnfaithful; }
 
  private:
-  static std::string Quote(const std::string& value) {
-    std::string quoted = "\"";
-    for (const char c : OneLine(value)) {
-      if (c == '"' || c == '\\') quoted += '\\';
-      quoted += c;
-    }
-    return quoted + '"';
-  }
   void Line(const char* key, const std::string& value) {
     FText += key;
     FText += '=';

@@ -66,3 +66,12 @@ void TTokenizer::PlainField(char*& out) {
   while (*FCursor != FDelimiter && !EndsLine(*FCursor)) *out++ = *FCursor++;
   if (*FCursor == FDelimiter) ++FCursor;
 }
+
+std::string QuotedField(std::string_view text) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/Buffer.h"
 
@@ -50,3 +51,8 @@ class TTokenizer {
   TBuffer FTokenBuffer;
   char* FToken = nullptr;
 };
+
+// The quoted field that TTokenizer reads back as the text: the text between
+// '"', with '\\' before every '"' and '\\'. A CR or LF is copied as it is and
+// would end the line, so a writer of lines takes them out first.
+std::string QuotedField(std::string_view text);

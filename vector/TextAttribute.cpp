@@ -5,6 +5,7 @@
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
+#include "core/Tokenizer.h"
 #include "vector/DatasetName.h"
 
 namespace velm {
@@ -37,13 +38,9 @@ void TAttributeWriter::Append(const char* text, size_t length) {
 }
 
 void TAttributeWriter::AppendQuoted(const char* text) {
-  std::string quoted = "\"";
-  for (const char* p = text; *p; ++p) {
-    if (*p == '\r' || *p == '\n') continue;
-    if (*p == '"' || *p == '\\') quoted += '\\';
-    quoted += *p;
-  }
-  quoted += '"';
+  std::string line(text);
+  std::erase_if(line, [](char c) { return c == '\r' || c == '\n'; });
+  const std::string quoted = QuotedField(line);
   Append(quoted.data(), quoted.size());
 }
 

@@ -51,6 +51,18 @@ TEST(Tokenizer, SplitsLinesIntoFields) {
   }
 }
 
+TEST(QuotedField, EscapesQuoteAndBackslashAndReadsBack) {
+  EXPECT_EQ(QuotedField(""), "\"\"");
+  EXPECT_EQ(QuotedField("a\"b\\c,d"), "\"a\\\"b\\\\c,d\"");
+  for (const char* text : {"", "plain", "a\"b\\c,d", " lead,\"\" \\"}) {
+    TTokenizer tokenizer((QuotedField(text) + ",next").c_str());
+    ASSERT_TRUE(tokenizer.Next()) << text;
+    EXPECT_EQ(tokenizer.GetString(), text);
+    ASSERT_TRUE(tokenizer.Next()) << text;
+    EXPECT_EQ(tokenizer.GetString(), "next");
+  }
+}
+
 TEST(Tokenizer, UnterminatedQuotedFieldAnswersFalseWithEmptyField) {
   for (const char* text : {"x,\"abc", "x,\"ab\\", "x,\"ab\r\n\"", "\"ab\\\\"}) {
     SCOPED_TRACE(text);
