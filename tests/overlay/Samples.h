@@ -31,19 +31,18 @@ inline TSample SampleB() {
 // The same operand with every ring closed, as the overlay engine hands it on.
 inline TSample Closed(const TSample& sample) {
   TSample closed;
-  size_t start = 0;
+  auto ring = sample.points.begin();
   for (int32_t size : sample.sizes) {
-    const TDoublePoint first = sample.points[start];
-    closed.points.insert(closed.points.end(), sample.points.begin() + long(start),
-                         sample.points.begin() + long(start + size_t(size)));
-    const TDoublePoint last = closed.points.back();
+    const TDoublePoint first = ring[0];
+    const TDoublePoint last = ring[size - 1];
+    closed.points.insert(closed.points.end(), ring, ring + size);
     int32_t closedSize = size;
     if (first.x != last.x || first.y != last.y) {
       closed.points.push_back(first);
       ++closedSize;
     }
     closed.sizes.push_back(closedSize);
-    start += size_t(size);
+    ring += size;
   }
   return closed;
 }
