@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "include/velmapi.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/exports/ClientIndex.h"
 
 namespace {
 
@@ -56,21 +56,6 @@ class VectorNaming : public ::testing::TestWithParam<NamingRow> {
   TTestFolder FFolder;
 };
 
-// An index of the one record at position, with the attribute position 77.
-std::string OneEntryIndex(bool binary, int64_t position) {
-  if (!binary) return "1,0," + std::to_string(position) + ",77,0,0,0,0,0\r\n";
-  std::string bytes(56 + 88, '\0');
-  const uint64_t size = bytes.size();
-  const int32_t id = 1;
-  const int64_t attribute = 77;
-  std::memcpy(&bytes[0], &size, 8);
-  std::memcpy(&bytes[16], "__sdnb__", 8);
-  std::memcpy(&bytes[56], &id, 4);
-  std::memcpy(&bytes[56 + 8], &position, 8);
-  std::memcpy(&bytes[56 + 16], &attribute, 8);
-  return bytes;
-}
-
 TEST_P(VectorNaming, DataAndIndexFiles) {
   const NamingRow& row = GetParam();
   const std::string name = At(row.name);
@@ -82,7 +67,7 @@ TEST_P(VectorNaming, DataAndIndexFiles) {
       HSPATIALWRITER sw = CreateExSW(At(row.data).c_str(), row.binary);
       const int64_t position = AddRecordSW(sw, 1, 1, one, xy, 1);
       FreeSW(sw);
-      WriteBytes(At(row.index), OneEntryIndex(row.binary, position));
+      WriteBytes(At(row.index), IndexFile(row.binary, {{1, position, 77}}));
       HSPATIALREADER sr = row.kind == Export::SR ? CreateSR(name.c_str()) : CreateExSR(name.c_str(), row.binary);
       ASSERT_NE(sr, nullptr);
       EXPECT_TRUE(_IsNetworkSR(sr));
