@@ -1,7 +1,10 @@
 #include "classify/Attribute.h"
 
+#include <string_view>
+
 #include "classify/Vocabulary.h"
 #include "core/TextConvert.h"
+#include "core/TextUtils.h"
 
 TAttribute::TAttribute(const char* id) : FId(TextOrEmpty(id)) {}
 

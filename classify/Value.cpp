@@ -3,22 +3,7 @@
 #include <cmath>
 
 #include "core/TextConvert.h"
-
-namespace {
-
-unsigned char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
-int CompareTextNoCase(std::string_view left, std::string_view right) {
-  const size_t common = left.size() < right.size() ? left.size() : right.size();
-  for (size_t i = 0; i < common; ++i) {
-    const int difference = int(FoldCase(left[i])) - int(FoldCase(right[i]));
-    if (difference != 0) return difference;
-  }
-  if (left.size() == right.size()) return 0;
-  return left.size() < right.size() ? -1 : 1;
-}
+#include "core/TextUtils.h"
 
 void TValue::Set(int32_t type, const char* text) {
   FInt = 0;

@@ -9,14 +9,9 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 // Every setter and check of the classification system takes a null text as "".
 inline const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
-// Compares two texts with 'A'..'Z' folded to 'a'..'z' and every other byte
-// compared as unsigned; negative, 0 or positive like strcmp.
-int CompareTextNoCase(std::string_view left, std::string_view right);
 
 class TValue {
  public:

@@ -23,6 +23,17 @@ std::string ToUpper(const char* text) { return ChangeCase<UpperOf>(text); }
 
 std::string ToLower(const char* text) { return ChangeCase<LowerOf>(text); }
 
+int CompareTextNoCase(std::string_view left, std::string_view right) {
+  const size_t common = left.size() < right.size() ? left.size() : right.size();
+  for (size_t i = 0; i < common; ++i) {
+    const int difference =
+        int(static_cast<unsigned char>(LowerOf(left[i]))) - int(static_cast<unsigned char>(LowerOf(right[i])));
+    if (difference != 0) return difference;
+  }
+  if (left.size() == right.size()) return 0;
+  return left.size() < right.size() ? -1 : 1;
+}
+
 std::string TrimSpaces(const char* text) {
   std::string_view view(text);
   while (!view.empty() && IsBlank(view.front())) view.remove_prefix(1);

@@ -20,6 +20,9 @@ inline bool EndsLine(char c) { return c == '\0' || c == '\n' || c == '\r'; }
 std::string ToUpper(const char* text);
 // A copy with 'A'..'Z' made lower case.
 std::string ToLower(const char* text);
+// Compares two texts with 'A'..'Z' taken as 'a'..'z' and every byte compared
+// as unsigned; negative, 0 or positive like strcmp.
+int CompareTextNoCase(std::string_view left, std::string_view right);
 // A copy without the blanks at its start and end; "" for an all-blank text.
 std::string TrimSpaces(const char* text);
 // A copy with every CR and LF made a blank, so the text stays on one line of a

@@ -6,15 +6,6 @@
 
 namespace {
 
-TEST(CompareTextNoCase, FoldsOnlyAsciiLetters) {
-  EXPECT_EQ(CompareTextNoCase("abc", "ABC"), 0);
-  EXPECT_LT(CompareTextNoCase("abc", "ABD"), 0);
-  EXPECT_LT(CompareTextNoCase("ab", "AbC"), 0);
-  EXPECT_NE(CompareTextNoCase("\xE4", "\xC4"), 0);
-  // Bytes compare unsigned: 0xE4 sorts after every ASCII letter.
-  EXPECT_GT(CompareTextNoCase("\xE4", "z"), 0);
-}
-
 TEST(Value, SetTypesTheTextAndKeepsOnlyThatField) {
   EXPECT_EQ(TValue(1, "12abc").AsInt(), 12);
   EXPECT_EQ(TValue(1, nullptr).AsInt(), 0);

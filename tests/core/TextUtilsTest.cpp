@@ -26,6 +26,15 @@ TEST(TrimSpaces, StripsAsciiBlanksAtBothEndsOnly) {
   EXPECT_EQ(TrimSpaces("plain"), "plain");
 }
 
+TEST(CompareTextNoCase, FoldsOnlyAsciiLetters) {
+  EXPECT_EQ(CompareTextNoCase("abc", "ABC"), 0);
+  EXPECT_LT(CompareTextNoCase("abc", "ABD"), 0);
+  EXPECT_LT(CompareTextNoCase("ab", "AbC"), 0);
+  EXPECT_NE(CompareTextNoCase("\xE4", "\xC4"), 0);
+  // Bytes compare unsigned: 0xE4 sorts after every ASCII letter.
+  EXPECT_GT(CompareTextNoCase("\xE4", "z"), 0);
+}
+
 TEST(OneLine, MakesLineEndsBlanksOnly) {
   EXPECT_EQ(OneLine("a\r\nb\rc\nd"), "a  b c d");
   EXPECT_EQ(OneLine("\t\v\fx"), "\t\v\fx");
