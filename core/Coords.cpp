@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
-#include "core/File.h"
+#include "core/SaveText.h"
 #include "core/TextFileReader.h"
 #include "core/TextUtils.h"
 
@@ -126,15 +125,12 @@ bool TCoords::LoadLines(const char* fileName) {
 }
 
 bool TCoords::SaveLines(const char* fileName) {
-  TFile file(fileName, "wb");
-  std::string row;
+  std::string text;
   for (const std::vector<double>& point : FPoints) {
-    row.clear();
-    for (double value : point) AppendValue(row, value);
-    row += "\r\n";
-    if (std::fwrite(row.data(), 1, row.size(), file.Stream()) != row.size()) return false;
+    for (double value : point) AppendValue(text, value);
+    text += "\r\n";
   }
-  return file.Close();
+  return SaveText(fileName, text);
 }
 
 ICoords* MakeCoords(const char* fileName, int32_t dimension) {
