@@ -1,8 +1,8 @@
 // Reads any bytes as a binary attribute file: every record, every getter of
 // every item, and reading again from positions the input names.
 #include <cstdint>
-#include <cstring>
 
+#include "core/Bytes.h"
 #include "tests/fuzz/FuzzFile.h"
 #include "vector/BinaryAttribute.h"
 
@@ -33,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     velm::TBinaryAttributeReader reader(file.Name());
     for (int records = 0; reader.Next() && records < 10000; ++records) ReadRecord(reader);
     for (size_t k = 0; k + 4 <= size && k < 32; k += 4) {
-      int32_t position;
-      std::memcpy(&position, data + k, 4);
-      if (reader.SetPosition(position)) ReadRecord(reader);
+      if (reader.SetPosition(LoadLE<int32_t>(data + k))) ReadRecord(reader);
     }
   } catch (...) {
   }

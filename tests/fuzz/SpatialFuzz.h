@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "core/Bytes.h"
 
 template <class Reader>
 double ReadSpatialRecord(Reader& reader) {
@@ -35,8 +36,7 @@ void WalkSpatialReader(Reader& reader, const uint8_t* data, size_t size, size_t 
     }
   }
   for (size_t k = firstWord * 8; k + 8 <= size && k < (firstWord + 8) * 8; k += 8) {
-    int64_t position;
-    std::memcpy(&position, data + k, 8);
+    const int64_t position = LoadLE<int64_t>(data + k);
     try {
       if (reader.SetPosition(position % (int64_t(size) + 1))) sink = sink + ReadSpatialRecord(reader);
     } catch (const char*) {
