@@ -1,5 +1,6 @@
 // What the tests of files share: a fresh temporary folder removed with
-// everything in it, whole-file reads and writes, and the text a call throws.
+// everything in it, a current folder put back whatever way the test leaves,
+// whole-file reads and writes, and the text a call throws.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +29,21 @@ class TTestFolder {
 
  private:
   std::string FPath;
+};
+
+// Makes a folder the current one while it lives and puts the old one back.
+// Made after the folder it enters, it goes before the folder is removed.
+class TCurrentFolder {
+ public:
+  explicit TCurrentFolder(const std::string& path) : FBefore(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+  }
+  TCurrentFolder(const TCurrentFolder&) = delete;
+  TCurrentFolder& operator=(const TCurrentFolder&) = delete;
+  ~TCurrentFolder() { std::filesystem::current_path(FBefore); }
+
+ private:
+  std::filesystem::path FBefore;
 };
 
 inline void WriteBytes(const std::string& path, std::string_view bytes) {

@@ -47,11 +47,10 @@ TEST_F(OsCommand, TheChildRunsInTheGivenFolder) {
 }
 
 TEST_F(OsCommand, ANullFolderIsTheCallersCurrentFolder) {
-  const fs::path before = fs::current_path();
-  fs::current_path(folder.Path());
-  const uint32_t result = RunOsCommand("touch made-here", nullptr);
-  fs::current_path(before);
-  EXPECT_EQ(result, 0u);
+  {
+    const TCurrentFolder inFolder(folder.Path());
+    EXPECT_EQ(RunOsCommand("touch made-here", nullptr), 0u);
+  }
   EXPECT_EQ(Files(), std::set<std::string>{"made-here"});
 }
 

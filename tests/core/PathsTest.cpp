@@ -66,16 +66,9 @@ TEST(ReplaceFileExt, ReplacesAddsOrRemovesTheExtension) {
 // Runs each test in a fresh current folder and restores the old one.
 class InFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FOld = fs::current_path();
-    FFolder = fs::canonical(FTemporary.Path()).string();
-    fs::current_path(FFolder);
-  }
-  void TearDown() override { fs::current_path(FOld); }
-
   TTestFolder FTemporary;
-  fs::path FOld;
-  std::string FFolder;
+  const std::string FFolder = fs::canonical(FTemporary.Path()).string();
+  const TCurrentFolder FCurrent{FFolder};
 };
 
 TEST_F(InFolder, CurrentFolderCompletesNamesWithoutAFolder) {

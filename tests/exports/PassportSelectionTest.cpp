@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "include/velmapi.h"
@@ -28,10 +27,10 @@ TEST_F(ClientFolder, NewPassportAnswersEmptyTexts) {
   EXPECT_EQ(GetAttributeCountMP(mp), 0);
 
   // A new passport saves as ".passport" in the current folder.
-  const std::filesystem::path back = std::filesystem::current_path();
-  std::filesystem::current_path(folder.Path());
-  SaveMP(mp);
-  std::filesystem::current_path(back);
+  {
+    const TCurrentFolder inFolder(folder.Path());
+    SaveMP(mp);
+  }
   EXPECT_EQ(ReadBytes(folder / ".passport"), "[COMMON]\r\nALIAS=\r\nBOUND=0,0,0,0\r\n");
   FreeMP(mp);
   FreeMP(nullptr);

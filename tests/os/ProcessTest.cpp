@@ -79,13 +79,11 @@ TEST(RunProcess, FindsARelativeProgramFromTheCallersFolder) {
   std::filesystem::create_directory(caller / "bin");
   WriteBytes(caller / "bin/mark", "#!/bin/sh\ntouch marked\n");
   std::filesystem::permissions(caller / "bin/mark", std::filesystem::perms::owner_all);
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(caller.Path());
-  const int result = RunProcess("bin/mark", work.Path().c_str());
-  const int dotted = RunProcess("./bin/mark", work.Path().c_str());
-  std::filesystem::current_path(before);
-  EXPECT_EQ(result, 0);
-  EXPECT_EQ(dotted, 0);
+  {
+    const TCurrentFolder inCaller(caller.Path());
+    EXPECT_EQ(RunProcess("bin/mark", work.Path().c_str()), 0);
+    EXPECT_EQ(RunProcess("./bin/mark", work.Path().c_str()), 0);
+  }
   EXPECT_TRUE(std::filesystem::exists(work / "marked"));
   EXPECT_FALSE(std::filesystem::exists(caller / "marked"));
 }
