@@ -6,13 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/classify/ElementLists.h"
 
-std::vector<std::string> Values(const TAttribute& attribute) {
-  std::vector<std::string> values;
-  for (int32_t i = 0; i < attribute.GetValueCount(); ++i) values.push_back(attribute.GetValue(i) + "/" + attribute.GetValueAnno(i));
-  return values;
-}
+namespace {
 
 TEST(Attribute, StartsAsAnEmptyTextType) {
   TAttribute attribute("height");
@@ -38,7 +34,7 @@ TEST(Attribute, ValueListKeepsPairsAndIgnoresBadPositions) {
   attribute.AddValue("v", nullptr);
   attribute.AddValue("w", "two");
   attribute.AddValue("v", "again");
-  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"v/", "w/two", "v/again"}));
+  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"v|", "w|two", "v|again"}));
   for (int32_t bad : {-1, 3}) {
     EXPECT_EQ(attribute.GetValue(bad), "");
     EXPECT_EQ(attribute.GetValueAnno(bad), "");
@@ -50,7 +46,7 @@ TEST(Attribute, ValueListKeepsPairsAndIgnoresBadPositions) {
   attribute.SetValue(1, "");
   attribute.SetValueAnno(0, "first");
   attribute.EraseValue(2);
-  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"v/first", "/two"}));
+  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"v|first", "|two"}));
   attribute.ClearValues();
   EXPECT_FALSE(attribute.HasValues());
 }
@@ -62,7 +58,7 @@ TEST(Attribute, EraseValue2RemovesEveryEntryEqualIgnoringCase) {
   attribute.AddValue("a", "3");
   attribute.AddValue("B", "4");
   attribute.EraseValue2("A");
-  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"B/4"}));
+  EXPECT_EQ(Values(attribute), (std::vector<std::string>{"B|4"}));
 
   TAttribute numbers("n");
   numbers.SetDataType(1);
@@ -71,9 +67,9 @@ TEST(Attribute, EraseValue2RemovesEveryEntryEqualIgnoringCase) {
   numbers.AddValue("x", "ex");
   numbers.EraseValue2("1");
   numbers.EraseValue2(nullptr);
-  EXPECT_EQ(Values(numbers), (std::vector<std::string>{"01/zero one", "x/ex"}));
+  EXPECT_EQ(Values(numbers), (std::vector<std::string>{"01|zero one", "x|ex"}));
   numbers.EraseValue2("X");
-  EXPECT_EQ(Values(numbers), (std::vector<std::string>{"01/zero one"}));
+  EXPECT_EQ(Values(numbers), (std::vector<std::string>{"01|zero one"}));
   // The index was marked stale by the erase: "1" now finds "01".
   EXPECT_EQ(numbers.FindValueIndex("1"), 0);
 }

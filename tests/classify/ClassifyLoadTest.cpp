@@ -6,6 +6,7 @@
 
 #include "classify/Classify.h"
 #include "core/DataException.h"
+#include "tests/classify/ElementLists.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/RecordedReports.h"
 
@@ -14,18 +15,6 @@ namespace {
 using TReports = std::vector<std::pair<int, std::string>>;
 
 bool LoadText(TClassify& cs, const std::string& text) { return cs.LoadMemory(text.data(), int32_t(text.size())); }
-
-std::vector<std::string> AttributeIds(const TFeature& feature) {
-  std::vector<std::string> ids;
-  for (int32_t i = 0; i < feature.GetAttributeCount(); ++i) ids.push_back(feature.GetAttributeId(i));
-  return ids;
-}
-
-std::vector<std::string> Values(const TAttribute& attribute) {
-  std::vector<std::string> values;
-  for (int32_t i = 0; i < attribute.GetValueCount(); ++i) values.push_back(attribute.GetValue(i) + "|" + attribute.GetValueAnno(i));
-  return values;
-}
 
 TEST(ClassifyLoad, EmptyAndMissingBlocks) {
   TClassify cs;

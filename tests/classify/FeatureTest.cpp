@@ -7,14 +7,9 @@
 
 #include "classify/Graph.h"
 #include "classify/Group.h"
+#include "tests/classify/ElementLists.h"
 
 namespace {
-
-std::vector<std::string> Ids(const TFeature& feature) {
-  std::vector<std::string> ids;
-  for (int32_t i = 0; i < feature.GetAttributeCount(); ++i) ids.push_back(feature.GetAttributeId(i));
-  return ids;
-}
 
 TEST(Feature, StartsEmptyWithMixedLocalization) {
   TFeature feature("ROAD");
@@ -37,7 +32,7 @@ TEST(Feature, AttributeListIsUpperCasedWithoutRepeats) {
   EXPECT_TRUE(feature.AddAttribute("width", true));
   EXPECT_FALSE(feature.AddAttribute("WIDTH", false));
   EXPECT_TRUE(feature.AddAttribute("b", false));
-  EXPECT_EQ(Ids(feature), (std::vector<std::string>{"WIDTH", "B"}));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"WIDTH", "B"}));
   EXPECT_FALSE(feature.IsAttributeMustBe("width"));
   EXPECT_EQ(feature.GetAttributeId(-1), "");
   EXPECT_EQ(feature.GetAttributeId(2), "");
@@ -51,9 +46,9 @@ TEST(Feature, ReplaceRefusesListedIdsAndBadPositions) {
   EXPECT_FALSE(feature.ReplaceAttribute(0, "A", false));
   EXPECT_FALSE(feature.ReplaceAttribute(2, "c", false));
   EXPECT_FALSE(feature.ReplaceAttribute(-1, "c", false));
-  EXPECT_EQ(Ids(feature), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(feature.ReplaceAttribute(0, "c", false));
-  EXPECT_EQ(Ids(feature), (std::vector<std::string>{"C", "B"}));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C", "B"}));
 }
 
 TEST(Feature, EraseRemovesTheUpperCasedIdOnly) {
@@ -62,9 +57,9 @@ TEST(Feature, EraseRemovesTheUpperCasedIdOnly) {
   feature.EraseAttribute("B");
   feature.EraseAttribute("x");
   feature.EraseAttribute(nullptr);
-  EXPECT_EQ(Ids(feature), (std::vector<std::string>{"A", "C"}));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"A", "C"}));
   feature.EraseAttribute("a");
-  EXPECT_EQ(Ids(feature), (std::vector<std::string>{"C"}));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C"}));
 }
 
 TEST(GroupAndGraph, StoreWhatTheyAreGiven) {
