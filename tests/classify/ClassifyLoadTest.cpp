@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "classify/Classify.h"
@@ -11,8 +10,6 @@
 #include "tests/core/RecordedReports.h"
 
 namespace {
-
-using TReports = std::vector<std::pair<int, std::string>>;
 
 bool LoadText(TClassify& cs, const std::string& text) { return cs.LoadMemory(text.data(), int32_t(text.size())); }
 

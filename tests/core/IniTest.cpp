@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tests/core/FileTestFolder.h"
@@ -107,7 +106,7 @@ TEST(Ini, AHeaderWithoutBracketIsReportedAndHidesItsKeys) {
   TRecordedReports hook;
   TIni ini;
   ASSERT_TRUE(Load(ini, "[s]\na=1\n  [broken\nb=2\n[t]\nc=3\n"));
-  EXPECT_EQ(hook.reports, (std::vector<std::pair<int, std::string>>{{15, "[broken"}}));
+  EXPECT_EQ(hook.reports, (TReports{{15, "[broken"}}));
   EXPECT_EQ(AllEntries(ini), (Entries{"S:A=1", "T:C=3"}));
 }
 

@@ -8,6 +8,9 @@
 
 #include "core/ErrorHook.h"
 
+// Each report as its code and text.
+using TReports = std::vector<std::pair<int, std::string>>;
+
 class TRecordedReports : public IErrorHook {
  public:
   TRecordedReports() : FPrevious(SetErrorHook(this)) {}
@@ -17,7 +20,7 @@ class TRecordedReports : public IErrorHook {
   void Unused() override {}
   void Report(int code, const char* text) override { reports.emplace_back(code, text); }
 
-  std::vector<std::pair<int, std::string>> reports;
+  TReports reports;
 
  private:
   IErrorHook* FPrevious;
