@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Bytes.h"
+#include "core/TextConvert.h"
 #include "vector/SpatialIndex.h"
 
 namespace velm {
@@ -57,7 +58,7 @@ inline std::string TextIndex(const std::vector<TSpatialIndexEx::SI>& entries) {
     for (const int64_t field : {int64_t(e.id), int64_t(e.reserved1), e.spatialPosition, e.attributePosition})
       text += std::to_string(field) + ",";
     for (const double field : {e.bound[0], e.bound[1], e.bound[2], e.bound[3], e.reserved2})
-      text += std::to_string(field) + ",";
+      text += DoubleToText(field) + ",";
     for (const int32_t field : {e.leftFace, e.rightFace, e.leftEdge, e.rightEdge, e.startPoint})
       text += std::to_string(field) + ",";
     text += std::to_string(e.endPoint) + "\r\n";
