@@ -58,6 +58,22 @@ class DataException {
   explicit DataException(std::string text);
   std::string message;
 };
+
+/* ==== Rasters, terrain and drawing: C++ interfaces and records ==== */
+
+/* ---- Rasters: raster files (IRaster, RASTERHEAD, RASTERTILE) ---- */
+
+/* ---- Rasters: transforms (ITransform) ---- */
+
+/* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
+
+/* ---- Rasters: palettes and height histograms (IPalette, IDemHistogramm) ---- */
+
+/* ---- Rasters: raster view (IRasterView) ---- */
+
+/* ---- Drawing: bitmap wrapper exception (mt::MtException) ---- */
+
+/* ---- Drawing: sign library (IPgm) ---- */
 #endif
 
 #ifdef __cplusplus
@@ -488,6 +504,22 @@ double GetMinScaleRT(HGRAPH rt);
 void SetMinScaleRT(HGRAPH rt, double scale);
 double GetMaxScaleRT(HGRAPH rt);
 void SetMaxScaleRT(HGRAPH rt, double scale);
+
+/* ---- Rasters: raster file functions ---- */
+
+/* ---- Rasters: transforms and corner files ---- */
+
+/* ---- Rasters: transformed rasters, height models, georeference ---- */
+
+/* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
+
+/* ---- Rasters: palettes and height histograms ---- */
+
+/* ---- Rasters: raster window operations and raster views ---- */
+
+/* ---- Rasters: rasterising ---- */
+
+/* ---- Drawing: sign library and text along lines ---- */
 
 #ifdef __cplusplus
 }

@@ -4,11 +4,12 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang
+  cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfreetype-dev libfontconfig-dev fonts-dejavu-core
-  libx11-dev xvfb xdotool x11-apps
-  libgeos-dev
+  libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
+  libx11-dev xvfb xdotool x11-apps imagemagick
+  libgeos-dev libpolyclipping-dev
+  gdal-bin python3-numpy python3-scipy
 )
 
 missing=()
