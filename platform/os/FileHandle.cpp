@@ -59,6 +59,8 @@ FileHandle FileHandle::OpenOrCreate(const char* name) {
   return Open(name, O_RDWR, true);
 }
 
+FileHandle FileHandle::OpenReadWrite(const char* name) { return Open(name, O_RDWR, true); }
+
 bool FileHandle::Size(uint64_t& size) const {
   struct stat status;
   if (FDescriptor < 0 || ::fstat(FDescriptor, &status) != 0) return false;
@@ -84,6 +86,34 @@ bool FileHandle::Grow(uint64_t size) const {
     result = ::posix_fallocate(FDescriptor, static_cast<off_t>(current), static_cast<off_t>(size - current));
   } while (result == EINTR);
   return result == 0;
+}
+
+bool FileHandle::ReadAt(uint64_t offset, void* data, uint64_t length) const {
+  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
+  auto* bytes = static_cast<char*>(data);
+  while (length > 0) {
+    const ssize_t done = ::pread(FDescriptor, bytes, length, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    offset += static_cast<uint64_t>(done);
+    length -= static_cast<uint64_t>(done);
+  }
+  return true;
+}
+
+bool FileHandle::WriteAt(uint64_t offset, const void* data, uint64_t length) const {
+  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t done = ::pwrite(FDescriptor, bytes, length, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    offset += static_cast<uint64_t>(done);
+    length -= static_cast<uint64_t>(done);
+  }
+  return true;
 }
 
 bool DeleteFile(const char* name) {

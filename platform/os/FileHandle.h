@@ -32,6 +32,8 @@ class FileHandle {
   static FileHandle CreateNew(const char* name);
   // An existing writable regular file, or a new empty one, for reading and writing.
   static FileHandle OpenOrCreate(const char* name);
+  // An existing writable regular file for reading and writing; never creates one.
+  static FileHandle OpenReadWrite(const char* name);
 
   explicit operator bool() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
@@ -45,6 +47,13 @@ class FileHandle {
   // Extends the file to size bytes with every block reserved, so that later
   // writes through a mapped view cannot meet a full disk; never shrinks it.
   bool Grow(uint64_t size) const;
+
+  // Reads exactly length bytes at offset, repeating short reads; false when
+  // the file ends first or the system reports an error.
+  bool ReadAt(uint64_t offset, void* data, uint64_t length) const;
+  // Writes exactly length bytes at offset, repeating short writes; false on
+  // the first error (a full disk, a file-size limit).
+  bool WriteAt(uint64_t offset, const void* data, uint64_t length) const;
 
  private:
   explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}

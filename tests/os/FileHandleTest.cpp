@@ -29,15 +29,17 @@ class FileHandle : public ::testing::Test {
 TEST_F(FileHandle, OpensOnlyRegularFilesAndWritesOnlyWritableOnes) {
   const struct {
     std::string name;
-    bool read, create, openOrCreate;
+    bool read, create, openOrCreate, readWrite;
   } cases[] = {
-      {writable, true, false, true},
-      {locked, true, false, false},
-      {folder.Path(), false, false, false},
-      {fifo, false, false, false},
-      {missing, false, true, true},
+      {writable, true, false, true, true},
+      {locked, true, false, false, false},
+      {folder.Path(), false, false, false, false},
+      {fifo, false, false, false, false},
+      {missing, false, true, true, false},
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenReadWrite(c.name.c_str())), c.readWrite) << c.name;
+    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "OpenReadWrite never creates";
     EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenRead(c.name.c_str())), c.read) << c.name;
     EXPECT_EQ(static_cast<bool>(os::FileHandle::CreateNew(c.name.c_str())), c.create) << c.name;
     unlink(missing.c_str());
@@ -90,6 +92,20 @@ TEST_F(FileHandle, GrowsWithReservedBlocksAndSetsTheEnd) {
   ASSERT_TRUE(file.SetEnd(3));
   EXPECT_EQ(ReadBytes(writable), "wri");
   EXPECT_FALSE(file.SetEnd(os::kMaxFileSize + 1));
+}
+
+TEST_F(FileHandle, ReadsAndWritesWholeRangesAtOffsets) {
+  const os::FileHandle file = os::FileHandle::OpenReadWrite(writable.c_str());
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file.WriteAt(10, "tail", 4));
+  char bytes[14] = {};
+  EXPECT_TRUE(file.ReadAt(0, bytes, 14));
+  EXPECT_EQ(std::string(bytes, 14), std::string("writable\0\0tail", 14));
+  EXPECT_FALSE(file.ReadAt(12, bytes, 3)) << "the file ends after 2 of the 3 bytes";
+  EXPECT_TRUE(file.ReadAt(14, bytes, 0));
+  EXPECT_FALSE(file.WriteAt(os::kMaxFileSize, "x", 1));
+  const os::FileHandle readOnly = os::FileHandle::OpenRead(writable.c_str());
+  EXPECT_FALSE(readOnly.WriteAt(0, "x", 1));
 }
 
 TEST_F(FileHandle, DeletesOnlyWritableFiles) {
