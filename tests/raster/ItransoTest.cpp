@@ -1,0 +1,22 @@
+#include "raster/Itranso.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Itranso, EveryConstructionThrowsTheAffineText) {
+  // A pure shift by (100, 200): the similarity model fits nothing.
+  const double to[] = {100, 200, 110, 200, 100, 210};
+  const double from[] = {0, 0, 10, 0, 0, 10};
+  std::string thrown;
+  try {
+    itranso::TTransform transform(to, from, 3);
+  } catch (const char* text) {
+    thrown = text;
+  }
+  EXPECT_EQ(thrown, "can't compute affine coeffs");
+}
+
+}  // namespace
