@@ -4,39 +4,20 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <vector>
+
+#include "tests/core/FileTestFolder.h"
+#include "tests/raster/TransformCases.h"
 
 namespace {
 
 using itrans::TTransform;
 
-// The three pairs of the fitted example: X = x + 100, Y = 200 - y.
-const double kTo[] = {100, 200, 110, 200, 100, 190};
-const double kFrom[] = {0, 0, 10, 0, 0, 10};
-
-std::vector<double> Forward(ITransform& transform, std::vector<double> points) {
-  EXPECT_TRUE(transform.Forward(points.data(), points.data(), static_cast<int>(points.size() / 2)));
-  return points;
-}
-
-// c0, c1, c2, d0, d1, d2 as the transform maps (1, 0), (0, 1) and (0, 0).
-std::vector<double> Coefficients(ITransform& transform) {
-  const std::vector<double> p = Forward(transform, {1, 0, 0, 1, 0, 0});
-  return {p[0] - p[4], p[2] - p[4], p[4], p[1] - p[5], p[3] - p[5], p[5]};
-}
-
-std::string ThrownText(const std::vector<double>& to, const std::vector<double>& from, int n) {
-  try {
-    TTransform transform(to.data(), from.data(), n);
-  } catch (const char* text) {
-    return text;
-  }
-  return "";
-}
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(Itrans, ThreePairsGiveTheExactMap) {
-  TTransform transform(kTo, kFrom, 3);
+  TTransform transform(kExampleTo, kExampleFrom, 3);
   EXPECT_TRUE(transform.IsValid());
   EXPECT_EQ(Coefficients(transform), (std::vector<double>{1, 0, 100, 0, -1, 200}));
   double back[] = {105, 195};
@@ -60,46 +41,14 @@ TEST(Itrans, MorePairsGiveTheLeastSquaresFit) {
   EXPECT_NEAR(c[5], 0, 1e-15);
 }
 
-struct TFailingFit {
-  const char* name;
-  std::vector<double> from;
-  int n;
-};
-
-std::vector<double> Decimals(int count) {
-  std::vector<double> points;
-  for (int i = 0; i < count; ++i) {
-    const double x = 0.3 * i + 0.1;
-    points.insert(points.end(), {x, 0.1 * x + 0.7});
-  }
-  return points;
-}
-
-const double kInf = std::numeric_limits<double>::infinity();
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// Each from set fails the fit; the to points are harmless (n pairs of them).
-const TFailingFit kFailingFits[] = {
-    {"no pairs", {0, 0, 10, 0, 0, 10}, 0},
-    {"one pair", {0, 0, 10, 0, 0, 10}, 1},
-    {"two pairs", {0, 0, 10, 0, 0, 10}, 2},
-    {"integers on one line", {0, 0, 1, 1, 2, 2, 5, 5}, 4},
-    {"decimals on one line", {0, 0, 1, 0.1, 3, 0.3}, 3},
-    {"ten decimals on y = 0.1x + 0.7", Decimals(10), 10},
-    {"a repeated point, the rest on one line", {0, 0, 0, 0, 1, 2, 2, 4}, 4},
-    {"all equal", {3, 4, 3, 4, 3, 4}, 3},
-    {"all x = 0", {0, 1, 0, 2, 0, 5}, 3},
-    {"NaN", {0, 0, 10, 0, 0, kNaN}, 3},
-    {"infinity", {0, 0, kInf, 0, 0, 10}, 3},
-};
-
 TEST(Itrans, DegenerateFromPointsFailTheFitAndKeepTheOldCoefficients) {
-  for (const TFailingFit& fit : kFailingFits) {
+  for (const TFailingFit& fit : FailingFits()) {
     SCOPED_TRACE(fit.name);
     const std::vector<double> to(fit.from.size(), 1.0);
-    EXPECT_EQ(ThrownText(to, fit.from, fit.n), "can't compute affine coeffs");
+    EXPECT_EQ(ThrownText([&] { TTransform transform(to.data(), fit.from.data(), fit.n); }),
+              "can't compute affine coeffs");
 
-    TTransform fitted(kTo, kFrom, 3);
+    TTransform fitted(kExampleTo, kExampleFrom, 3);
     EXPECT_FALSE(fitted.Compute(to.data(), fit.from.data(), fit.n));
     EXPECT_FALSE(fitted.IsValid());
     EXPECT_EQ(Coefficients(fitted), (std::vector<double>{1, 0, 100, 0, -1, 200}));
@@ -107,21 +56,19 @@ TEST(Itrans, DegenerateFromPointsFailTheFitAndKeepTheOldCoefficients) {
 }
 
 TEST(Itrans, ToPointsThatAreNotFiniteFailTheFit) {
-  for (const double bad : {kNaN, kInf, -kInf}) {
-    std::vector<double> to(kTo, kTo + 6);
-    to[3] = bad;
-    TTransform fitted(kTo, kFrom, 3);
-    EXPECT_FALSE(fitted.Compute(to.data(), kFrom, 3));
+  for (const std::vector<double>& to : ToPointsNotFinite()) {
+    TTransform fitted(kExampleTo, kExampleFrom, 3);
+    EXPECT_FALSE(fitted.Compute(to.data(), kExampleFrom, 3));
     EXPECT_FALSE(fitted.IsValid());
     EXPECT_EQ(Coefficients(fitted)[2], 100);
   }
 }
 
 TEST(Itrans, NullArraysFailAndWriteNothing) {
-  TTransform transform(kTo, kFrom, 3);
-  EXPECT_FALSE(transform.Compute(nullptr, kFrom, 3));
-  EXPECT_FALSE(transform.Compute(kTo, nullptr, 3));
-  TTransform fitted(kTo, kFrom, 3);
+  TTransform transform(kExampleTo, kExampleFrom, 3);
+  EXPECT_FALSE(transform.Compute(nullptr, kExampleFrom, 3));
+  EXPECT_FALSE(transform.Compute(kExampleTo, nullptr, 3));
+  TTransform fitted(kExampleTo, kExampleFrom, 3);
   double out[] = {7, 7};
   EXPECT_FALSE(fitted.Forward(out, nullptr, 1));
   EXPECT_FALSE(fitted.Forward(nullptr, out, 1));
@@ -185,7 +132,7 @@ TEST(Itrans, CloneHoldsTheCoefficientsRoundedToDoubles) {
 }
 
 TEST(Itrans, CountsReferencesAndAnswersZeroFromTheReservedSlots) {
-  ITransform* transform = new TTransform(kTo, kFrom, 3);
+  ITransform* transform = new TTransform(kExampleTo, kExampleFrom, 3);
   EXPECT_EQ(transform->Reserved1(12), 0);
   EXPECT_EQ(transform->Reserved2(-1), 0);
   EXPECT_EQ(transform->AddRef(), 1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "tests/core/FileTestFolder.h"
 
 namespace {
 
@@ -10,13 +10,7 @@ TEST(Itranso, EveryConstructionThrowsTheAffineText) {
   // A pure shift by (100, 200): the similarity model fits nothing.
   const double to[] = {100, 200, 110, 200, 100, 210};
   const double from[] = {0, 0, 10, 0, 0, 10};
-  std::string thrown;
-  try {
-    itranso::TTransform transform(to, from, 3);
-  } catch (const char* text) {
-    thrown = text;
-  }
-  EXPECT_EQ(thrown, "can't compute affine coeffs");
+  EXPECT_EQ(ThrownText([&] { itranso::TTransform transform(to, from, 3); }), "can't compute affine coeffs");
 }
 
 }  // namespace
