@@ -141,12 +141,13 @@ class IRaster : public IApiObject {
 /* ---- Rasters: transforms (ITransform) ---- */
 /* A two-dimensional point transform, made by the transform factories. Point
  * arrays hold n points as 2n doubles, x before y; out may be in, since every
- * point is computed whole before it is stored. Forward and Inverse answer
- * true for n <= 0 and false, writing nothing, for a null array with n > 0;
- * Inverse also answers false when the transform cannot be inverted. Compute
- * fits the transform so that each from point maps onto its to point; on
- * failure it keeps the former coefficients and IsValid answers false. The
- * Reserved slots answer 0. Clone answers a new transform (count 0) or null. */
+ * point is computed whole before it is stored. Inverse answers false,
+ * writing nothing, when the transform cannot be inverted; otherwise both
+ * answer true for n <= 0 and false, writing nothing, for a null array with
+ * n > 0. Compute fits the transform so that each from point maps onto its to
+ * point; on failure it keeps the former coefficients and IsValid answers
+ * false. The Reserved slots answer 0. Clone answers a new transform (count 0)
+ * or null. */
 class ITransform : public IApiObject {
  public:
   virtual bool Forward(double* out, const double* in, int n) = 0;

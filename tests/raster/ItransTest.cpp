@@ -109,6 +109,7 @@ TEST(Itrans, CoefficientConstructorIsValidOnlyForAnInvertibleFiniteMap) {
   double out[] = {7, 7};
   const double in[] = {1, 2};
   EXPECT_FALSE(flat.Inverse(out, in, 1));
+  EXPECT_FALSE(flat.Inverse(out, in, 0));
   EXPECT_EQ(out[0], 7);
   EXPECT_EQ(out[1], 7);
   EXPECT_TRUE(flat.Forward(out, in, 1));
