@@ -1,10 +1,50 @@
 /* velmapi: the client header of the map-data toolkit library.
  *
- * Every function below is exported under its name and, unless it is named
- * only with a leading underscore, again under "_" + its name. Handles are
- * opaque: make them with Create..., destroy them with Free... (a null handle
- * is ignored). Boolean results are one byte. Texts are zero-terminated 8-bit
- * strings in code page 1251. */
+ * Conventions:
+ *
+ * 1. Names. Every function below is exported under its name and, unless it
+ *    is named only with a leading underscore, again under "_" + its name.
+ *    Texts are zero-terminated 8-bit strings in code page 1251; boolean
+ *    results are one byte.
+ *
+ * 2. Handles. Each family's handle (HSPATIALREADER, HCLASSIFY, ...) points to
+ *    an incomplete struct of its own, so passing one family's handle to
+ *    another family's function does not compile. Make a handle with its
+ *    Create... (or Open...) function and destroy it with the matching Free...
+ *    (or Close...), which ignores a null handle. The interfaces (IRaster,
+ *    ITransform, ICoords, ...) are reference-counted: a factory answers an
+ *    object whose count is 0; take a reference with AddRef and drop it with
+ *    Release, which destroys the object at 0.
+ *
+ * 3. Guarded and thin functions. Guarded functions catch every failure and
+ *    answer their failure value, also for a null handle and impossible sizes:
+ *    the whole SR, SW, AR, AW and MP families, CreateCoords, CreateCS and
+ *    FreeCS, CreateSE, and the raster functions whose comment says so. Thin
+ *    functions check nothing: a null handle or pointer is the caller's error
+ *    (it crashes), and a failure inside passes out as an exception: the SI
+ *    and II64 indexes, ExecuteOsCommand, the CS, AT, FT, GT and RT families
+ *    apart from CreateCS and FreeCS, the SE family apart from CreateSE, and
+ *    the raster functions so marked. A C client must not pass null handles
+ *    to thin functions.
+ *
+ * 4. Failure values. A handle or interface result: null. A boolean: false.
+ *    A count or size: 0. A code or a geometry kind: -1. A record position
+ *    from the record appenders: a 64-bit -1. A height query: 9999.0. Text
+ *    getters say per family how they copy and what they answer.
+ *
+ * 5. Exceptions. The C++ interfaces' operations and the thin functions let
+ *    exceptions pass: message texts thrown as const char*, DataException
+ *    from the classification reader, mt::MtException from the drawing of
+ *    raster windows, and the standard containers' range and length errors.
+ *    A C client calls only guarded functions where a failure is possible, or
+ *    none of the thin ones with arguments that can fail.
+ *
+ * 6. Threads. The library starts no thread and takes no lock. One handle or
+ *    object is used by one thread at a time; separate handles are
+ *    independent, except that raster files opened by several objects (also in
+ *    other processes) share their cells through one shared mapping, with
+ *    nothing coordinating concurrent writers. The library keeps no global
+ *    state between calls. */
 #ifndef VELMAPI_H
 #define VELMAPI_H
 
@@ -156,8 +196,8 @@ extern "C" {
 #endif
 
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
-typedef void* HSTRINGINDEX;
-typedef void* HINT64INDEX;
+typedef struct StringIndexHandle* HSTRINGINDEX;
+typedef struct Int64IndexHandle* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
@@ -215,8 +255,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * the record appenders; a null handle or a null pointer the function would
  * write through is a failure. Pointers handed out stay valid until the next
  * function that reads a record on the same handle. */
-typedef void* HSPATIALREADER;
-typedef void* HSPATIALWRITER;
+typedef struct SpatialReaderHandle* HSPATIALREADER;
+typedef struct SpatialWriterHandle* HSPATIALWRITER;
 
 /* What _GetIndexRecordSR fills in: the current record's Local3D, then the
  * links and the bound (minX, minY, maxX, maxY) of its index entry. The four
@@ -318,8 +358,8 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
  * fit; they answer true when they copied (a non-null buffer and a size that
  * fits an int). Attribute indexes run from 0 to GetAttributeCountAR - 1;
  * GetAttributeAR of a text file takes -1 for the class code. */
-typedef void* HATTRIBUTEREADER;
-typedef void* HATTRIBUTEWRITER;
+typedef struct AttributeReaderHandle* HATTRIBUTEREADER;
+typedef struct AttributeWriterHandle* HATTRIBUTEWRITER;
 
 /* Null when the attribute file cannot be opened or is refused. */
 HATTRIBUTEREADER CreateAR(const char* fileName);
@@ -373,7 +413,7 @@ void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes
  * both fit (the text is shorter than size); otherwise, and after a failure,
  * they answer false, and they set buffer[0] to 0 after a failure when buffer
  * is not null and size is at least 1. */
-typedef void* HMAPPASSPORT;
+typedef struct MapPassportHandle* HMAPPASSPORT;
 
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
@@ -415,7 +455,7 @@ bool AddAttributeMP(HMAPPASSPORT mp, const char* name, const char* value);
  * line (tokens separated by '.', ',', ';', tab, CR and LF) as a decimal
  * integer. CreateSE answers null on failure; LoadSE and SaveSE answer false;
  * the other functions do not test their handle. */
-typedef void* HSELECTION;
+typedef struct SelectionHandle* HSELECTION;
 
 HSELECTION CreateSE(void);
 void FreeSE(HSELECTION se);
@@ -443,11 +483,11 @@ bool SaveSE(HSELECTION se, const char* fileName);
  * after a shorter text, no terminator when the text fills the buffer; they
  * answer 1, or 0 for a null buffer (nothing written). Results declared int are
  * whole 0 or 1 where they answer yes or no; results declared bool are one byte. */
-typedef void* HCLASSIFY;
-typedef void* HATTRIBUTE;
-typedef void* HFEATURE;
-typedef void* HGROUP;
-typedef void* HGRAPH;
+typedef struct ClassifyHandle* HCLASSIFY;
+typedef struct AttributeHandle* HATTRIBUTE;
+typedef struct FeatureHandle* HFEATURE;
+typedef struct GroupHandle* HGROUP;
+typedef struct GraphHandle* HGRAPH;
 
 HCLASSIFY CreateCS(void);
 void FreeCS(HCLASSIFY cs);
