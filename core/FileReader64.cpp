@@ -39,5 +39,11 @@ const char* TFileReader64::GetAtHand(uint64_t pos, uint64_t& len) {
   const uint64_t windowEnd = FWindow.Start() + FWindow.Size();
   const uint64_t atHand = FWindow.Holds(pos, pos + 1) ? windowEnd - pos : FWindowUnit - pos % FWindowUnit;
   len = std::min({len, atHand, uint64_t{UINT32_MAX}});
-  return Get(pos, static_cast<uint32_t>(len));
+  const char* got = Get(pos, static_cast<uint32_t>(len));
+  // The read met a cut: what is left before it is still at hand.
+  if (!got && pos < FFileSize && len > FFileSize - pos) {
+    len = FFileSize - pos;
+    got = Get(pos, static_cast<uint32_t>(len));
+  }
+  return got;
 }

@@ -147,7 +147,9 @@ TEST(FileWriter64, AFailedGrowthFailsThatWriteAndEveryLaterGrowth) {
     EXPECT_FALSE(writer.Write("x", 1));
   }
   signal(SIGXFSZ, oldSignal);
-  EXPECT_EQ(ReadBytes(name), "H" + std::string(written - 1, 'x'));
+  std::string expected(written, 'x');
+  expected[0] = 'H';
+  EXPECT_EQ(ReadBytes(name), expected);
 }
 
 // A window that moves back over bytes written two windows before reads them
