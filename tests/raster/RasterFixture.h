@@ -35,18 +35,17 @@ inline std::string HeadBytes(const RASTERHEAD& head) {
   return bytes;
 }
 
-// A table-layout file: the head, the table right after it, then each stored
-// tile as given. A tile given as "" is recorded with its offset and size as
-// set in records (absent or damaged records); others are placed after the
-// table and recorded there with their length, unless records says otherwise.
+// A table-layout file: the head, the table right after it, then the stored
+// tiles one after the other. A stored tile is recorded with its position and
+// length unless SetRecord gave its record (absent or damaged records).
 class TTableRaster {
  public:
   TTableRaster(int64_t width, int64_t height, int64_t tileWidth, int64_t tileHeight, int64_t cellSize)
       : head(MakeHead(width, height, tileWidth, tileHeight, cellSize)) {
-    const raster::TRasterLayout layout = Layout();
-    tiles.resize(size_t(layout.TileCount()));
-    records.resize(tiles.size(), RASTERTILE{0, 0});
-    overrides.resize(tiles.size(), false);
+    const size_t count = size_t((width + tileWidth - 1) / tileWidth * ((height + tileHeight - 1) / tileHeight));
+    tiles.resize(count);
+    records.resize(count, RASTERTILE{0, 0});
+    overrides.resize(count, false);
   }
 
   // A raw tile of the given cells, or a coded one: method word then runs.
@@ -76,16 +75,6 @@ class TTableRaster {
       bytes.append(stored, sizeof stored);
     }
     WriteBytes(path, bytes + data);
-  }
-
-  raster::TRasterLayout Layout() const {
-    raster::TRasterLayout layout;
-    RASTERHEAD checked = head;
-    checked.fileLength = INT64_MAX;
-    checked.tableOffset = 0;
-    checked.dataOffset = raster::kHeadBytes;
-    EXPECT_TRUE(raster::ReadLayout(checked, INT64_MAX, layout));
-    return layout;
   }
 
   RASTERHEAD head;
