@@ -621,6 +621,32 @@ double GetMaxScaleRT(HGRAPH rt);
 void SetMaxScaleRT(HGRAPH rt, double scale);
 
 /* ---- Rasters: raster file functions ---- */
+/* Raster files (RASTERHEAD): none of these throws; every one answers 0 or
+ * false for a null pointer, a negative length or a size below one cell.
+ *
+ * CreateRaster makes a new file (never over an existing one) in the
+ * sequential layout: data offset the larger of 264 and dataOffset, length
+ * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
+ * zeros. It refuses any grid a raster object would refuse, and removes a file
+ * it could not finish (a full disk, a file-size limit).
+ * ReadRasterHead reads size (264 or more) bytes of the file's start into buf
+ * and answers the head's headLength; 0 for a missing file, one shorter than
+ * size, or one without "_raster_".
+ * WriteRasterHead sets headLength to size and copies bytes 88 to size - 1 of
+ * buf into the head; answers size, or 0 when the head would reach the tiles
+ * (past dataOffset, a non-zero tableOffset or the file's length).
+ * TileCount answers the tiles of tileSize cells that n cells need.
+ * RleCompress codes srcLen bytes of cells into runs (a 16-bit count, then the
+ * cell) in dst, which has room for srcLen bytes; answers their length, or 0
+ * when that would not be shorter. RleDecompress answers whether the runs gave
+ * exactly dstLen bytes; it never writes past dstLen nor reads past srcLen. */
+bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+                  int dataOffset);
+int ReadRasterHead(const char* fileName, void* buf, int size);
+int WriteRasterHead(const char* fileName, const void* buf, int size);
+int TileCount(int tileSize, int n);
+int RleCompress(void* dst, const void* src, int srcLen, int cellSize);
+bool RleDecompress(void* dst, int dstLen, const void* src, int srcLen, int cellSize);
 
 /* ---- Rasters: transforms and corner files ---- */
 
