@@ -26,6 +26,56 @@ VELM_EXPORT(bool, RleDecompress, (void* dst, int dstLen, const void* src, int sr
 }
 
 // ---- Transforms and corner files ----
+#include "raster/CornerFile.h"
+#include "raster/Itrans.h"
+#include "raster/Itranso.h"
+
+namespace {
+
+// A new transform of the model fitted to the pairs; null for any failure.
+template <class TModel>
+ITransform* FitTransform(const double* to, const double* from, int n) {
+  VELM_GUARDED(nullptr, return new TModel(to, from, n);)
+}
+
+// A new transform of the model fitted to the pairs of a corner file; null
+// for any failure.
+template <class TModel>
+ITransform* LoadTransform(const char* fileName, bool geo) {
+  VELM_GUARDED(nullptr, TCornerPairs pairs; if (!LoadCornerPairs(fileName, geo, pairs)) return nullptr;
+               return FitTransform<TModel>(pairs.to, pairs.from, pairs.count);)
+}
+
+}  // namespace
+
+VELM_EXPORT(ITransform*, CreateAffineTransform, (const double* to, const double* from, int n)) {
+  return FitTransform<itrans::TTransform>(to, from, n);
+}
+
+VELM_EXPORT(ITransform*, CreateAffineTransformFromCooords, (ICoords * points)) {
+  VELM_GUARDED(nullptr, TCornerPairs pairs; if (!ReadCornerPairs(points, false, pairs)) return nullptr;
+               return FitTransform<itrans::TTransform>(pairs.to, pairs.from, pairs.count);)
+}
+
+VELM_EXPORT(ITransform*, LoadAffineTransform, (const char* fileName)) {
+  return LoadTransform<itrans::TTransform>(fileName, false);
+}
+
+VELM_EXPORT(ITransform*, LoadAffineTransformGeo, (const char* fileName)) {
+  return LoadTransform<itrans::TTransform>(fileName, true);
+}
+
+VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* from, int n)) {
+  return FitTransform<itranso::TTransform>(to, from, n);
+}
+
+VELM_EXPORT(ITransform*, LoadOrtoTransform, (const char* fileName)) {
+  return LoadTransform<itranso::TTransform>(fileName, false);
+}
+
+VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height, const double* bound)) {
+  return WriteCornerFile(fileName, width, height, bound);
+}
 
 // ---- Transformed rasters, height models, georeference ----
 

@@ -179,6 +179,27 @@ class IRaster : public IApiObject {
 };
 
 /* ---- Rasters: transforms (ITransform) ---- */
+/* A two-dimensional point transform, made by the transform factories. Point
+ * arrays hold n points as 2n doubles, x before y; out may be in, since every
+ * point is computed whole before it is stored. Forward and Inverse answer
+ * true for n <= 0 and false, writing nothing, for a null array with n > 0;
+ * Inverse also answers false when the transform cannot be inverted. Compute
+ * fits the transform so that each from point maps onto its to point; on
+ * failure it keeps the former coefficients and IsValid answers false. The
+ * Reserved slots answer 0. Clone answers a new transform (count 0) or null. */
+class ITransform : public IApiObject {
+ public:
+  virtual bool Forward(double* out, const double* in, int n) = 0;
+  virtual bool Inverse(double* out, const double* in, int n) = 0;
+  virtual bool Compute(const double* to, const double* from, int n) = 0;
+  virtual int Reserved1(int32_t unused) = 0;
+  virtual int Reserved2(int32_t unused) = 0;
+  virtual bool IsValid() = 0;
+  virtual ITransform* Clone() = 0;
+
+ protected:
+  ~ITransform() = default;
+};
 
 /* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
 
@@ -649,6 +670,33 @@ int RleCompress(void* dst, const void* src, int srcLen, int cellSize);
 bool RleDecompress(void* dst, int dstLen, const void* src, int srcLen, int cellSize);
 
 /* ---- Rasters: transforms and corner files ---- */
+#ifndef __cplusplus
+typedef struct ITransform ITransform;
+#endif
+/* Transform factories. Each answers a new transform with count 0 (take it
+ * over with AddRef, destroy it with one Release) or null.
+ * CreateAffineTransform fits X = c0 x + c1 y + c2, Y = d0 x + d1 y + d2 to n
+ * point pairs by least squares; null for a null array, fewer than three
+ * pairs, a value that is not finite, or from points on one line.
+ * The table and file factories read the first ten rows (at least three) of a
+ * table of dimension 4 or more: values 2 and 3 are the from point (cell
+ * column and row), values 0 and 1 the to point (world x and y; the Geo
+ * variant reads world y, world x). Every failure answers null.
+ * CreateOrtoTransform and LoadOrtoTransform (similarity model) answer null. */
+ITransform* CreateAffineTransform(const double* to, const double* from, int n);
+ITransform* CreateAffineTransformFromCooords(ICoords* points);
+ITransform* LoadAffineTransform(const char* fileName);
+ITransform* LoadAffineTransformGeo(const char* fileName);
+ITransform* CreateOrtoTransform(const double* to, const double* from, int n);
+ITransform* LoadOrtoTransform(const char* fileName);
+
+/* Writes the corner file of a raster of width x height cells covering bound
+ * (minimum x, minimum y, maximum x, maximum y), replacing the file: four rows
+ * "world x, world y, column, row" for the centres of the corner cells, top
+ * left, top right, bottom right, bottom left. False, writing nothing, for a
+ * null name or bound, a width or height below 1 or a bound value that is not
+ * finite; false when the file cannot be written. */
+bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
