@@ -14,6 +14,7 @@
 #endif
 
 #ifdef __cplusplus
+#include <cstddef>
 #include <string>
 
 /* Base of every reference-counted object of the library. A factory answers
@@ -62,6 +63,80 @@ class DataException {
 /* ==== Rasters, terrain and drawing: C++ interfaces and records ==== */
 
 /* ---- Rasters: raster files (IRaster, RASTERHEAD, RASTERTILE) ---- */
+
+/* The head of a raster file, 264 bytes at its start, little-endian: the magic
+ * "_raster_", the file length as created, the head bytes in use (264 or more;
+ * the user area then runs on up to dataOffset), the grid in cells, the tile
+ * size in cells, the bytes a cell, and where the tiles are: a table of
+ * RASTERTILE records at tableOffset (dataOffset 0), or every tile raw, one
+ * after the other in row order from dataOffset (tableOffset 0). The user area
+ * is the caller's (WriteRasterHead); the library never reads it. */
+#pragma pack(push, 1)
+struct RASTERHEAD {
+  char magic[8];
+  int64_t fileLength;
+  int64_t headLength;
+  int64_t reserved;
+  int64_t width;
+  int64_t height;
+  int64_t tileWidth;
+  int64_t tileHeight;
+  int64_t cellSize;
+  int64_t tableOffset;
+  int64_t dataOffset;
+  uint8_t user[176];
+};
+
+/* One record of a raster file's tile table: where the tile is stored and in
+ * how many bytes. An offset of 0 or less or a size of 0: the tile is absent;
+ * a size equal to the tile's bytes: the tile is raw; any other size: the tile
+ * is coded (a 16-bit method 1, then runs as RleCompress writes them). */
+struct RASTERTILE {
+  int64_t offset;
+  uint32_t size;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(RASTERHEAD) == 264, "RASTERHEAD is 264 bytes on disk");
+static_assert(offsetof(RASTERHEAD, fileLength) == 8 && offsetof(RASTERHEAD, headLength) == 16 &&
+                  offsetof(RASTERHEAD, reserved) == 24 && offsetof(RASTERHEAD, width) == 32 &&
+                  offsetof(RASTERHEAD, height) == 40 && offsetof(RASTERHEAD, tileWidth) == 48 &&
+                  offsetof(RASTERHEAD, tileHeight) == 56 && offsetof(RASTERHEAD, cellSize) == 64 &&
+                  offsetof(RASTERHEAD, tableOffset) == 72 && offsetof(RASTERHEAD, dataOffset) == 80 &&
+                  offsetof(RASTERHEAD, user) == 88,
+              "RASTERHEAD field offsets");
+static_assert(sizeof(RASTERTILE) == 12 && offsetof(RASTERTILE, size) == 8, "RASTERTILE is 12 bytes on disk");
+
+/* A tiled raster: a grid of Width() x Height() cells of CellSize() bytes, cut
+ * into tiles of TileWidth() x TileHeight() cells. Positions are (column, row)
+ * from the top-left cell; tile positions count tiles the same way. A block
+ * travels in the caller's buffer row by row, w x CellSize() bytes a row.
+ *
+ * GetPixel and SetPixel answer whether the cell was copied. GetPixelBlock and
+ * SetPixelBlock answer whether any part of the block met a present tile; cells
+ * of the buffer outside the grid or in absent tiles are left alone, cells in
+ * the padding of an edge tile are copied like the others. GetTile answers the
+ * tile's cells row by row, valid until the next call on the same object, or
+ * null. Clone opens another object on the same data, null on failure. Nothing
+ * here throws; a read-only object refuses every write. */
+class IRaster : public IApiObject {
+ public:
+  virtual int Width() = 0;
+  virtual int Height() = 0;
+  virtual int TileWidth() = 0;
+  virtual int TileHeight() = 0;
+  virtual int CellSize() = 0;
+  virtual int64_t FileSize() = 0;
+  virtual bool GetPixel(int x, int y, void* out) = 0;
+  virtual bool SetPixel(int x, int y, const void* in) = 0;
+  virtual bool GetPixelBlock(int x, int y, int w, int h, void* dst) = 0;
+  virtual bool SetPixelBlock(int x, int y, int w, int h, const void* src) = 0;
+  virtual const void* GetTile(int tx, int ty) = 0;
+  virtual IRaster* Clone(bool readOnly) = 0;
+
+ protected:
+  ~IRaster() = default;
+};
 
 /* ---- Rasters: transforms (ITransform) ---- */
 
