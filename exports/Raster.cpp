@@ -4,6 +4,8 @@
 #include "raster/RasterFile.h"
 #include "raster/RunLength.h"
 
+#include "raster/Taraster.h"
+
 // ---- Raster file functions ----
 // Thin: the raster file functions answer their own failures.
 VELM_EXPORT(bool, CreateRaster,
@@ -80,6 +82,10 @@ VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height
 // ---- Transformed rasters, height models, georeference ----
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
+
+VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
+  VELM_GUARDED(nullptr, return listName ? new TTaRaster(listName, readOnly) : nullptr;)
+}
 
 // ---- Palettes and height histograms ----
 

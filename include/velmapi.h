@@ -701,6 +701,42 @@ bool WriteRasterBound(const char* fileName, int width, int height, const double*
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
+#ifdef __cplusplus
+class ITransform;
+#else
+typedef struct IRaster IRaster;
+typedef struct ITransform ITransform;
+#endif
+/* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
+ * tile file[, name]": two opposite corners in degrees and the tile's file
+ * without extension, relative to the list's folder unless it starts with '/'
+ * ('\' counts as '/'). The group is one raster of 2-byte cells, north up,
+ * each tile giving its first dimension - 1 rows and columns to one cell of a
+ * one-degree grid; one tile is cached, and changes reach its file when
+ * another tile is read and when the raster is released.
+ *
+ * OpenTawsesRaster: the group as a raster (count 0), null when the list
+ * cannot be read, holds no records or its first tile cannot be opened.
+ * WriteTawsesBound: writes the group's corner file, the list's name with the
+ * extension ".corners"; false on any failure. LoadTawsTransform: the group's
+ * transform from cells (column, row) to world points, cell (c, r) lying at
+ * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
+ * null on any failure. */
+IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
+bool WriteTawsesBound(const char* listName);
+ITransform* LoadTawsTransform(const char* listName);
+
+/* OpenRaster: the name as a raster file, else as a tile list (viewMB is the
+ * raster file's view size in MiB); count 0, null when it is neither.
+ * IsRaster: whether the name is a raster file proper (a tile list is not).
+ * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
+ * answers its headLength; for a tile list it writes a head in the same
+ * layout describing the group (sequential layout, 2-byte cells, headLength
+ * 264) into bytes 0 to 136 and answers 264. 0 for size below 264, for a name
+ * that cannot be opened and for one that is neither. */
+IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
+bool IsRaster(const char* fileName);
+int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 /* ---- Rasters: palettes and height histograms ---- */
 
