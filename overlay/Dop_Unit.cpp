@@ -49,8 +49,10 @@ void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric
 
 // Whether a ring lies in or on another. The rings of one result do not cross
 // but may touch, so the first vertex that is not on the other ring decides;
-// a ring lying wholly on the other counts as within it.
-bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m) {
+// a ring lying wholly on the other counts as within it. A first vertex beyond
+// the other's box decides at once, as the ray test would.
+bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
+  if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
   for (int32_t p = 0; p < n; ++p) {
     const RingPosition position = PointInRing(other, m, ring[p].x, ring[p].y);
     if (position != RingOnBoundary) return position == RingInside;
@@ -561,11 +563,13 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
   return true;
 }
 
-bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list,
-                                              int32_t& index) const {
+bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                                              const std::vector<TRingBox>* outerBoxes) const {
   index = 0;
   if (list.Count() == 0 || ring.VertexCount() < 1) return false;
+  const TAttrVertex& first = ring.Vertices()[0];
   for (int32_t i = 1; i <= list.Count(); ++i) {
+    if (outerBoxes && RayMissesBox((*outerBoxes)[size_t(i - 1)], first.x, first.y)) continue;
     if (FirstVertexIn(*list.GetItem(i), ring) >= RingOnBoundary) {
       index = i;
       return true;
@@ -588,23 +592,30 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
     return true;
   }
   std::vector<const TAttrVertex*> starts(size_t(poly.RingCount()) + 1);
-  for (int32_t k = 1; k <= poly.RingCount(); ++k) starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
+  std::vector<TRingBox> boxes(size_t(poly.RingCount()) + 1);
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
+    boxes[size_t(k)] = RingBox(starts[size_t(k)], poly.RingSize(k));
+  }
+  std::vector<TRingBox> movedBoxes;
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
     bool contained = false;
     for (int32_t k = poly.RingCount(); k >= 1 && !contained; --k)
-      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k));
+      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k),
+                                           boxes[size_t(k)]);
     if (contained) continue;
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);
     FMovedRings->Add(i);
+    movedBoxes.push_back(boxes[size_t(i)]);
   }
   if (list.Count() == 0) return false;
   for (int32_t i = 1; i <= FMovedRings->Count(); ++i) poly.DeleteRing(FMovedRings->GetItem(i));
   for (int32_t k = poly.RingCount(); k >= 1; --k) {
     SetRingAlone(poly, k);
     int32_t container = 0;
-    if (FindContainingResult(*FWorkRing, list, container))
+    if (FindContainingResult(*FWorkRing, list, container, &movedBoxes))
       list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
   }
   FWorkRing->Clear();

@@ -135,7 +135,10 @@ class TCrossPolyPolygonM {
   bool Walk(TWalk walk, int32_t& code);
   bool TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code);
   void FinishRing(TWalk walk, bool secondPass);
-  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index) const;
+  // The first polygon of list whose outer ring holds the ring's first vertex
+  // in or on it; outerBoxes, when given, are the boxes of those outer rings.
+  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                            const std::vector<TRingBox>* outerBoxes = nullptr) const;
   bool ResultsAsPolyMetrics();
   void SetRingAlone(const TAttrMetric& poly, int32_t k);
 

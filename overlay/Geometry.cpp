@@ -1,6 +1,7 @@
 #include "overlay/Geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -65,6 +66,23 @@ RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double p
 
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
   return PointInRing(ring, n, px, py) >= RingOnBoundary;
+}
+
+TRingBox RingBox(const TAttrVertex* ring, int32_t n) {
+  if (!ring || n < 1) return TRingBox{{0, 0, 0, 0}, false};
+  TRingBox made{{ring[0].x, ring[0].y, ring[0].x, ring[0].y}, true};
+  for (int32_t i = 0; i < n; ++i) {
+    made.finite = made.finite && std::isfinite(ring[i].x) && std::isfinite(ring[i].y);
+    made.box.xmin = std::min(made.box.xmin, ring[i].x);
+    made.box.ymin = std::min(made.box.ymin, ring[i].y);
+    made.box.xmax = std::max(made.box.xmax, ring[i].x);
+    made.box.ymax = std::max(made.box.ymax, ring[i].y);
+  }
+  return made;
+}
+
+bool RayMissesBox(const TRingBox& box, double px, double py) {
+  return box.finite && (py < box.box.ymin || py > box.box.ymax || px > box.box.xmax);
 }
 
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
@@ -144,12 +162,22 @@ void TPointLocator::Build(const TAttrMetric& poly) {
   FPlain = false;
   FEdges.clear();
   const TAttrVertex* v = poly.Vertices();
+  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
+    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
+      FPlain = true;
+      return;
+    }
+  }
   int64_t start = 0;
   for (int32_t k = 1; k <= poly.RingCount(); ++k) {
     const int32_t n = poly.RingSize(k);
     if (start + n > poly.VertexCount()) break;
-    for (int32_t i = 0; i < n; ++i)
-      FEdges.push_back(TEdge{k, int32_t(start + i), int32_t(start + (i + 1 < n ? i + 1 : 0))});
+    for (int32_t i = 0; i < n; ++i) {
+      const TAttrVertex& from = v[start + i];
+      const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
+      FEdges.push_back(TEdge{k, int32_t(start + i), int32_t(start + (i + 1 < n ? i + 1 : 0)), std::min(from.y, to.y),
+                             std::max(from.y, to.y)});
+    }
     start += n;
   }
   double yMax = -std::numeric_limits<double>::infinity();
@@ -157,68 +185,58 @@ void TPointLocator::Build(const TAttrMetric& poly) {
   FXMin = FYMin;
   FXMax = yMax;
   for (int32_t i = 0; i < poly.VertexCount(); ++i) {
-    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
-      FPlain = true;
-      return;
-    }
     FXMin = std::min(FXMin, v[i].x);
     FXMax = std::max(FXMax, v[i].x);
     FYMin = std::min(FYMin, v[i].y);
     yMax = std::max(yMax, v[i].y);
   }
-  // About one bucket per edge, fewer when long edges would fill too many.
-  int32_t buckets = std::max<int32_t>(int32_t(FEdges.size()), 1);
-  for (int pass = 0; pass < 2; ++pass) {
-    FBucketHeight = yMax > FYMin ? (yMax - FYMin) / buckets : 1;
-    FillBuckets(buckets);
-    const double load = double(FEntries.size()) / std::max<double>(double(FEdges.size()), 1);
-    if (load <= 4) break;
-    buckets = std::max(1, int32_t(buckets * 4 / load));
+  FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
+  FBandHeight = yMax > FYMin ? (yMax - FYMin) / FBands : 1;
+  FillTree();
+}
+
+int32_t TPointLocator::Band(double y) const {
+  return int32_t(std::clamp(std::floor((y - FYMin) / FBandHeight), 0.0, double(FBands - 1)));
+}
+
+template <class Visit>
+void TPointLocator::ForEachCover(int32_t first, int32_t last, Visit visit) const {
+  for (int32_t low = first + FBands, high = last + FBands + 1; low < high; low >>= 1, high >>= 1) {
+    if (low & 1) visit(low++);
+    if (high & 1) visit(--high);
   }
 }
 
-int32_t TPointLocator::Bucket(double y) const {
-  const int32_t last = int32_t(FStarts.size()) - 2;
-  return int32_t(std::clamp(std::floor((y - FYMin) / FBucketHeight), 0.0, double(last)));
-}
-
-void TPointLocator::FillBuckets(int32_t buckets) {
-  FStarts.assign(size_t(buckets) + 1, 0);
-  const TAttrVertex* v = FPoly->Vertices();
-  const auto span = [&](const TEdge& e) {
-    return std::pair(Bucket(std::min(v[e.from].y, v[e.to].y)), Bucket(std::max(v[e.from].y, v[e.to].y)));
-  };
-  for (const TEdge& e : FEdges) {
-    const auto [first, last] = span(e);
-    for (int32_t b = first; b <= last; ++b) ++FStarts[size_t(b) + 1];
-  }
-  for (size_t b = 1; b < FStarts.size(); ++b) FStarts[b] += FStarts[b - 1];
-  FEntries.assign(size_t(FStarts.back()), 0);
+void TPointLocator::FillTree() {
+  FStarts.assign(size_t(FBands) * 2 + 1, 0);
+  for (const TEdge& e : FEdges) ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { ++FStarts[size_t(node) + 1]; });
+  for (size_t j = 1; j < FStarts.size(); ++j) FStarts[j] += FStarts[j - 1];
+  FEntries.resize(size_t(FStarts.back()));
   std::vector<int32_t> filled(FStarts.begin(), FStarts.end() - 1);
   for (int32_t number = 0; number < int32_t(FEdges.size()); ++number) {
-    const auto [first, last] = span(FEdges[size_t(number)]);
-    for (int32_t b = first; b <= last; ++b) FEntries[size_t(filled[size_t(b)]++)] = number;
+    const TEdge& e = FEdges[size_t(number)];
+    ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { FEntries[size_t(filled[size_t(node)]++)] = number; });
   }
 }
 
-// The edges whose y-range meets [py - reach, py + reach], ascending, each once:
-// an edge in several of the buckets visited is taken from the first of them.
+// The edges whose y-range meets [py - reach, py + reach], each once, ascending
+// when the poly-polygon has holes (which are taken in order).
 void TPointLocator::FindNear(double py, double reach) const {
   FNear.clear();
-  const TAttrVertex* v = FPoly->Vertices();
   const double low = py - reach;
   const double high = py + reach;
-  const int32_t first = Bucket(low);
-  const int32_t last = Bucket(high);
-  for (int32_t b = first; b <= last; ++b) {
-    for (int32_t k = FStarts[size_t(b)]; k < FStarts[size_t(b) + 1]; ++k) {
-      const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
-      const double yLow = std::min(v[e.from].y, v[e.to].y);
-      if (yLow > high || std::max(v[e.from].y, v[e.to].y) < low) continue;
-      if (b == first || Bucket(yLow) == b) FNear.push_back(FEntries[size_t(k)]);
+  const int32_t first = Band(low);
+  const int32_t last = Band(high);
+  for (int32_t band = first; band <= last; ++band) {
+    for (int32_t node = band + FBands; node >= 1; node >>= 1) {
+      for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
+        const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
+        if (e.yLow <= high && e.yHigh >= low) FNear.push_back(FEntries[size_t(k)]);
+      }
     }
   }
-  if (last > first) std::sort(FNear.begin(), FNear.end());
+  if (last > first || FPoly->RingCount() > 1) std::sort(FNear.begin(), FNear.end());
+  if (last > first) FNear.erase(std::unique(FNear.begin(), FNear.end()), FNear.end());
 }
 
 RingPosition TPointLocator::RingOf(const int32_t* edges, size_t count, double px, double py) const {
