@@ -87,7 +87,7 @@ TEST(BitBlt, AnswersAsItShould) {
   EXPECT_FALSE(BitBlt(nullptr, 0, 0, 4, 4, source.Dc(), 0, 0, SRCCOPY));
   EXPECT_FALSE(BitBlt(destination.Dc(), 0, 0, 4, 4, nullptr, 0, 0, SRCCOPY)) << "S without a source";
   EXPECT_FALSE(BitBlt(destination.Dc(), 0, 0, 4, 4, nullptr, 0, 0, 0xB8074A));
-  EXPECT_TRUE(BitBlt(destination.Dc(), 1, 1, 2, 2, nullptr, 0, 0, BLACKNESS)) << "no source needed";
+  EXPECT_TRUE(BitBlt(destination.Dc(), 1, 1, 2, 2, nullptr, -5, -5, BLACKNESS)) << "no source needed";
   EXPECT_EQ(destination.Picture(),
             "....\n"
             ".##.\n"

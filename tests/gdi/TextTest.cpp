@@ -192,28 +192,23 @@ TEST(Text, EscapementTurnsTheBaselineCounterClockwise) {
   TTextDc level(200, 200, Logfont(-20));
   const SIZE extent = level.Extent("Hamburg");
   const TEXTMETRICA metrics = level.Metrics();
-  {
-    TTextDc up(200, 200, Logfont(-20, "DejaVu Sans", 900));
-    SetTextAlign(up.Dc(), TA_BASELINE);
-    SetBkMode(up.Dc(), TRANSPARENT);
-    ASSERT_TRUE(TextOutA(up.Dc(), x, y, "Hamburg", 7));
-    const RECT ink = up.Ink();
-    EXPECT_NEAR(ink.bottom, y, 2) << "runs up from the reference point";
-    EXPECT_NEAR(ink.top, y - extent.cx, 3);
-    EXPECT_LE(ink.right, x + metrics.tmDescent + 1) << "the letters stand left of the baseline";
-    EXPECT_GE(ink.left, x - metrics.tmAscent - 1);
-  }
-  {
-    TTextDc left(200, 200, Logfont(-20, "DejaVu Sans", 1800));
-    SetTextAlign(left.Dc(), TA_BASELINE);
-    SetBkMode(left.Dc(), TRANSPARENT);
-    ASSERT_TRUE(TextOutA(left.Dc(), x, y, "Hamburg", 7));
-    const RECT ink = left.Ink();
-    EXPECT_NEAR(ink.right, x, 2) << "runs left from the reference point";
-    EXPECT_NEAR(ink.left, x - extent.cx, 3);
-    EXPECT_GE(ink.top, y - metrics.tmDescent - 1) << "the letters hang below the baseline";
-    EXPECT_LE(ink.bottom, y + metrics.tmAscent + 1);
-  }
+  const auto inkTurned = [&](int32_t escapement) {
+    TTextDc dc(200, 200, Logfont(-20, "DejaVu Sans", escapement));
+    SetTextAlign(dc.Dc(), TA_BASELINE);
+    SetBkMode(dc.Dc(), TRANSPARENT);
+    EXPECT_TRUE(TextOutA(dc.Dc(), x, y, "Hamburg", 7));
+    return dc.Ink();
+  };
+  const RECT up = inkTurned(900);
+  EXPECT_NEAR(up.bottom, y, 2) << "runs up from the reference point";
+  EXPECT_NEAR(up.top, y - extent.cx, 3);
+  EXPECT_LE(up.right, x + metrics.tmDescent + 1) << "the letters stand left of the baseline";
+  EXPECT_GE(up.left, x - metrics.tmAscent - 1);
+  const RECT left = inkTurned(1800);
+  EXPECT_NEAR(left.right, x, 2) << "runs left from the reference point";
+  EXPECT_NEAR(left.left, x - extent.cx, 3);
+  EXPECT_GE(left.top, y - metrics.tmDescent - 1) << "the letters hang below the baseline";
+  EXPECT_LE(left.bottom, y + metrics.tmAscent + 1);
 }
 
 TEST(Text, OpaqueWhitensTheCellTransparentKeepsWhatIsNotInk) {
