@@ -209,6 +209,18 @@ class ITransform : public IApiObject {
 
 /* ---- Drawing: bitmap wrapper exception (mt::MtException) ---- */
 
+namespace mt {
+/* A drawing call inside the library that failed, thrown by value: code 0
+ * and the message "can't create dc" or "can't create bitmap". */
+class MtException {
+ public:
+  MtException(int code, std::string message);
+  virtual ~MtException();
+  int code;
+  std::string message;
+};
+}  // namespace mt
+
 /* ---- Drawing: sign library (IPgm) ---- */
 #endif
 
