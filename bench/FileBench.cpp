@@ -1,8 +1,7 @@
 // Sequential writing and reading of 1 GiB in 100-byte records through the
 // window classes (TFileWriter64, TFileReader64), beside plain write(2) and
-// read(2) of the same bytes,
-// once in blocks of 1 MiB (the argument 1048500, a whole number of records)
-// and once a call per record (the argument 100). The read benchmarks read
+// read(2) of the same bytes, once in blocks of 1 MiB (the argument 1048500, a
+// whole number of records) and once a call per record (the argument 100). The read benchmarks read
 // one file from the page cache; every file is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -62,30 +62,30 @@ class ReaderCut : public ::testing::TestWithParam<TChange> {
   TTestFolder FFolder;
 };
 
-TEST_P(ReaderCut, BinarySpatialReaderThrowsItsError) {
-  const std::string name = FFolder / "lines.bspatial";
+// Writes kRecords line records; answers how many records a reader of the
+// file reads across the change, and what it threw.
+template <class Writer, class Reader>
+int ReadLinesAcross(TChange change, const std::string& name, std::string& thrown) {
   const int counts[] = {kVertices};
   {
-    TBinarySpatialWriter writer(name.c_str());
+    Writer writer(name.c_str());
     for (int i = 1; i <= kRecords; ++i) writer.AddRecord(i, 2, counts, Line().data(), 1, nullptr);
   }
-  TBinarySpatialReader64 reader(name.c_str());
+  Reader reader(name.c_str());
+  return ReadAcross(change, name, [&] { return reader.Next(); }, thrown);
+}
+
+TEST_P(ReaderCut, BinarySpatialReaderThrowsItsError) {
   std::string thrown;
-  const int read = ReadAcross(GetParam(), name, [&] { return reader.Next(); }, thrown);
+  const int read =
+      ReadLinesAcross<TBinarySpatialWriter, TBinarySpatialReader64>(GetParam(), FFolder / "lines.bspatial", thrown);
   EXPECT_EQ(thrown, "error in bspatial file");
   EXPECT_LT(read, kRecords);
 }
 
 TEST_P(ReaderCut, TextSpatialReaderEndsWithoutASignal) {
-  const std::string name = FFolder / "lines.spatial";
-  const int counts[] = {kVertices};
-  {
-    TSpatialWriter writer(name.c_str());
-    for (int i = 1; i <= kRecords; ++i) writer.AddRecord(i, 2, counts, Line().data(), 1, nullptr);
-  }
-  TSpatialReader reader(name.c_str());
   std::string thrown;
-  const int read = ReadAcross(GetParam(), name, [&] { return reader.Next(); }, thrown);
+  const int read = ReadLinesAcross<TSpatialWriter, TSpatialReader>(GetParam(), FFolder / "lines.spatial", thrown);
   EXPECT_LT(read, kRecords);
 }
 

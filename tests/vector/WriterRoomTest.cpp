@@ -38,27 +38,26 @@ class WriterRoom : public ::testing::TestWithParam<TRoomEnd> {
   TSmallDisk FDisk{GetParam(), kRoom};
 };
 
-TEST_P(WriterRoom, BinarySpatialKeepsEveryAcknowledgedRecord) {
-  const std::string name = FDisk / "lines.bspatial";
+// Writes line records until the room runs out; answers the positions of the
+// records acknowledged.
+template <class Writer>
+std::vector<int64_t> WriteLinesUntilFull(const std::string& name) {
   const int counts[] = {kVertices};
   std::vector<int64_t> positions;
-  {
-    TBinarySpatialWriter writer(name.c_str());
-    for (int i = 0;; ++i) {
-      try {
-        positions.push_back(writer.AddRecord(i + 1, 2, counts, LineOf(i).data(), 1, nullptr));
-      } catch (const char* text) {
-        EXPECT_STREQ(text, "can't write file");
-        break;
-      }
+  Writer writer(name.c_str());
+  for (int i = 0;; ++i) {
+    try {
+      positions.push_back(writer.AddRecord(i + 1, 2, counts, LineOf(i).data(), 1, nullptr));
+    } catch (const char* text) {
+      EXPECT_STREQ(text, "can't write file");
+      return positions;
     }
   }
-  ASSERT_GT(positions.size(), 1000u);
-  const std::string bytes = ReadBytes(name);
-  ASSERT_EQ(bytes.size(), 48 + positions.size() * (52 + 4 + 16 * kVertices));
-  EXPECT_EQ(LoadLE<uint64_t>(bytes.data()), bytes.size());
-  EXPECT_EQ(LoadLE<uint64_t>(bytes.data() + 8), positions.size());
-  TBinarySpatialReader64 reader(name.c_str());
+}
+
+template <class Reader>
+void ExpectLines(const std::string& name, const std::vector<int64_t>& positions) {
+  Reader reader(name.c_str());
   for (size_t i = 0; i < positions.size(); ++i) {
     ASSERT_TRUE(reader.Next()) << i;
     ASSERT_EQ(reader.GetId(), int(i + 1));
@@ -68,33 +67,25 @@ TEST_P(WriterRoom, BinarySpatialKeepsEveryAcknowledgedRecord) {
   EXPECT_FALSE(reader.Next());
 }
 
+TEST_P(WriterRoom, BinarySpatialKeepsEveryAcknowledgedRecord) {
+  const std::string name = FDisk / "lines.bspatial";
+  const std::vector<int64_t> positions = WriteLinesUntilFull<TBinarySpatialWriter>(name);
+  ASSERT_GT(positions.size(), 1000u);
+  const std::string bytes = ReadBytes(name);
+  ASSERT_EQ(bytes.size(), 48 + positions.size() * (52 + 4 + 16 * kVertices));
+  EXPECT_EQ(LoadLE<uint64_t>(bytes.data()), bytes.size());
+  EXPECT_EQ(LoadLE<uint64_t>(bytes.data() + 8), positions.size());
+  ExpectLines<TBinarySpatialReader64>(name, positions);
+}
+
 TEST_P(WriterRoom, TextSpatialKeepsEveryAcknowledgedRecord) {
   const std::string name = FDisk / "lines.spatial";
-  const int counts[] = {kVertices};
-  std::vector<int64_t> positions;
-  {
-    TSpatialWriter writer(name.c_str());
-    for (int i = 0;; ++i) {
-      try {
-        positions.push_back(writer.AddRecord(i + 1, 2, counts, LineOf(i).data(), 1, nullptr));
-      } catch (const char* text) {
-        EXPECT_STREQ(text, "can't write file");
-        break;
-      }
-    }
-  }
+  const std::vector<int64_t> positions = WriteLinesUntilFull<TSpatialWriter>(name);
   ASSERT_GT(positions.size(), 1000u);
   const std::string bytes = ReadBytes(name);
   EXPECT_EQ(bytes.find('\0'), std::string::npos);
   EXPECT_EQ(bytes.substr(bytes.size() - 4), "\r\n\r\n");
-  TSpatialReader reader(name.c_str());
-  for (size_t i = 0; i < positions.size(); ++i) {
-    ASSERT_TRUE(reader.Next()) << i;
-    ASSERT_EQ(reader.GetId(), int(i + 1));
-    ASSERT_EQ(reader.GetPosition(), positions[i]);
-    ASSERT_EQ(std::vector<double>(reader.GetMetric(), reader.GetMetric() + 2 * kVertices), LineOf(int(i)));
-  }
-  EXPECT_FALSE(reader.Next());
+  ExpectLines<TSpatialReader>(name, positions);
 }
 
 // The attributes of record i: a name and two numbers that tell it apart.
