@@ -713,11 +713,8 @@ bool WriteRasterBound(const char* fileName, int width, int height, const double*
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
-#ifdef __cplusplus
-class ITransform;
-#else
+#ifndef __cplusplus
 typedef struct IRaster IRaster;
-typedef struct ITransform ITransform;
 #endif
 /* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
  * tile file[, name]": two opposite corners in degrees and the tile's file
