@@ -204,6 +204,56 @@ class ITransform : public IApiObject {
 /* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
 
 /* ---- Rasters: palettes and height histograms (IPalette, IDemHistogramm) ---- */
+class IRasterView;
+
+/* Turns rows of raster cells into rows of a 24-bit bitmap. Map writes n
+ * pixels of 3 bytes in the order blue, green, red, one a cell of cellSize
+ * bytes (16-bit cells little-endian), and answers n; it answers 0 and writes
+ * nothing for a cell size the palette cannot convert. SetColor and GetColor
+ * exchange 3 bytes red, green, blue and answer false for an index outside
+ * 0..Count()-1 or a null colour. */
+class IPalette : public IApiObject {
+ public:
+  virtual int Map(uint8_t* dst, const void* cells, int cellSize, int n) = 0;
+  virtual int Count() = 0;
+  virtual bool SetColor(int i, const uint8_t* rgb) = 0;
+  virtual bool GetColor(uint8_t* rgb, int i) = 0;
+
+ protected:
+  ~IPalette() = default;
+};
+
+/* One record of a height histogram and of the histogram file: a 16-bit cell
+ * value and how many cells hold it (10 bytes, packed). */
+#pragma pack(push, 1)
+struct SHORTHISTORECORD {
+  int16_t value;
+  int64_t count;
+};
+#pragma pack(pop)
+
+/* How many cells hold each 16-bit value, in records ascending by the value
+ * taken as unsigned, and the lowest and highest true height among them (the
+ * values below 9998; 9998 counts as height 0; 9999 on a new histogram and
+ * after a fill without a true height). The fills answer whether a true height
+ * was counted; FromRasterView counts the visible part of the window that the
+ * view's last Prepare read with the same w, h, x, y and scale. GetRecords
+ * answers null without records; its records stay valid until the next fill
+ * or Load. Load keeps the minimum and maximum. */
+class IDemHistogramm : public IApiObject {
+ public:
+  virtual bool FromRasterView(IRasterView* view, int w, int h, int x, int y, int scale) = 0;
+  virtual bool FromValues(const uint16_t* values, int n) = 0;
+  virtual int16_t GetMin() = 0;
+  virtual int16_t GetMax() = 0;
+  virtual SHORTHISTORECORD* GetRecords() = 0;
+  virtual int GetCount() = 0;
+  virtual bool Save(const char* fileName) = 0;
+  virtual bool Load(const char* fileName) = 0;
+
+ protected:
+  ~IDemHistogramm() = default;
+};
 
 /* ---- Rasters: raster view (IRasterView) ---- */
 
@@ -748,6 +798,49 @@ bool IsRaster(const char* fileName);
 int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 /* ---- Rasters: palettes and height histograms ---- */
+#ifndef __cplusplus
+typedef struct IRaster IRaster;
+typedef struct IPalette IPalette;
+typedef struct IDemHistogramm IDemHistogramm;
+#endif
+/* Every function here catches every failure and answers null or false.
+ * Objects come with the count 0: take a reference with AddRef, or destroy
+ * them with one Release. Colours are 3 bytes red, green, blue. A palette file
+ * is "palette_", its length 24 + 3n (64-bit), n (64-bit, 0..65536) and n
+ * colours; a histogram file is "_hstgrmm", its length 20 + 10k (64-bit), the
+ * 32-bit value 2 and k SHORTHISTORECORDs. A height palette has one entry for
+ * each 16-bit cell value taken as unsigned. */
+
+/* A palette read from a palette file, or a height palette with the grey ramp
+ * of a histogram file; a null name gives a palette without entries. */
+IPalette* LoadPalette(const char* fileName);
+IPalette* DemHistogramm2Palette(const char* fileName);
+/* A height palette with the grey ramp of the n cell values. */
+IPalette* DemValues2Palette(const uint16_t* heights, int n);
+/* n entries (0..65536) from rgb, or black when rgb is null. */
+IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);
+/* Write a palette file; the file is left untouched when the entries cannot
+ * be had (n outside 0..65536, a null rgb with n above 0). */
+bool SavePaletteRgb(const char* fileName, const uint8_t* rgb, int n);
+bool SavePalette(const char* fileName, IPalette* palette);
+/* Writes the histogram file of every cell of every present tile of a raster
+ * of 16-bit cells (the padding of edge tiles included); false for another
+ * cell size. */
+bool BuildRasterHistogramm(const char* fileName, IRaster* raster);
+IDemHistogramm* CreateDemHistogramm(void);
+/* A height palette over minimum..maximum: grey ramp weighted by the
+ * histogram's counts (every height once without one); a null colour takes
+ * its default: below black, above white, 9998 blue, 0 green, 9999 red,
+ * 10000 and up violet. */
+IPalette* DemHisto2LimitedPalette(IDemHistogramm* histogram, int16_t minimum, const uint8_t* belowColor,
+                                  int16_t maximum, const uint8_t* aboveColor, const uint8_t* zeroMarkColor,
+                                  const uint8_t* zeroColor, const uint8_t* noDataColor, const uint8_t* specialColor);
+/* A height palette whose range minimum..maximum is black, for the client to
+ * colour with SetColor; below black, above white. The histogram, the zero
+ * colour and the three trailing words are not used. */
+IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int16_t maximum,
+                                 const uint8_t* zeroMarkColor, const uint8_t* zeroColor, const uint8_t* noDataColor,
+                                 const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
 
