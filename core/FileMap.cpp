@@ -1,22 +1,44 @@
 #include "core/FileMap.h"
 
+#include <sys/stat.h>
+
 #include "core/WindowUnit.h"
 
 TFileMap::TFileMap(const char* name, uint32_t initialSize)
     : FFile(os::FileHandle::OpenOrCreate(name)), FStep(static_cast<uint32_t>(WindowUnit(1000000))) {
-  uint64_t size;
-  if (!FFile || !FFile.Size(size) || size > UINT32_MAX) throw "can't open file";
-  FSize = static_cast<uint32_t>(size);
-  if (FSize == 0) {
-    SetSize(initialSize);
-  } else {
-    Fit();
-  }
+  MapExisting();
+  if (FSize == 0) SetSize(initialSize);
+}
+
+TFileMap::TFileMap(const char* name, TExisting)
+    : FFile(os::FileHandle::OpenReadWrite(name)), FStep(static_cast<uint32_t>(WindowUnit(1000000))) {
+  MapExisting();
 }
 
 TFileMap::~TFileMap() {
   FView.Unmap();
-  FFile.SetEnd(FSize);
+  CutTo(FSize);
+}
+
+// A file of the right length is left alone: an open and close that changed
+// nothing does not even touch its times.
+bool TFileMap::CutTo(uint32_t n) const {
+  uint64_t length;
+  return (FFile.Size(length) && length == n) || FFile.SetEnd(n);
+}
+
+void TFileMap::MapExisting() {
+  uint64_t size;
+  if (!FFile || !FFile.Size(size) || size > UINT32_MAX) throw "can't open file";
+  FSize = static_cast<uint32_t>(size);
+  if (FSize != 0) Fit();
+}
+
+bool TFileMap::HeldAt(const char* name) const {
+  struct stat held;
+  struct stat named;
+  return name && ::fstat(FFile.Descriptor(), &held) == 0 && ::lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
+         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
 
 void TFileMap::SetSize(uint32_t n) {
@@ -37,7 +59,7 @@ void TFileMap::Fit() {
   if (FCapacity == FSize) return;
   FView.Unmap();
   FCapacity = FSize;
-  if (!FFile.SetEnd(FSize)) throw "can't map file";
+  if (!CutTo(FSize)) throw "can't map file";
   MapWhole();
 }
 

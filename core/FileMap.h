@@ -1,13 +1,21 @@
 // TFileMap: a whole file mapped for reading and writing, opened (or created
-// empty) at construction. Its logical size may grow past the mapping, which
-// then grows in steps of the window unit of 1,000,000 bytes with the blocks
-// reserved; on destruction the file is cut to the logical size.
+// empty) at construction; the open-existing mode never creates a file. Its
+// logical size may grow past the mapping, which then grows in steps of the
+// window unit of 1,000,000 bytes with the blocks reserved; on destruction the
+// file is cut to the logical size when its length differs, so a map that
+// neither grew nor shrank leaves its file's length alone.
 //
 // The constructor throws "can't open file" when the file cannot be opened or
-// created for writing (a folder, a file without a write permission bit) or
-// holds 4 GiB or more (sizes are 32-bit). SetSize and Fit throw "can't map
-// file" when the mapping cannot be made; the map is then only fit to be
-// destroyed. A new file with initial size 0 stays unmapped (null view).
+// created for writing (a folder, a file without a write permission bit, in
+// the open-existing mode also a missing file) or holds 4 GiB or more (sizes
+// are 32-bit). SetSize and Fit throw "can't map file" when the mapping cannot
+// be made; the map is then only fit to be destroyed. An empty file, and a new
+// file with initial size 0, stay unmapped (null view).
+//
+// The mapping is shared: every other view and reader of the file sees a write
+// at once. A file cut shorter underneath (by another process) is outside what
+// a shared mapping survives: touching the pages past its new end kills the
+// process, so a mapped file must not be cut while a TFileMap holds it.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +26,9 @@
 class TFileMap {
  public:
   TFileMap(const char* name, uint32_t initialSize);
+  // The open-existing mode: an existing file, mapped whole.
+  struct TExisting {};
+  TFileMap(const char* name, TExisting);
   TFileMap(const TFileMap&) = delete;
   TFileMap& operator=(const TFileMap&) = delete;
   virtual ~TFileMap();
@@ -33,8 +44,16 @@ class TFileMap {
   char* View() const { return FView.Data(); }
   uint32_t Size() const { return FSize; }
   uint32_t Capacity() const { return FCapacity; }
+  // Whether name itself, not through a symbolic link, is the regular file
+  // this map holds (same device and inode): only then may that name be
+  // removed on the map's behalf.
+  bool HeldAt(const char* name) const;
 
  private:
+  // Takes the open file's length as the logical size, mapping it whole.
+  void MapExisting();
+  // Makes the file n bytes long unless it is already; false on failure.
+  bool CutTo(uint32_t n) const;
   // Maps the first FCapacity bytes of the file; throws "can't map file".
   void MapWhole();
 

@@ -1,14 +1,91 @@
 // Exports of the rasters, terrain and drawing subsystem, one section a family.
 #include "exports/Export.h"
 #include "include/velmapi.h"
+#include "raster/RasterFile.h"
+#include "raster/RunLength.h"
+
+#include "raster/Taraster.h"
 
 // ---- Raster file functions ----
+// Thin: the raster file functions answer their own failures.
+VELM_EXPORT(bool, CreateRaster,
+            (const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+             int dataOffset)) {
+  return raster::CreateRaster(fileName, width, height, tileWidth, tileHeight, cellSize, dataOffset);
+}
+VELM_EXPORT(int, ReadRasterHead, (const char* fileName, void* buf, int size)) {
+  return raster::ReadRasterHead(fileName, buf, size);
+}
+VELM_EXPORT(int, WriteRasterHead, (const char* fileName, const void* buf, int size)) {
+  return raster::WriteRasterHead(fileName, buf, size);
+}
+VELM_EXPORT(int, TileCount, (int tileSize, int n)) { return raster::TileCount(tileSize, n); }
+VELM_EXPORT(int, RleCompress, (void* dst, const void* src, int srcLen, int cellSize)) {
+  return int(raster::RleCompress(dst, src, srcLen, cellSize));
+}
+VELM_EXPORT(bool, RleDecompress, (void* dst, int dstLen, const void* src, int srcLen, int cellSize)) {
+  return raster::RleDecompress(dst, dstLen, src, srcLen, cellSize);
+}
 
 // ---- Transforms and corner files ----
+#include "raster/CornerFile.h"
+#include "raster/Itrans.h"
+#include "raster/Itranso.h"
+
+namespace {
+
+// A new transform of the model fitted to the pairs; null for any failure.
+template <class TModel>
+ITransform* FitTransform(const double* to, const double* from, int n) {
+  VELM_GUARDED(nullptr, return new TModel(to, from, n);)
+}
+
+// A new transform of the model fitted to the pairs of a corner file; null
+// for any failure.
+template <class TModel>
+ITransform* LoadTransform(const char* fileName, bool geo) {
+  VELM_GUARDED(nullptr, TCornerPairs pairs; if (!LoadCornerPairs(fileName, geo, pairs)) return nullptr;
+               return FitTransform<TModel>(pairs.to, pairs.from, pairs.count);)
+}
+
+}  // namespace
+
+VELM_EXPORT(ITransform*, CreateAffineTransform, (const double* to, const double* from, int n)) {
+  return FitTransform<itrans::TTransform>(to, from, n);
+}
+
+VELM_EXPORT(ITransform*, CreateAffineTransformFromCooords, (ICoords * points)) {
+  VELM_GUARDED(nullptr, TCornerPairs pairs; if (!ReadCornerPairs(points, false, pairs)) return nullptr;
+               return FitTransform<itrans::TTransform>(pairs.to, pairs.from, pairs.count);)
+}
+
+VELM_EXPORT(ITransform*, LoadAffineTransform, (const char* fileName)) {
+  return LoadTransform<itrans::TTransform>(fileName, false);
+}
+
+VELM_EXPORT(ITransform*, LoadAffineTransformGeo, (const char* fileName)) {
+  return LoadTransform<itrans::TTransform>(fileName, true);
+}
+
+VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* from, int n)) {
+  return FitTransform<itranso::TTransform>(to, from, n);
+}
+
+VELM_EXPORT(ITransform*, LoadOrtoTransform, (const char* fileName)) {
+  return LoadTransform<itranso::TTransform>(fileName, false);
+}
+
+VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height, const double* bound)) {
+  return WriteCornerFile(fileName, width, height, bound);
+}
 
 // ---- Transformed rasters, height models, georeference ----
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
+
+VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
+  VELM_GUARDED(nullptr, return listName ? new TTaRaster(listName, readOnly) : nullptr;)
+}
 
 // ---- Palettes and height histograms ----
 

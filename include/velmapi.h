@@ -1,10 +1,50 @@
 /* velmapi: the client header of the map-data toolkit library.
  *
- * Every function below is exported under its name and, unless it is named
- * only with a leading underscore, again under "_" + its name. Handles are
- * opaque: make them with Create..., destroy them with Free... (a null handle
- * is ignored). Boolean results are one byte. Texts are zero-terminated 8-bit
- * strings in code page 1251. */
+ * Conventions:
+ *
+ * 1. Names. Every function below is exported under its name and, unless it
+ *    is named only with a leading underscore, again under "_" + its name.
+ *    Texts are zero-terminated 8-bit strings in code page 1251; boolean
+ *    results are one byte.
+ *
+ * 2. Handles. Each family's handle (HSPATIALREADER, HCLASSIFY, ...) points to
+ *    an incomplete struct of its own, so passing one family's handle to
+ *    another family's function does not compile. Make a handle with its
+ *    Create... (or Open...) function and destroy it with the matching Free...
+ *    (or Close...), which ignores a null handle. The interfaces (IRaster,
+ *    ITransform, ICoords, ...) are reference-counted: a factory answers an
+ *    object whose count is 0; take a reference with AddRef and drop it with
+ *    Release, which destroys the object at 0.
+ *
+ * 3. Guarded and thin functions. Guarded functions catch every failure and
+ *    answer their failure value, also for a null handle and impossible sizes:
+ *    the whole SR, SW, AR, AW and MP families, CreateCoords, CreateCS and
+ *    FreeCS, CreateSE, and the raster functions whose comment says so. Thin
+ *    functions check nothing: a null handle or pointer is the caller's error
+ *    (it crashes), and a failure inside passes out as an exception: the SI
+ *    and II64 indexes, ExecuteOsCommand, the CS, AT, FT, GT and RT families
+ *    apart from CreateCS and FreeCS, the SE family apart from CreateSE, and
+ *    the raster functions so marked. A C client must not pass null handles
+ *    to thin functions.
+ *
+ * 4. Failure values. A handle or interface result: null. A boolean: false.
+ *    A count or size: 0. A code or a geometry kind: -1. A record position
+ *    from the record appenders: a 64-bit -1. A height query: 9999.0. Text
+ *    getters say per family how they copy and what they answer.
+ *
+ * 5. Exceptions. The C++ interfaces' operations and the thin functions let
+ *    exceptions pass: message texts thrown as const char*, DataException
+ *    from the classification reader, mt::MtException from the drawing of
+ *    raster windows, and the standard containers' range and length errors.
+ *    A C client calls only guarded functions where a failure is possible, or
+ *    none of the thin ones with arguments that can fail.
+ *
+ * 6. Threads. The library starts no thread and takes no lock. One handle or
+ *    object is used by one thread at a time; separate handles are
+ *    independent, except that raster files opened by several objects (also in
+ *    other processes) share their cells through one shared mapping, with
+ *    nothing coordinating concurrent writers. The library keeps no global
+ *    state between calls. */
 #ifndef VELMAPI_H
 #define VELMAPI_H
 
@@ -14,6 +54,7 @@
 #endif
 
 #ifdef __cplusplus
+#include <cstddef>
 #include <string>
 
 /* Base of every reference-counted object of the library. A factory answers
@@ -63,7 +104,102 @@ class DataException {
 
 /* ---- Rasters: raster files (IRaster, RASTERHEAD, RASTERTILE) ---- */
 
+/* The head of a raster file, 264 bytes at its start, little-endian: the magic
+ * "_raster_", the file length as created, the head bytes in use (264 or more;
+ * the user area then runs on up to dataOffset), the grid in cells, the tile
+ * size in cells, the bytes a cell, and where the tiles are: a table of
+ * RASTERTILE records at tableOffset (dataOffset 0), or every tile raw, one
+ * after the other in row order from dataOffset (tableOffset 0). The user area
+ * is the caller's (WriteRasterHead); the library never reads it. */
+#pragma pack(push, 1)
+struct RASTERHEAD {
+  char magic[8];
+  int64_t fileLength;
+  int64_t headLength;
+  int64_t reserved;
+  int64_t width;
+  int64_t height;
+  int64_t tileWidth;
+  int64_t tileHeight;
+  int64_t cellSize;
+  int64_t tableOffset;
+  int64_t dataOffset;
+  uint8_t user[176];
+};
+
+/* One record of a raster file's tile table: where the tile is stored and in
+ * how many bytes. An offset of 0 or less or a size of 0: the tile is absent;
+ * a size equal to the tile's bytes: the tile is raw; any other size: the tile
+ * is coded (a 16-bit method 1, then runs as RleCompress writes them). */
+struct RASTERTILE {
+  int64_t offset;
+  uint32_t size;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(RASTERHEAD) == 264, "RASTERHEAD is 264 bytes on disk");
+static_assert(offsetof(RASTERHEAD, fileLength) == 8 && offsetof(RASTERHEAD, headLength) == 16 &&
+                  offsetof(RASTERHEAD, reserved) == 24 && offsetof(RASTERHEAD, width) == 32 &&
+                  offsetof(RASTERHEAD, height) == 40 && offsetof(RASTERHEAD, tileWidth) == 48 &&
+                  offsetof(RASTERHEAD, tileHeight) == 56 && offsetof(RASTERHEAD, cellSize) == 64 &&
+                  offsetof(RASTERHEAD, tableOffset) == 72 && offsetof(RASTERHEAD, dataOffset) == 80 &&
+                  offsetof(RASTERHEAD, user) == 88,
+              "RASTERHEAD field offsets");
+static_assert(sizeof(RASTERTILE) == 12 && offsetof(RASTERTILE, size) == 8, "RASTERTILE is 12 bytes on disk");
+
+/* A tiled raster: a grid of Width() x Height() cells of CellSize() bytes, cut
+ * into tiles of TileWidth() x TileHeight() cells. Positions are (column, row)
+ * from the top-left cell; tile positions count tiles the same way. A block
+ * travels in the caller's buffer row by row, w x CellSize() bytes a row.
+ *
+ * GetPixel and SetPixel answer whether the cell was copied. GetPixelBlock and
+ * SetPixelBlock answer whether any part of the block met a present tile; cells
+ * of the buffer outside the grid or in absent tiles are left alone, cells in
+ * the padding of an edge tile are copied like the others. GetTile answers the
+ * tile's cells row by row, valid until the next call on the same object, or
+ * null. Clone opens another object on the same data, null on failure. Nothing
+ * here throws; a read-only object refuses every write. */
+class IRaster : public IApiObject {
+ public:
+  virtual int Width() = 0;
+  virtual int Height() = 0;
+  virtual int TileWidth() = 0;
+  virtual int TileHeight() = 0;
+  virtual int CellSize() = 0;
+  virtual int64_t FileSize() = 0;
+  virtual bool GetPixel(int x, int y, void* out) = 0;
+  virtual bool SetPixel(int x, int y, const void* in) = 0;
+  virtual bool GetPixelBlock(int x, int y, int w, int h, void* dst) = 0;
+  virtual bool SetPixelBlock(int x, int y, int w, int h, const void* src) = 0;
+  virtual const void* GetTile(int tx, int ty) = 0;
+  virtual IRaster* Clone(bool readOnly) = 0;
+
+ protected:
+  ~IRaster() = default;
+};
+
 /* ---- Rasters: transforms (ITransform) ---- */
+/* A two-dimensional point transform, made by the transform factories. Point
+ * arrays hold n points as 2n doubles, x before y; out may be in, since every
+ * point is computed whole before it is stored. Forward and Inverse answer
+ * true for n <= 0 and false, writing nothing, for a null array with n > 0;
+ * Inverse also answers false when the transform cannot be inverted. Compute
+ * fits the transform so that each from point maps onto its to point; on
+ * failure it keeps the former coefficients and IsValid answers false. The
+ * Reserved slots answer 0. Clone answers a new transform (count 0) or null. */
+class ITransform : public IApiObject {
+ public:
+  virtual bool Forward(double* out, const double* in, int n) = 0;
+  virtual bool Inverse(double* out, const double* in, int n) = 0;
+  virtual bool Compute(const double* to, const double* from, int n) = 0;
+  virtual int Reserved1(int32_t unused) = 0;
+  virtual int Reserved2(int32_t unused) = 0;
+  virtual bool IsValid() = 0;
+  virtual ITransform* Clone() = 0;
+
+ protected:
+  ~ITransform() = default;
+};
 
 /* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
 
@@ -81,8 +217,8 @@ extern "C" {
 #endif
 
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
-typedef void* HSTRINGINDEX;
-typedef void* HINT64INDEX;
+typedef struct StringIndexHandle* HSTRINGINDEX;
+typedef struct Int64IndexHandle* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
@@ -140,8 +276,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * the record appenders; a null handle or a null pointer the function would
  * write through is a failure. Pointers handed out stay valid until the next
  * function that reads a record on the same handle. */
-typedef void* HSPATIALREADER;
-typedef void* HSPATIALWRITER;
+typedef struct SpatialReaderHandle* HSPATIALREADER;
+typedef struct SpatialWriterHandle* HSPATIALWRITER;
 
 /* What _GetIndexRecordSR fills in: the current record's Local3D, then the
  * links and the bound (minX, minY, maxX, maxY) of its index entry. The four
@@ -243,8 +379,8 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
  * fit; they answer true when they copied (a non-null buffer and a size that
  * fits an int). Attribute indexes run from 0 to GetAttributeCountAR - 1;
  * GetAttributeAR of a text file takes -1 for the class code. */
-typedef void* HATTRIBUTEREADER;
-typedef void* HATTRIBUTEWRITER;
+typedef struct AttributeReaderHandle* HATTRIBUTEREADER;
+typedef struct AttributeWriterHandle* HATTRIBUTEWRITER;
 
 /* Null when the attribute file cannot be opened or is refused. */
 HATTRIBUTEREADER CreateAR(const char* fileName);
@@ -298,7 +434,7 @@ void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes
  * both fit (the text is shorter than size); otherwise, and after a failure,
  * they answer false, and they set buffer[0] to 0 after a failure when buffer
  * is not null and size is at least 1. */
-typedef void* HMAPPASSPORT;
+typedef struct MapPassportHandle* HMAPPASSPORT;
 
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
@@ -340,7 +476,7 @@ bool AddAttributeMP(HMAPPASSPORT mp, const char* name, const char* value);
  * line (tokens separated by '.', ',', ';', tab, CR and LF) as a decimal
  * integer. CreateSE answers null on failure; LoadSE and SaveSE answer false;
  * the other functions do not test their handle. */
-typedef void* HSELECTION;
+typedef struct SelectionHandle* HSELECTION;
 
 HSELECTION CreateSE(void);
 void FreeSE(HSELECTION se);
@@ -368,11 +504,11 @@ bool SaveSE(HSELECTION se, const char* fileName);
  * after a shorter text, no terminator when the text fills the buffer; they
  * answer 1, or 0 for a null buffer (nothing written). Results declared int are
  * whole 0 or 1 where they answer yes or no; results declared bool are one byte. */
-typedef void* HCLASSIFY;
-typedef void* HATTRIBUTE;
-typedef void* HFEATURE;
-typedef void* HGROUP;
-typedef void* HGRAPH;
+typedef struct ClassifyHandle* HCLASSIFY;
+typedef struct AttributeHandle* HATTRIBUTE;
+typedef struct FeatureHandle* HFEATURE;
+typedef struct GroupHandle* HGROUP;
+typedef struct GraphHandle* HGRAPH;
 
 HCLASSIFY CreateCS(void);
 void FreeCS(HCLASSIFY cs);
@@ -506,12 +642,101 @@ double GetMaxScaleRT(HGRAPH rt);
 void SetMaxScaleRT(HGRAPH rt, double scale);
 
 /* ---- Rasters: raster file functions ---- */
+/* Raster files (RASTERHEAD): none of these throws; every one answers 0 or
+ * false for a null pointer, a negative length or a size below one cell.
+ *
+ * CreateRaster makes a new file (never over an existing one) in the
+ * sequential layout: data offset the larger of 264 and dataOffset, length
+ * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
+ * zeros. It refuses any grid a raster object would refuse, and removes a file
+ * it could not finish (a full disk, a file-size limit).
+ * ReadRasterHead reads size (264 or more) bytes of the file's start into buf
+ * and answers the head's headLength; 0 for a missing file, one shorter than
+ * size, or one without "_raster_".
+ * WriteRasterHead sets headLength to size and copies bytes 88 to size - 1 of
+ * buf into the head; answers size, or 0 when the head would reach the tiles
+ * (past dataOffset, a non-zero tableOffset or the file's length).
+ * TileCount answers the tiles of tileSize cells that n cells need.
+ * RleCompress codes srcLen bytes of cells into runs (a 16-bit count, then the
+ * cell) in dst, which has room for srcLen bytes; answers their length, or 0
+ * when that would not be shorter. RleDecompress answers whether the runs gave
+ * exactly dstLen bytes; it never writes past dstLen nor reads past srcLen. */
+bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+                  int dataOffset);
+int ReadRasterHead(const char* fileName, void* buf, int size);
+int WriteRasterHead(const char* fileName, const void* buf, int size);
+int TileCount(int tileSize, int n);
+int RleCompress(void* dst, const void* src, int srcLen, int cellSize);
+bool RleDecompress(void* dst, int dstLen, const void* src, int srcLen, int cellSize);
 
 /* ---- Rasters: transforms and corner files ---- */
+#ifndef __cplusplus
+typedef struct ITransform ITransform;
+#endif
+/* Transform factories. Each answers a new transform with count 0 (take it
+ * over with AddRef, destroy it with one Release) or null.
+ * CreateAffineTransform fits X = c0 x + c1 y + c2, Y = d0 x + d1 y + d2 to n
+ * point pairs by least squares; null for a null array, fewer than three
+ * pairs, a value that is not finite, or from points on one line.
+ * The table and file factories read the first ten rows (at least three) of a
+ * table of dimension 4 or more: values 2 and 3 are the from point (cell
+ * column and row), values 0 and 1 the to point (world x and y; the Geo
+ * variant reads world y, world x). Every failure answers null.
+ * CreateOrtoTransform and LoadOrtoTransform (similarity model) answer null. */
+ITransform* CreateAffineTransform(const double* to, const double* from, int n);
+ITransform* CreateAffineTransformFromCooords(ICoords* points);
+ITransform* LoadAffineTransform(const char* fileName);
+ITransform* LoadAffineTransformGeo(const char* fileName);
+ITransform* CreateOrtoTransform(const double* to, const double* from, int n);
+ITransform* LoadOrtoTransform(const char* fileName);
+
+/* Writes the corner file of a raster of width x height cells covering bound
+ * (minimum x, minimum y, maximum x, maximum y), replacing the file: four rows
+ * "world x, world y, column, row" for the centres of the corner cells, top
+ * left, top right, bottom right, bottom left. False, writing nothing, for a
+ * null name or bound, a width or height below 1 or a bound value that is not
+ * finite; false when the file cannot be written. */
+bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
+#ifdef __cplusplus
+class ITransform;
+#else
+typedef struct IRaster IRaster;
+typedef struct ITransform ITransform;
+#endif
+/* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
+ * tile file[, name]": two opposite corners in degrees and the tile's file
+ * without extension, relative to the list's folder unless it starts with '/'
+ * ('\' counts as '/'). The group is one raster of 2-byte cells, north up,
+ * each tile giving its first dimension - 1 rows and columns to one cell of a
+ * one-degree grid; one tile is cached, and changes reach its file when
+ * another tile is read and when the raster is released.
+ *
+ * OpenTawsesRaster: the group as a raster (count 0), null when the list
+ * cannot be read, holds no records or its first tile cannot be opened.
+ * WriteTawsesBound: writes the group's corner file, the list's name with the
+ * extension ".corners"; false on any failure. LoadTawsTransform: the group's
+ * transform from cells (column, row) to world points, cell (c, r) lying at
+ * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
+ * null on any failure. */
+IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
+bool WriteTawsesBound(const char* listName);
+ITransform* LoadTawsTransform(const char* listName);
+
+/* OpenRaster: the name as a raster file, else as a tile list (viewMB is the
+ * raster file's view size in MiB); count 0, null when it is neither.
+ * IsRaster: whether the name is a raster file proper (a tile list is not).
+ * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
+ * answers its headLength; for a tile list it writes a head in the same
+ * layout describing the group (sequential layout, 2-byte cells, headLength
+ * 264) into bytes 0 to 136 and answers 264. 0 for size below 264, for a name
+ * that cannot be opened and for one that is neither. */
+IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
+bool IsRaster(const char* fileName);
+int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 /* ---- Rasters: palettes and height histograms ---- */
 

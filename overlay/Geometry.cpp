@@ -1,7 +1,9 @@
 #include "overlay/Geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 double PolarAngle(double dx, double dy) {
@@ -39,18 +41,22 @@ RingPosition PointInRingByAngle(const TAttrVertex* ring, int32_t n, double px, d
 
 RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, double py) {
   if (!ring || n < 1) return RingOutside;
-  const TDoublePoint p{px, py};
-  const TDoublePoint r{RayEndX, py};
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    const TAttrVertex& v = ring[i - 1];
-    const TAttrVertex& w = ring[i < n ? i : 0];
-    if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) continue;
-    if (v.y == py) return RingUndecided;
-    if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RingUndecided;
-    if (px < std::min(v.x, w.x) || SegmentsIntersect({v.x, v.y}, {w.x, w.y}, p, r)) ++count;
+    const RayEdgeAnswer answer = RayAgainstEdge(ring[i - 1], ring[i < n ? i : 0], px, py);
+    if (answer == RayUndecided) return RingUndecided;
+    if (answer == RayCrosses) ++count;
   }
   return count % 2 == 1 ? RingInside : RingOutside;
+}
+
+RayEdgeAnswer RayAgainstEdge(const TAttrVertex& v, const TAttrVertex& w, double px, double py) {
+  if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
+  if (v.y == py) return RayUndecided;
+  if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RayUndecided;
+  if (px < std::min(v.x, w.x) || SegmentsIntersect({v.x, v.y}, {w.x, w.y}, {px, py}, {RayEndX, py}))
+    return RayCrosses;
+  return RayMisses;
 }
 
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py) {
@@ -60,6 +66,23 @@ RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double p
 
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
   return PointInRing(ring, n, px, py) >= RingOnBoundary;
+}
+
+TRingBox RingBox(const TAttrVertex* ring, int32_t n) {
+  if (!ring || n < 1) return TRingBox{{0, 0, 0, 0}, false};
+  TRingBox made{{ring[0].x, ring[0].y, ring[0].x, ring[0].y}, true};
+  for (int32_t i = 0; i < n; ++i) {
+    made.finite = made.finite && std::isfinite(ring[i].x) && std::isfinite(ring[i].y);
+    made.box.xmin = std::min(made.box.xmin, ring[i].x);
+    made.box.ymin = std::min(made.box.ymin, ring[i].y);
+    made.box.xmax = std::max(made.box.xmax, ring[i].x);
+    made.box.ymax = std::max(made.box.ymax, ring[i].y);
+  }
+  return made;
+}
+
+bool RayMissesBox(const TRingBox& box, double px, double py) {
+  return box.finite && (py < box.box.ymin || py > box.box.ymax || px > box.box.xmax);
 }
 
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
@@ -132,4 +155,144 @@ bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const T
                          const TDoublePoint& q2) {
   return std::max(p1.x, p2.x) >= std::min(q1.x, q2.x) && std::min(p1.x, p2.x) <= std::max(q1.x, q2.x) &&
          std::max(p1.y, p2.y) >= std::min(q1.y, q2.y) && std::min(p1.y, p2.y) <= std::max(q1.y, q2.y);
+}
+
+void TPointLocator::Build(const TAttrMetric& poly) {
+  FPoly = &poly;
+  FPlain = false;
+  FEdges.clear();
+  const TAttrVertex* v = poly.Vertices();
+  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
+    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
+      FPlain = true;
+      return;
+    }
+  }
+  int64_t start = 0;
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    const int32_t n = poly.RingSize(k);
+    if (start + n > poly.VertexCount()) break;
+    for (int32_t i = 0; i < n; ++i) {
+      const TAttrVertex& from = v[start + i];
+      const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
+      FEdges.push_back(TEdge{k, int32_t(start + i), int32_t(start + (i + 1 < n ? i + 1 : 0)), std::min(from.y, to.y),
+                             std::max(from.y, to.y)});
+    }
+    start += n;
+  }
+  double yMax = -std::numeric_limits<double>::infinity();
+  FYMin = std::numeric_limits<double>::infinity();
+  FXMin = FYMin;
+  FXMax = yMax;
+  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
+    FXMin = std::min(FXMin, v[i].x);
+    FXMax = std::max(FXMax, v[i].x);
+    FYMin = std::min(FYMin, v[i].y);
+    yMax = std::max(yMax, v[i].y);
+  }
+  FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
+  FBandHeight = yMax > FYMin ? (yMax - FYMin) / FBands : 1;
+  FillTree();
+}
+
+int32_t TPointLocator::Band(double y) const {
+  return int32_t(std::clamp(std::floor((y - FYMin) / FBandHeight), 0.0, double(FBands - 1)));
+}
+
+template <class Visit>
+void TPointLocator::ForEachCover(int32_t first, int32_t last, Visit visit) const {
+  for (int32_t low = first + FBands, high = last + FBands + 1; low < high; low >>= 1, high >>= 1) {
+    if (low & 1) visit(low++);
+    if (high & 1) visit(--high);
+  }
+}
+
+void TPointLocator::FillTree() {
+  FStarts.assign(size_t(FBands) * 2 + 1, 0);
+  for (const TEdge& e : FEdges) ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { ++FStarts[size_t(node) + 1]; });
+  for (size_t j = 1; j < FStarts.size(); ++j) FStarts[j] += FStarts[j - 1];
+  FEntries.resize(size_t(FStarts.back()));
+  std::vector<int32_t> filled(FStarts.begin(), FStarts.end() - 1);
+  for (int32_t number = 0; number < int32_t(FEdges.size()); ++number) {
+    const TEdge& e = FEdges[size_t(number)];
+    ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { FEntries[size_t(filled[size_t(node)]++)] = number; });
+  }
+}
+
+// The edges whose y-range meets [py - reach, py + reach], each once, ascending
+// when the poly-polygon has holes (which are taken in order).
+void TPointLocator::FindNear(double py, double reach) const {
+  FNear.clear();
+  const double low = py - reach;
+  const double high = py + reach;
+  const int32_t first = Band(low);
+  const int32_t last = Band(high);
+  for (int32_t band = first; band <= last; ++band) {
+    for (int32_t node = band + FBands; node >= 1; node >>= 1) {
+      for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
+        const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
+        if (e.yLow <= high && e.yHigh >= low) FNear.push_back(FEntries[size_t(k)]);
+      }
+    }
+  }
+  if (last > first || FPoly->RingCount() > 1) std::sort(FNear.begin(), FNear.end());
+  if (last > first) FNear.erase(std::unique(FNear.begin(), FNear.end()), FNear.end());
+}
+
+RingPosition TPointLocator::RingOf(const int32_t* edges, size_t count, double px, double py) const {
+  const TAttrVertex* v = FPoly->Vertices();
+  int32_t crossings = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const TEdge& e = FEdges[size_t(edges[i])];
+    const RayEdgeAnswer answer = RayAgainstEdge(v[e.from], v[e.to], px, py);
+    if (answer == RayUndecided) return RingByAngle(edges, count, px, py);
+    if (answer == RayCrosses) ++crossings;
+  }
+  return crossings % 2 == 1 ? RingInside : RingOutside;
+}
+
+// PointInRingByAngle sums the turns of all edges; each turn is its raw
+// difference of directions plus a whole turn where the edge passes the +x
+// direction, and the raw differences sum to nothing round a ring. So the sum
+// is far from 0 exactly when those passes do not cancel, and only edges near
+// the point's y can pass it or turn by exactly half a turn.
+RingPosition TPointLocator::RingByAngle(const int32_t* edges, size_t count, double px, double py) const {
+  const TAttrVertex* v = FPoly->Vertices();
+  int32_t passes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const TEdge& e = FEdges[size_t(edges[i])];
+    const double from = PolarAngle(v[e.from].x - px, v[e.from].y - py);
+    const double to = PolarAngle(v[e.to].x - px, v[e.to].y - py);
+    if (AngleDiff(from, to) == 180) return RingOnBoundary;
+    const double raw = to - from;
+    passes += raw < -180 ? 1 : raw > 180 ? -1 : 0;
+  }
+  return passes != 0 ? RingInside : RingOutside;
+}
+
+RingPosition TPointLocator::Locate(double px, double py) const {
+  if (!FPoly || FPoly->VertexCount() < 1) return RingOutside;
+  if (FPlain || !std::isfinite(px) || !std::isfinite(py)) return PointInPolyPolygon(*FPoly, px, py);
+  const double reach = std::max(std::fabs(px - FXMin), std::fabs(px - FXMax)) * 0x1p-40;
+  FindNear(py, reach);
+  // Ring by ring, in order, as PointInPolyPolygon takes them; a ring with no
+  // edge near lies wholly above or below the point, which is outside it.
+  bool outerInside = false;
+  for (size_t i = 0; i < FNear.size();) {
+    const int32_t ring = FEdges[size_t(FNear[i])].ring;
+    size_t end = i;
+    while (end < FNear.size() && FEdges[size_t(FNear[end])].ring == ring) ++end;
+    if (ring == 1) {
+      const RingPosition outer = RingOf(&FNear[i], end - i, px, py);
+      if (outer != RingInside || FPoly->RingCount() == 1) return outer;
+      outerInside = true;
+    } else {
+      if (!outerInside) return RingOutside;
+      const RingPosition hole = RingOf(&FNear[i], end - i, px, py);
+      if (hole == RingOnBoundary) return RingOnBoundary;
+      if (hole == RingInside) return RingOutside;
+    }
+    i = end;
+  }
+  return outerInside ? RingInside : RingOutside;
 }

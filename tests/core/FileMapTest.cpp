@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/FileMap.h"
@@ -101,6 +102,48 @@ TEST_F(FileMap, CannotOpenAFolderAnUnwritableFileOrFourGibibytes) {
   }
   EXPECT_EQ(ReadBytes(locked), "keep");
   EXPECT_EQ(FileLength(big), 4294967296u);
+}
+
+TEST_F(FileMap, OpenExistingMapsAFileWholeAndLeavesItsLengthAndTimesAlone) {
+  WriteBytes(name, "tile bytes");
+  struct stat before;
+  ASSERT_EQ(stat(name.c_str(), &before), 0);
+  {
+    TFileMap map(name.c_str(), TFileMap::TExisting{});
+    EXPECT_EQ(map.Size(), 10u);
+    EXPECT_EQ(map.Capacity(), 10u);
+    EXPECT_EQ(std::string(map.View(), 10), "tile bytes");
+  }
+  struct stat after;
+  ASSERT_EQ(stat(name.c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(ReadBytes(name), "tile bytes");
+}
+
+TEST_F(FileMap, OpenExistingNeverCreatesAFileAndLeavesAnEmptyOneUnmapped) {
+  EXPECT_EQ(ThrownText([&] { TFileMap map(name.c_str(), TFileMap::TExisting{}); }), "can't open file");
+  EXPECT_FALSE(std::filesystem::exists(name));
+  WriteBytes(name, "");
+  TFileMap map(name.c_str(), TFileMap::TExisting{});
+  EXPECT_EQ(map.Size(), 0u);
+  EXPECT_EQ(map.View(), nullptr);
+}
+
+TEST_F(FileMap, IsHeldAtItsOwnNameOnlyNotThroughALinkOrAnotherFile) {
+  WriteBytes(name, "x");
+  const std::string link = folder / "link.bin";
+  const std::string other = folder / "other.bin";
+  ASSERT_EQ(symlink(name.c_str(), link.c_str()), 0);
+  WriteBytes(other, "x");
+  TFileMap map(name.c_str(), TFileMap::TExisting{});
+  EXPECT_TRUE(map.HeldAt(name.c_str()));
+  EXPECT_FALSE(map.HeldAt(link.c_str()));
+  EXPECT_FALSE(map.HeldAt(other.c_str()));
+  EXPECT_FALSE(map.HeldAt((folder / "missing.bin").c_str()));
+  TFileMap throughLink(link.c_str(), TFileMap::TExisting{});
+  EXPECT_TRUE(throughLink.HeldAt(name.c_str()));
+  EXPECT_FALSE(throughLink.HeldAt(link.c_str()));
 }
 
 }  // namespace

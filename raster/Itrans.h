@@ -1,0 +1,58 @@
+// The affine transform X = c0 x + c1 y + c2, Y = d0 x + d1 y + d2, fitted by
+// least squares to point pairs. The coefficients are held in long double
+// (80-bit extended precision with g++ on x86_64): the fit sums squares of
+// world coordinates in the millions, which double cannot carry exactly.
+//
+// A fit fails, keeping the former coefficients and clearing the valid flag,
+// for a null array, fewer than three pairs, a value that is not finite, or
+// from points that lie on one line within rounding. Forward never looks at
+// the valid flag; Inverse refuses a linear part that cannot be inverted.
+#pragma once
+
+#include <cstdint>
+
+#include "core/ObjectModel.h"
+
+namespace itrans {
+
+// Maps n points of in into out (2n doubles each), computing every point
+// whole before storing it so that out may be in. False, nothing written, for
+// a null array with n > 0; true for n <= 0.
+template <class TMap>
+bool MapPoints(double* out, const double* in, int n, TMap map) {
+  if (n <= 0) return true;
+  if (!out || !in) return false;
+  for (int i = 0; i < n; ++i) {
+    double point[2];
+    map(in[2 * i], in[2 * i + 1], point);
+    out[2 * i] = point[0];
+    out[2 * i + 1] = point[1];
+  }
+  return true;
+}
+
+class TTransform : public TApiObject<ITransform> {
+ public:
+  // Fits the transform to the pairs; throws "can't compute affine coeffs"
+  // when the fit fails.
+  TTransform(const double* to, const double* from, int n);
+  // Valid when all six are finite and the linear part can be inverted.
+  TTransform(double c0, double c1, double c2, double d0, double d1, double d2);
+
+  bool Forward(double* out, const double* in, int n) override;
+  bool Inverse(double* out, const double* in, int n) override;
+  bool Compute(const double* to, const double* from, int n) override;
+  int Reserved1(int32_t unused) override;
+  int Reserved2(int32_t unused) override;
+  bool IsValid() override;
+  // A transform made from the coefficients rounded to doubles; null when
+  // memory runs out.
+  ITransform* Clone() override;
+  ~TTransform() override = default;
+
+ private:
+  long double c0 = 0, c1 = 0, c2 = 0, d0 = 0, d1 = 0, d2 = 0;
+  bool FValid = false;
+};
+
+}  // namespace itrans

@@ -1,0 +1,87 @@
+// TTawsMap: one existing elevation tile (".taws") mapped whole for reading
+// and writing through TFileMap. The file is a 140-byte TAWSHEADER followed by
+// dimension x dimension signed 16-bit heights, row-major, row 0 the northern
+// and column 0 the western edge, all little-endian.
+//
+// The constructor refuses, and throws:
+//   "can't open file"   a file that cannot be opened for reading and writing
+//                       (a folder, a link to one, no write permission bit,
+//                       a missing folder);
+//   "Can't open file"   no file in an existing folder (nothing is created),
+//                       or an empty one,
+//                       which is removed only when the path itself is that
+//                       empty regular file;
+//   "can't map file"    a mapping that cannot be made;
+//   "wrong file format" a file shorter than the header, whose fileSize is not
+//                       its length, whose dimension is below 2 or whose grid
+//                       does not fill the file exactly; the file is left as
+//                       it was.
+// Destruction calls UpdateMinMax, which writes the header's height range only
+// when it changed, so a tile that was only read stays unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/FileMap.h"
+#include "core/ObjectModel.h"
+
+struct TAWSDATE {
+  int32_t day;
+  int32_t month;
+  int32_t year;
+};
+
+// The tile's header as stored; read and written through LoadLE/StoreLE at
+// these offsets. Of it the system reads fileSize and dimension and writes the
+// height range; every other field is carried unchanged.
+struct TAWSHEADER {
+  uint32_t version;
+  char name[32];
+  uint32_t fileSize;
+  uint32_t fileSize2;
+  uint32_t reserved1;
+  TAWSDATE date1;
+  TAWSDATE date2;
+  int32_t north;
+  int32_t west;
+  int32_t south;
+  int32_t east;
+  uint32_t reserved2;
+  uint8_t reserved3[32];
+  int32_t dimension;
+  int32_t dimension2;
+  int32_t minHeight;
+  int32_t maxHeight;
+};
+static_assert(sizeof(TAWSHEADER) == 140);
+static_assert(offsetof(TAWSHEADER, fileSize) == 36 && offsetof(TAWSHEADER, date1) == 48 &&
+              offsetof(TAWSHEADER, north) == 72 && offsetof(TAWSHEADER, east) == 84 &&
+              offsetof(TAWSHEADER, reserved3) == 92 && offsetof(TAWSHEADER, dimension) == 124 &&
+              offsetof(TAWSHEADER, minHeight) == 132 && offsetof(TAWSHEADER, maxHeight) == 136);
+
+class TTawsMap {
+ public:
+  explicit TTawsMap(const char* path);
+  TTawsMap(const TTawsMap&) = delete;
+  TTawsMap& operator=(const TTawsMap&) = delete;
+  virtual ~TTawsMap();
+
+  // Sets the header's minHeight and maxHeight to the lowest and highest
+  // height of the grid (9998 counting as 0, 9998 and above skipped), both
+  // 9999 when it holds none; stores them only when they differ.
+  void UpdateMinMax();
+
+  // Cells per side, at least 2.
+  int32_t dimension = 0;
+  // The first byte of the grid inside the mapping: dimension x dimension
+  // cells of 2 bytes; writes change the file.
+  char* grid = nullptr;
+  const std::string path;
+
+ private:
+  char* Header() const { return fileMap->View(); }
+
+  TPtr<TFileMap> fileMap;
+};
