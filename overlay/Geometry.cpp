@@ -193,12 +193,14 @@ void TPointLocator::Build(const TAttrMetric& poly) {
     yMax = std::max(yMax, v[i].y);
   }
   FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
-  FBandHeight = yMax > FYMin ? (yMax - FYMin) / FBands : 1;
+  FBandsPerUnit = yMax > FYMin ? FBands / (yMax - FYMin) : 1;
   FillTree();
 }
 
 int32_t TPointLocator::Band(double y) const {
-  return int32_t(std::clamp(std::floor((y - FYMin) / FBandHeight), 0.0, double(FBands - 1)));
+  // Any rule that keeps the order of y serves: an edge meets the bands from
+  // that of its lowest to that of its highest y.
+  return int32_t(std::clamp(std::floor((y - FYMin) * FBandsPerUnit), 0.0, double(FBands - 1)));
 }
 
 template <class Visit>

@@ -122,7 +122,7 @@ class TPointLocator {
   std::vector<int32_t> FStarts;   // node j lists FEntries[FStarts[j]] up to FStarts[j + 1]
   std::vector<int32_t> FEntries;  // edge numbers, ascending within a node
   double FYMin = 0;
-  double FBandHeight = 1;
+  double FBandsPerUnit = 1;  // bands per unit of y
   double FXMin = 0;
   double FXMax = 0;
   mutable std::vector<int32_t> FNear;

@@ -308,8 +308,9 @@ void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point
 void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, TCrossingRecordList* records) {
   const TIntersectEdge& e1 = *pair.e1;
   const TIntersectEdge& e2 = *pair.e2;
-  const int64_t id1 = std::llround(e1.id);
-  const int64_t id2 = std::llround(e2.id);
+  // Ids are filed from int32 values (AddEdge), so the conversion is exact.
+  const int64_t id1 = int64_t(e1.id);
+  const int64_t id2 = int64_t(e2.id);
   if ((mode == 1 && id1 != id2) || (mode >= 2 && id1 == id2)) return;
   const TDoublePoint p1 = Point(e1.from);
   const TDoublePoint p2 = Point(e1.to);
