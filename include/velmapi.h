@@ -81,6 +81,9 @@ extern "C" {
 #endif
 
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
+/* Keys are exact byte strings or 64-bit values; an insert keeps the value of
+ * a key already present. Find, insert and delete take constant expected time
+ * (hash tables keyed per process); no operation shows an order of keys. */
 typedef void* HSTRINGINDEX;
 typedef void* HINT64INDEX;
 
