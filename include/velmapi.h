@@ -279,14 +279,11 @@ extern "C" {
 #endif
 
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
-typedef struct StringIndexHandle* HSTRINGINDEX;
-typedef struct Int64IndexHandle* HINT64INDEX;
-
 /* Keys are exact byte strings or 64-bit values; an insert keeps the value of
  * a key already present. Find, insert and delete take constant expected time
  * (hash tables keyed per process); no operation shows an order of keys. */
-typedef void* HSTRINGINDEX;
-typedef void* HINT64INDEX;
+typedef struct StringIndexHandle* HSTRINGINDEX;
+typedef struct Int64IndexHandle* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
