@@ -1,10 +1,13 @@
 #include "core/FileReader.h"
 
-TFileReader::TFileReader(const char* name) : FFile(os::FileHandle::OpenRead(name)) {
+#include "platform/os/FileHandle.h"
+
+TFileReader::TFileReader(const char* name) {
+  const os::FileHandle file = os::FileHandle::OpenRead(name);
   uint64_t size;
-  if (!FFile || !FFile.Size(size) || size > UINT32_MAX) throw "can't open file";
+  if (!file || !file.Size(size) || size > UINT32_MAX) throw "can't open file";
+  if (size == 0) return;
+  FView = std::make_unique_for_overwrite<char[]>(size);
+  if (!file.ReadAt(0, FView.get(), size)) throw "can't map file";
   FSize = static_cast<uint32_t>(size);
-  if (FSize == 0) return;
-  FView = os::MappedView::Map(FFile, 0, FSize, os::ViewAccess::Read);
-  if (!FView) throw "can't map file";
 }

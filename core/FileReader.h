@@ -1,14 +1,14 @@
-// TFileReader: an existing file mapped whole, read-only, from construction to
-// destruction. The constructor throws "can't open file" when the file is
+// TFileReader: an existing file read whole into memory the reader owns, from
+// construction to destruction; a file changed or cut afterwards does not
+// touch it. The constructor throws "can't open file" when the file is
 // missing, is no regular file, cannot be opened for reading or holds 4 GiB or
-// more (sizes are 32-bit), and "can't map file" when a file that is not empty
-// cannot be mapped. An empty file has size 0 and a null view.
+// more (sizes are 32-bit), and "can't map file" when the bytes of a file that
+// is not empty cannot be read (it was cut while being read, or the system
+// reports an error). An empty file has size 0 and a null view.
 #pragma once
 
 #include <cstdint>
-
-#include "platform/os/FileHandle.h"
-#include "platform/os/MappedView.h"
+#include <memory>
 
 class TFileReader {
  public:
@@ -18,11 +18,10 @@ class TFileReader {
   virtual ~TFileReader() = default;
 
   // The first byte of the file's image; null when the file is empty.
-  const char* View() const { return FView.Data(); }
+  const char* View() const { return FView.get(); }
   uint32_t Size() const { return FSize; }
 
  private:
-  os::FileHandle FFile;
-  os::MappedView FView;
+  std::unique_ptr<char[]> FView;
   uint32_t FSize = 0;
 };

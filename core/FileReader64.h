@@ -1,16 +1,19 @@
-// TFileReader64: an existing file read through a sliding read-only window,
-// with 64-bit positions. The constructor throws "can't open file" when the
-// file is missing, is no regular file or cannot be opened for reading.
+// TFileReader64: an existing file read through a sliding window, with 64-bit
+// positions. The constructor throws "can't open file" when the file is
+// missing, is no regular file or cannot be opened for reading.
 //
-// One window is mapped at a time; a range inside it costs no system call. A
-// window never reaches past the end of the file as it was when opened, so the
-// file must not be cut while the reader lives. An empty file has no window.
+// The window is a buffer the reader owns and reuses, filled with pread; a
+// range inside it costs no system call. A window never reaches past the end
+// of the file as it was when opened. A file cut or rewritten underneath is no
+// danger: a read that meets the cut takes the file's new size, so a cut file
+// reads as a file that ends there, and bytes past it fail (null or false).
+// An empty file has no window.
 #pragma once
 
 #include <cstdint>
 
+#include "core/WindowBuffer.h"
 #include "platform/os/FileHandle.h"
-#include "platform/os/MappedView.h"
 
 class TFileReader64 {
  public:
@@ -21,14 +24,14 @@ class TFileReader64 {
   virtual ~TFileReader64() = default;
 
   // The len bytes at pos, or null when they pass the end of the file or
-  // cannot be mapped. Valid until the next Get or ReadLine on this object.
+  // cannot be read. Valid until the next Get or ReadLine on this object.
   const char* Get(uint64_t pos, uint32_t len);
   // Makes [pos, pos + len) readable through the window.
   bool MapRange(uint64_t pos, uint32_t len);
 
   uint64_t FileSize() const { return FFileSize; }
-  uint64_t WindowStart() const { return FWindowStart; }
-  uint64_t WindowSize() const { return FView.Length(); }
+  uint64_t WindowStart() const { return FWindow.Start(); }
+  uint64_t WindowSize() const { return FWindow.Size(); }
 
  protected:
   // Up to len bytes at pos, len shortened to what the current window holds
@@ -39,7 +42,6 @@ class TFileReader64 {
  private:
   os::FileHandle FFile;
   uint64_t FFileSize = 0;
-  os::MappedView FView;
-  uint64_t FWindowStart = 0;
+  TWindowBuffer FWindow;
   uint64_t FWindowUnit;
 };

@@ -1,18 +1,25 @@
-// TFileWriter64: a new file written through a sliding writable window, with
-// 64-bit positions. The constructor removes a file of that name and creates
-// it anew, throwing "can't open file" when either fails (a folder or a file
-// without a write permission bit under the name cannot be removed).
+// TFileWriter64: a new file written through a sliding window, with 64-bit
+// positions. The constructor removes a file of that name and creates it anew,
+// throwing "can't open file" when either fails (a folder or a file without a
+// write permission bit under the name cannot be removed).
 //
-// The file is grown in window units, each growth reserving the disk blocks,
-// so a full disk makes Write answer false; once a growth has failed every
-// later write fails too. On destruction the file is cut at the highest end of
-// any range a write asked for (a file never written ends up empty).
+// The window is a buffer the writer owns and reuses; its bytes go to the file
+// with pwrite when the window moves and on destruction. A window that moves
+// back over bytes written before reads them back first.
+//
+// The file is grown in window units, each growth reserving the disk blocks
+// before the write that needs them is acknowledged: a full disk or a file
+// size limit makes that Write answer false, never a later write-out. A failed
+// growth is final (every later write that needs growth fails too); writes
+// inside the space already reserved still succeed. On destruction the file is
+// cut at the highest end any acknowledged write reached (a file never written
+// ends up empty).
 #pragma once
 
 #include <cstdint>
 
+#include "core/WindowBuffer.h"
 #include "platform/os/FileHandle.h"
-#include "platform/os/MappedView.h"
 
 class TFileWriter64 {
  public:
@@ -24,24 +31,37 @@ class TFileWriter64 {
 
   // Copies len bytes to the position and moves the position past them. False,
   // with nothing written and the position kept, when data is null, the range
-  // passes the largest possible file or cannot be mapped.
+  // passes the largest possible file, its space cannot be reserved or the
+  // window cannot be moved.
   bool Write(const void* data, uint32_t len);
   // Any position is accepted; a write after the end leaves zeros between.
   void SetPos(uint64_t pos) { FPosition = pos; }
   uint64_t GetPos() const { return FPosition; }
-  // Makes [pos, pos + len) writable through the window.
+  // Makes [pos, pos + len) writable through the window, its space reserved.
   bool MapRange(uint64_t pos, uint32_t len);
+  // Drops every byte written at or after end, so the file ends there, and
+  // moves the position there: what writers use to take back the part of a
+  // record they could not finish. Nothing happens when end is past the end.
+  void Truncate(uint64_t end);
 
-  uint64_t WindowStart() const { return FWindowStart; }
-  uint64_t WindowSize() const { return FView.Length(); }
+  uint64_t WindowStart() const { return FWindow.Start(); }
+  uint64_t WindowSize() const { return FWindow.Size(); }
 
  private:
+  // Reserves the file's blocks up to the unit boundary past end.
+  bool Reserve(uint64_t end);
+  // Writes the changed bytes of the window to the file.
+  bool WriteOut();
+
   os::FileHandle FFile;
-  bool FGrowthFailed = false;  // every later write fails
-  uint64_t FEnd = 0;           // the file is cut here on close
-  uint64_t FMappingSize = 0;
-  os::MappedView FView;
-  uint64_t FWindowStart = 0;
+  bool FGrowthFailed = false;  // no later growth is tried
+  bool FWriteOutFailed = false;  // acknowledged bytes were lost: every later write fails
+  uint64_t FEnd = 0;       // the highest end of an acknowledged write; the file is cut here
+  uint64_t FReserved = 0;  // the file's length, every block reserved
+  uint64_t FStored = 0;    // the file holds zeros from here on, outside the window
+  TWindowBuffer FWindow;
+  uint64_t FDirtyFrom = 0;  // [FDirtyFrom, FDirtyTo): changed since the window was written out
+  uint64_t FDirtyTo = 0;
   uint64_t FWindowUnit;
   uint64_t FPosition = 0;
 };

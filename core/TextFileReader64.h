@@ -25,6 +25,10 @@ class TTextFileReader64 : public TFileReader64 {
   bool ReadLine(std::string& line);
 
  private:
+  // The size as it stands now: a read that meets a cut makes it smaller.
+  auto Size() const {
+    return [this] { return FileSize(); };
+  }
   auto AtHand() {
     return [this](uint64_t pos, uint64_t& len) { return GetAtHand(pos, len); };
   }

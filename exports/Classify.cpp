@@ -13,11 +13,11 @@
 
 namespace {
 
-TClassify* AsClassify(HCLASSIFY cs) { return static_cast<TClassify*>(cs); }
-TAttribute* AsAttribute(HATTRIBUTE at) { return static_cast<TAttribute*>(at); }
-TFeature* AsFeature(HFEATURE ft) { return static_cast<TFeature*>(ft); }
-TGroup* AsGroup(HGROUP gt) { return static_cast<TGroup*>(gt); }
-TGraph* AsGraph(HGRAPH rt) { return static_cast<TGraph*>(rt); }
+TClassify* AsClassify(HCLASSIFY cs) { return FromHandle<TClassify>(cs); }
+TAttribute* AsAttribute(HATTRIBUTE at) { return FromHandle<TAttribute>(at); }
+TFeature* AsFeature(HFEATURE ft) { return FromHandle<TFeature>(ft); }
+TGroup* AsGroup(HGROUP gt) { return FromHandle<TGroup>(gt); }
+TGraph* AsGraph(HGRAPH rt) { return FromHandle<TGraph>(rt); }
 
 // The client's buffer size; one beyond the int range claims the most an int
 // can say.
@@ -42,7 +42,7 @@ int CopyOut(const std::string& text, char* buffer, unsigned size) {
 
 // The dictionary
 
-VELM_EXPORT(HCLASSIFY, CreateCS, (void)) { VELM_GUARDED(nullptr, return new TClassify;) }
+VELM_EXPORT(HCLASSIFY, CreateCS, (void)) { VELM_GUARDED(nullptr, return ToHandle<HCLASSIFY>(new TClassify);) }
 VELM_EXPORT(void, FreeCS, (HCLASSIFY cs)) {
   try {
     delete AsClassify(cs);
@@ -63,7 +63,7 @@ VELM_EXPORT(bool, SaveFileCS, (HCLASSIFY cs, const char* fileName)) { return AsC
   VELM_EXPORT(int, Get##Kind##CountCS, (HCLASSIFY cs)) { return AsClassify(cs)->Get##Kind##Count(); } \
   VELM_TEXT_AT(HCLASSIFY, AsClassify, Get##Kind##IdCS, Get##Kind##Id)                               \
   VELM_EXPORT(Handle, Get##Kind##CS, (HCLASSIFY cs, const char* id)) {                              \
-    return AsClassify(cs)->Get##Kind(id);                                                           \
+    return ToHandle<Handle>(AsClassify(cs)->Get##Kind(id));                                         \
   }                                                                                                 \
   VELM_EXPORT(RenameResult, Rename##Kind##CS, (HCLASSIFY cs, const char* oldId, const char* newId)) { \
     return RenameResult(AsClassify(cs)->Rename##Kind(oldId, newId));                                \

@@ -8,11 +8,11 @@
 #include "include/velmapi.h"
 
 namespace {
-TStringIndex* AsStringIndex(HSTRINGINDEX index) { return static_cast<TStringIndex*>(index); }
-TInt64Index* AsInt64Index(HINT64INDEX index) { return static_cast<TInt64Index*>(index); }
+TStringIndex* AsStringIndex(HSTRINGINDEX index) { return FromHandle<TStringIndex>(index); }
+TInt64Index* AsInt64Index(HINT64INDEX index) { return FromHandle<TInt64Index>(index); }
 }  // namespace
 
-VELM_EXPORT(HSTRINGINDEX, CreateSI, (void)) { return new TStringIndex; }
+VELM_EXPORT(HSTRINGINDEX, CreateSI, (void)) { return ToHandle<HSTRINGINDEX>(new TStringIndex); }
 VELM_EXPORT(void, FreeSI, (HSTRINGINDEX index)) { delete AsStringIndex(index); }
 VELM_EXPORT(bool, InsertSI, (HSTRINGINDEX index, const char* key, int value)) {
   return AsStringIndex(index)->Insert(key, value);
@@ -24,7 +24,7 @@ VELM_EXPORT(int, CountSI, (HSTRINGINDEX index)) { return AsStringIndex(index)->C
 VELM_EXPORT(void, DeleteSI, (HSTRINGINDEX index, const char* key)) { AsStringIndex(index)->Delete(key); }
 VELM_EXPORT(void, ClearSI, (HSTRINGINDEX index)) { AsStringIndex(index)->Clear(); }
 
-VELM_EXPORT(HINT64INDEX, CreateII64, (void)) { return new TInt64Index; }
+VELM_EXPORT(HINT64INDEX, CreateII64, (void)) { return ToHandle<HINT64INDEX>(new TInt64Index); }
 VELM_EXPORT(void, FreeII64, (HINT64INDEX index)) { delete AsInt64Index(index); }
 VELM_EXPORT(bool, InsertII64, (HINT64INDEX index, uint64_t key, int value)) {
   return AsInt64Index(index)->Insert(key, value);

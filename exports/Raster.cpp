@@ -1,8 +1,35 @@
 // Exports of the rasters, terrain and drawing subsystem, one section a family.
 #include "exports/Export.h"
 #include "include/velmapi.h"
+#include "raster/RasterFile.h"
+#include "raster/RunLength.h"
+
+
+#include <memory>
+
+#include "raster/DemPalette.h"
+#include "raster/Palette.h"
 
 // ---- Raster file functions ----
+// Thin: the raster file functions answer their own failures.
+VELM_EXPORT(bool, CreateRaster,
+            (const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+             int dataOffset)) {
+  return raster::CreateRaster(fileName, width, height, tileWidth, tileHeight, cellSize, dataOffset);
+}
+VELM_EXPORT(int, ReadRasterHead, (const char* fileName, void* buf, int size)) {
+  return raster::ReadRasterHead(fileName, buf, size);
+}
+VELM_EXPORT(int, WriteRasterHead, (const char* fileName, const void* buf, int size)) {
+  return raster::WriteRasterHead(fileName, buf, size);
+}
+VELM_EXPORT(int, TileCount, (int tileSize, int n)) { return raster::TileCount(tileSize, n); }
+VELM_EXPORT(int, RleCompress, (void* dst, const void* src, int srcLen, int cellSize)) {
+  return int(raster::RleCompress(dst, src, srcLen, cellSize));
+}
+VELM_EXPORT(bool, RleDecompress, (void* dst, int dstLen, const void* src, int srcLen, int cellSize)) {
+  return raster::RleDecompress(dst, dstLen, src, srcLen, cellSize);
+}
 
 // ---- Transforms and corner files ----
 #include "raster/CornerFile.h"
@@ -59,8 +86,95 @@ VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height
 // ---- Transformed rasters, height models, georeference ----
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
+#include "raster/OpenRaster.h"
+
+VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
+  return raster::OpenTawsesRaster(listName, readOnly);
+}
+VELM_EXPORT(bool, WriteTawsesBound, (const char* listName)) {
+  VELM_GUARDED(false, return listName && raster::WriteTawsesBound(listName);)
+}
+VELM_EXPORT(ITransform*, LoadTawsTransform, (const char* listName)) {
+  VELM_GUARDED(nullptr, return listName ? raster::LoadTawsTransform(listName) : nullptr;)
+}
+VELM_EXPORT(IRaster*, OpenRaster, (const char* fileName, int viewMB, bool readOnly)) {
+  return raster::OpenRaster(fileName, viewMB, readOnly);
+}
+VELM_EXPORT(bool, IsRaster, (const char* fileName)) { return raster::IsRaster(fileName); }
+VELM_EXPORT(int, ReadRasterHeadEx, (const char* fileName, void* buf, int size)) {
+  return raster::ReadRasterHeadEx(fileName, buf, size);
+}
 
 // ---- Palettes and height histograms ----
+namespace {
+
+// A new TPalette, made by fill; nothing is handed out when fill throws.
+template <class Fill>
+IPalette* NewPalette(Fill fill) {
+  auto palette = std::make_unique<TPalette>();
+  fill(*palette);
+  return palette.release();
+}
+
+IPalette* LoadPaletteFile(const char* fileName) {
+  return NewPalette([fileName](TPalette& palette) {
+    if (fileName) palette.LoadFile(fileName);
+  });
+}
+
+}  // namespace
+
+VELM_EXPORT(IPalette*, LoadPalette, (const char* fileName)) { VELM_GUARDED(nullptr, return LoadPaletteFile(fileName);) }
+
+VELM_EXPORT(IPalette*, DemHistogramm2Palette, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return LoadPaletteFile(fileName);)
+}
+
+VELM_EXPORT(IPalette*, DemValues2Palette, (const uint16_t* heights, int n)) {
+  VELM_GUARDED(nullptr, return NewPalette([=](TPalette& palette) { palette.FromHeights(heights, n); });)
+}
+
+VELM_EXPORT(IPalette*, BuildPaletteRgb, (const uint8_t* rgb, int n)) {
+  VELM_GUARDED(nullptr, return NewPalette([=](TPalette& palette) { palette.FromRgb(rgb, n); });)
+}
+
+VELM_EXPORT(bool, SavePaletteRgb, (const char* fileName, const uint8_t* rgb, int n)) {
+  VELM_GUARDED(false, return SavePaletteRgbFile(fileName, rgb, n);)
+}
+
+VELM_EXPORT(bool, SavePalette, (const char* fileName, IPalette* palette)) {
+  VELM_GUARDED(false, return SavePaletteFile(fileName, palette);)
+}
+
+VELM_EXPORT(bool, BuildRasterHistogramm, (const char* fileName, IRaster* raster)) {
+  VELM_GUARDED(false, return WriteRasterHistogramFile(fileName, raster);)
+}
+
+VELM_EXPORT(IPalette*, DemHisto2LimitedPalette,
+            (IDemHistogramm * histogram, int16_t minimum, const uint8_t* belowColor, int16_t maximum,
+             const uint8_t* aboveColor, const uint8_t* zeroMarkColor, const uint8_t* zeroColor,
+             const uint8_t* noDataColor, const uint8_t* specialColor)) {
+  TDemColors colors;
+  TDemColors::Take(colors.below, belowColor);
+  TDemColors::Take(colors.above, aboveColor);
+  TDemColors::Take(colors.zeroMark, zeroMarkColor);
+  TDemColors::Take(colors.zero, zeroColor);
+  TDemColors::Take(colors.noData, noDataColor);
+  TDemColors::Take(colors.special, specialColor);
+  VELM_GUARDED(nullptr, return NewLimitedDemPalette(histogram, minimum, maximum, colors);)
+}
+
+// The histogram, the zero colour and the three trailing words are not used:
+// the range stays black for the client to colour; below is black, above white.
+VELM_EXPORT(IPalette*, DemHisto2CustomPalette,
+            (IDemHistogramm*, int16_t minimum, int16_t maximum, const uint8_t* zeroMarkColor, const uint8_t*,
+             const uint8_t* noDataColor, const uint8_t* specialColor, int32_t, int32_t, int32_t)) {
+  TDemColors colors;
+  TDemColors::Take(colors.zeroMark, zeroMarkColor);
+  TDemColors::Take(colors.noData, noDataColor);
+  TDemColors::Take(colors.special, specialColor);
+  VELM_GUARDED(nullptr, return new TDemPalette(minimum, maximum, colors);)
+}
 
 // ---- Raster window operations and raster views ----
 

@@ -29,10 +29,10 @@ static_assert(offsetof(INDEXRECORD, rightFace) == 24 && offsetof(INDEXRECORD, re
 
 namespace {
 
-TSpatialReaderEx* AsSpatialReader(HSPATIALREADER sr) { return static_cast<TSpatialReaderEx*>(sr); }
-TSpatialWriterEx* AsSpatialWriter(HSPATIALWRITER sw) { return static_cast<TSpatialWriterEx*>(sw); }
-TAttributeReaderEx* AsAttributeReader(HATTRIBUTEREADER ar) { return static_cast<TAttributeReaderEx*>(ar); }
-TAttributeWriterEx* AsAttributeWriter(HATTRIBUTEWRITER aw) { return static_cast<TAttributeWriterEx*>(aw); }
+TSpatialReaderEx* AsSpatialReader(HSPATIALREADER sr) { return FromHandle<TSpatialReaderEx>(sr); }
+TSpatialWriterEx* AsSpatialWriter(HSPATIALWRITER sw) { return FromHandle<TSpatialWriterEx>(sw); }
+TAttributeReaderEx* AsAttributeReader(HATTRIBUTEREADER ar) { return FromHandle<TAttributeReaderEx>(ar); }
+TAttributeWriterEx* AsAttributeWriter(HATTRIBUTEWRITER aw) { return FromHandle<TAttributeWriterEx>(aw); }
 
 // Builds a facade on a dataset name of a Create... export.
 template <class Facade>
@@ -77,10 +77,10 @@ void CopyIndexRecord(const TSpatialReaderEx::TIndexRecord& from, INDEXRECORD& to
 // Spatial reader
 
 VELM_EXPORT(HSPATIALREADER, CreateSR, (const char* fileName)) {
-  VELM_GUARDED(nullptr, return OnDataset<TSpatialReaderEx>(fileName););
+  VELM_GUARDED(nullptr, return ToHandle<HSPATIALREADER>(OnDataset<TSpatialReaderEx>(fileName)););
 }
 VELM_EXPORT(HSPATIALREADER, CreateExSR, (const char* fileName, bool binary)) {
-  VELM_GUARDED(nullptr, return OnFile<TSpatialReaderEx>(fileName, binary););
+  VELM_GUARDED(nullptr, return ToHandle<HSPATIALREADER>(OnFile<TSpatialReaderEx>(fileName, binary)););
 }
 VELM_EXPORT(void, FreeSR, (HSPATIALREADER sr)) { VELM_GUARDED(, delete AsSpatialReader(sr);); }
 VELM_EXPORT(void, ResetSR, (HSPATIALREADER sr)) { VELM_ON_HANDLE(sr, AsSpatialReader, , Reset()); }
@@ -157,10 +157,10 @@ VELM_EXPORT_UNDERSCORE(int, GetEndPointSR, (HSPATIALREADER sr)) {
 // Spatial writer
 
 VELM_EXPORT(HSPATIALWRITER, CreateSW, (const char* fileName)) {
-  VELM_GUARDED(nullptr, return OnDataset<TSpatialWriterEx>(fileName););
+  VELM_GUARDED(nullptr, return ToHandle<HSPATIALWRITER>(OnDataset<TSpatialWriterEx>(fileName)););
 }
 VELM_EXPORT(HSPATIALWRITER, CreateExSW, (const char* fileName, bool binary)) {
-  VELM_GUARDED(nullptr, return OnFile<TSpatialWriterEx>(fileName, binary););
+  VELM_GUARDED(nullptr, return ToHandle<HSPATIALWRITER>(OnFile<TSpatialWriterEx>(fileName, binary)););
 }
 VELM_EXPORT(void, FreeSW, (HSPATIALWRITER sw)) { VELM_GUARDED(, delete AsSpatialWriter(sw);); }
 VELM_EXPORT(void, WriteBoundsSW, (HSPATIALWRITER)) {}
@@ -178,10 +178,10 @@ VELM_EXPORT(int64_t, AddRecord3DSW,
 // Attribute reader
 
 VELM_EXPORT(HATTRIBUTEREADER, CreateAR, (const char* fileName)) {
-  VELM_GUARDED(nullptr, return OnDataset<TAttributeReaderEx>(fileName););
+  VELM_GUARDED(nullptr, return ToHandle<HATTRIBUTEREADER>(OnDataset<TAttributeReaderEx>(fileName)););
 }
 VELM_EXPORT(HATTRIBUTEREADER, CreateExAR, (const char* fileName, bool binary)) {
-  VELM_GUARDED(nullptr, return OnFile<TAttributeReaderEx>(fileName, binary););
+  VELM_GUARDED(nullptr, return ToHandle<HATTRIBUTEREADER>(OnFile<TAttributeReaderEx>(fileName, binary)););
 }
 VELM_EXPORT(void, FreeAR, (HATTRIBUTEREADER ar)) { VELM_GUARDED(, delete AsAttributeReader(ar);); }
 VELM_EXPORT(void, ResetAR, (HATTRIBUTEREADER ar)) { VELM_ON_HANDLE(ar, AsAttributeReader, , Reset()); }
@@ -222,10 +222,10 @@ VELM_EXPORT(int, GetBlobAttributeAR, (HATTRIBUTEREADER ar, int i, void* buffer, 
 // Attribute writer
 
 VELM_EXPORT(HATTRIBUTEWRITER, CreateAW, (const char* fileName)) {
-  VELM_GUARDED(nullptr, return OnDataset<TAttributeWriterEx>(fileName););
+  VELM_GUARDED(nullptr, return ToHandle<HATTRIBUTEWRITER>(OnDataset<TAttributeWriterEx>(fileName)););
 }
 VELM_EXPORT(HATTRIBUTEWRITER, CreateExAW, (const char* fileName, bool binary)) {
-  VELM_GUARDED(nullptr, return OnFile<TAttributeWriterEx>(fileName, binary););
+  VELM_GUARDED(nullptr, return ToHandle<HATTRIBUTEWRITER>(OnFile<TAttributeWriterEx>(fileName, binary)););
 }
 VELM_EXPORT(void, FreeAW, (HATTRIBUTEWRITER aw)) { VELM_GUARDED(, delete AsAttributeWriter(aw);); }
 VELM_EXPORT(int64_t, AddRecordAW, (HATTRIBUTEWRITER aw, int id, int userId, const char* classCode)) {
@@ -254,7 +254,7 @@ namespace {
 
 velm::TMapPassport* AsPassport(HMAPPASSPORT mp) {
   if (!mp) throw "null handle";
-  return static_cast<velm::TMapPassport*>(mp);
+  return FromHandle<velm::TMapPassport>(mp);
 }
 
 const char* Text(const char* text) {
@@ -274,8 +274,8 @@ bool CopyPassportText(Get&& get, char* buffer, int size) {
 
 }  // namespace
 
-VELM_EXPORT(HMAPPASSPORT, CreateMP, (void)) { VELM_GUARDED(nullptr, return new velm::TMapPassport;); }
-VELM_EXPORT(void, FreeMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, delete static_cast<velm::TMapPassport*>(mp);); }
+VELM_EXPORT(HMAPPASSPORT, CreateMP, (void)) { VELM_GUARDED(nullptr, return ToHandle<HMAPPASSPORT>(new velm::TMapPassport);); }
+VELM_EXPORT(void, FreeMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, delete FromHandle<velm::TMapPassport>(mp);); }
 VELM_EXPORT(void, SaveMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, AsPassport(mp)->Save();); }
 VELM_EXPORT(bool, LoadMP, (HMAPPASSPORT mp, const char* path)) {
   VELM_GUARDED(false, return AsPassport(mp)->Load(Text(path)););
@@ -327,11 +327,11 @@ VELM_EXPORT(bool, AddAttributeMP, (HMAPPASSPORT mp, const char* name, const char
 
 namespace {
 
-velm::TSelection* AsSelection(HSELECTION se) { return static_cast<velm::TSelection*>(se); }
+velm::TSelection* AsSelection(HSELECTION se) { return FromHandle<velm::TSelection>(se); }
 
 }  // namespace
 
-VELM_EXPORT(HSELECTION, CreateSE, (void)) { VELM_GUARDED(nullptr, return new velm::TSelection;); }
+VELM_EXPORT(HSELECTION, CreateSE, (void)) { VELM_GUARDED(nullptr, return ToHandle<HSELECTION>(new velm::TSelection);); }
 VELM_EXPORT(void, FreeSE, (HSELECTION se)) { delete AsSelection(se); }
 VELM_EXPORT(bool, FindSE, (HSELECTION se, int id)) { return AsSelection(se)->Find(id); }
 VELM_EXPORT(void, EraseSE, (HSELECTION se, int id)) { AsSelection(se)->Erase(id); }

@@ -1,10 +1,50 @@
 /* velmapi: the client header of the map-data toolkit library.
  *
- * Every function below is exported under its name and, unless it is named
- * only with a leading underscore, again under "_" + its name. Handles are
- * opaque: make them with Create..., destroy them with Free... (a null handle
- * is ignored). Boolean results are one byte. Texts are zero-terminated 8-bit
- * strings in code page 1251. */
+ * Conventions:
+ *
+ * 1. Names. Every function below is exported under its name and, unless it
+ *    is named only with a leading underscore, again under "_" + its name.
+ *    Texts are zero-terminated 8-bit strings in code page 1251; boolean
+ *    results are one byte.
+ *
+ * 2. Handles. Each family's handle (HSPATIALREADER, HCLASSIFY, ...) points to
+ *    an incomplete struct of its own, so passing one family's handle to
+ *    another family's function does not compile. Make a handle with its
+ *    Create... (or Open...) function and destroy it with the matching Free...
+ *    (or Close...), which ignores a null handle. The interfaces (IRaster,
+ *    ITransform, ICoords, ...) are reference-counted: a factory answers an
+ *    object whose count is 0; take a reference with AddRef and drop it with
+ *    Release, which destroys the object at 0.
+ *
+ * 3. Guarded and thin functions. Guarded functions catch every failure and
+ *    answer their failure value, also for a null handle and impossible sizes:
+ *    the whole SR, SW, AR, AW and MP families, CreateCoords, CreateCS and
+ *    FreeCS, CreateSE, and the raster functions whose comment says so. Thin
+ *    functions check nothing: a null handle or pointer is the caller's error
+ *    (it crashes), and a failure inside passes out as an exception: the SI
+ *    and II64 indexes, ExecuteOsCommand, the CS, AT, FT, GT and RT families
+ *    apart from CreateCS and FreeCS, the SE family apart from CreateSE, and
+ *    the raster functions so marked. A C client must not pass null handles
+ *    to thin functions.
+ *
+ * 4. Failure values. A handle or interface result: null. A boolean: false.
+ *    A count or size: 0. A code or a geometry kind: -1. A record position
+ *    from the record appenders: a 64-bit -1. A height query: 9999.0. Text
+ *    getters say per family how they copy and what they answer.
+ *
+ * 5. Exceptions. The C++ interfaces' operations and the thin functions let
+ *    exceptions pass: message texts thrown as const char*, DataException
+ *    from the classification reader, mt::MtException from the drawing of
+ *    raster windows, and the standard containers' range and length errors.
+ *    A C client calls only guarded functions where a failure is possible, or
+ *    none of the thin ones with arguments that can fail.
+ *
+ * 6. Threads. The library starts no thread and takes no lock. One handle or
+ *    object is used by one thread at a time; separate handles are
+ *    independent, except that raster files opened by several objects (also in
+ *    other processes) share their cells through one shared mapping, with
+ *    nothing coordinating concurrent writers. The library keeps no global
+ *    state between calls. */
 #ifndef VELMAPI_H
 #define VELMAPI_H
 
@@ -165,10 +205,72 @@ class ITransform : public IApiObject {
 /* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
 
 /* ---- Rasters: palettes and height histograms (IPalette, IDemHistogramm) ---- */
+class IRasterView;
+
+/* Turns rows of raster cells into rows of a 24-bit bitmap. Map writes n
+ * pixels of 3 bytes in the order blue, green, red, one a cell of cellSize
+ * bytes (16-bit cells little-endian), and answers n; it answers 0 and writes
+ * nothing for a cell size the palette cannot convert. SetColor and GetColor
+ * exchange 3 bytes red, green, blue and answer false for an index outside
+ * 0..Count()-1 or a null colour. */
+class IPalette : public IApiObject {
+ public:
+  virtual int Map(uint8_t* dst, const void* cells, int cellSize, int n) = 0;
+  virtual int Count() = 0;
+  virtual bool SetColor(int i, const uint8_t* rgb) = 0;
+  virtual bool GetColor(uint8_t* rgb, int i) = 0;
+
+ protected:
+  ~IPalette() = default;
+};
+
+/* One record of a height histogram and of the histogram file: a 16-bit cell
+ * value and how many cells hold it (10 bytes, packed). */
+#pragma pack(push, 1)
+struct SHORTHISTORECORD {
+  int16_t value;
+  int64_t count;
+};
+#pragma pack(pop)
+
+/* How many cells hold each 16-bit value, in records ascending by the value
+ * taken as unsigned, and the lowest and highest true height among them (the
+ * values below 9998; 9998 counts as height 0; 9999 on a new histogram and
+ * after a fill without a true height). The fills answer whether a true height
+ * was counted; FromRasterView counts the visible part of the window that the
+ * view's last Prepare read with the same w, h, x, y and scale. GetRecords
+ * answers null without records; its records stay valid until the next fill
+ * or Load. Load keeps the minimum and maximum. */
+class IDemHistogramm : public IApiObject {
+ public:
+  virtual bool FromRasterView(IRasterView* view, int w, int h, int x, int y, int scale) = 0;
+  virtual bool FromValues(const uint16_t* values, int n) = 0;
+  virtual int16_t GetMin() = 0;
+  virtual int16_t GetMax() = 0;
+  virtual SHORTHISTORECORD* GetRecords() = 0;
+  virtual int GetCount() = 0;
+  virtual bool Save(const char* fileName) = 0;
+  virtual bool Load(const char* fileName) = 0;
+
+ protected:
+  ~IDemHistogramm() = default;
+};
 
 /* ---- Rasters: raster view (IRasterView) ---- */
 
 /* ---- Drawing: bitmap wrapper exception (mt::MtException) ---- */
+
+namespace mt {
+/* A drawing call inside the library that failed, thrown by value: code 0
+ * and the message "can't create dc" or "can't create bitmap". */
+class MtException {
+ public:
+  MtException(int code, std::string message);
+  virtual ~MtException();
+  int code;
+  std::string message;
+};
+}  // namespace mt
 
 /* ---- Drawing: sign library (IPgm) ---- */
 #endif
@@ -178,8 +280,11 @@ extern "C" {
 #endif
 
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
-typedef void* HSTRINGINDEX;
-typedef void* HINT64INDEX;
+/* Keys are exact byte strings or 64-bit values; an insert keeps the value of
+ * a key already present. Find, insert and delete take constant expected time
+ * (hash tables keyed per process); no operation shows an order of keys. */
+typedef struct StringIndexHandle* HSTRINGINDEX;
+typedef struct Int64IndexHandle* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
@@ -237,8 +342,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * the record appenders; a null handle or a null pointer the function would
  * write through is a failure. Pointers handed out stay valid until the next
  * function that reads a record on the same handle. */
-typedef void* HSPATIALREADER;
-typedef void* HSPATIALWRITER;
+typedef struct SpatialReaderHandle* HSPATIALREADER;
+typedef struct SpatialWriterHandle* HSPATIALWRITER;
 
 /* What _GetIndexRecordSR fills in: the current record's Local3D, then the
  * links and the bound (minX, minY, maxX, maxY) of its index entry. The four
@@ -340,8 +445,8 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
  * fit; they answer true when they copied (a non-null buffer and a size that
  * fits an int). Attribute indexes run from 0 to GetAttributeCountAR - 1;
  * GetAttributeAR of a text file takes -1 for the class code. */
-typedef void* HATTRIBUTEREADER;
-typedef void* HATTRIBUTEWRITER;
+typedef struct AttributeReaderHandle* HATTRIBUTEREADER;
+typedef struct AttributeWriterHandle* HATTRIBUTEWRITER;
 
 /* Null when the attribute file cannot be opened or is refused. */
 HATTRIBUTEREADER CreateAR(const char* fileName);
@@ -395,7 +500,7 @@ void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes
  * both fit (the text is shorter than size); otherwise, and after a failure,
  * they answer false, and they set buffer[0] to 0 after a failure when buffer
  * is not null and size is at least 1. */
-typedef void* HMAPPASSPORT;
+typedef struct MapPassportHandle* HMAPPASSPORT;
 
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
@@ -437,7 +542,7 @@ bool AddAttributeMP(HMAPPASSPORT mp, const char* name, const char* value);
  * line (tokens separated by '.', ',', ';', tab, CR and LF) as a decimal
  * integer. CreateSE answers null on failure; LoadSE and SaveSE answer false;
  * the other functions do not test their handle. */
-typedef void* HSELECTION;
+typedef struct SelectionHandle* HSELECTION;
 
 HSELECTION CreateSE(void);
 void FreeSE(HSELECTION se);
@@ -465,11 +570,11 @@ bool SaveSE(HSELECTION se, const char* fileName);
  * after a shorter text, no terminator when the text fills the buffer; they
  * answer 1, or 0 for a null buffer (nothing written). Results declared int are
  * whole 0 or 1 where they answer yes or no; results declared bool are one byte. */
-typedef void* HCLASSIFY;
-typedef void* HATTRIBUTE;
-typedef void* HFEATURE;
-typedef void* HGROUP;
-typedef void* HGRAPH;
+typedef struct ClassifyHandle* HCLASSIFY;
+typedef struct AttributeHandle* HATTRIBUTE;
+typedef struct FeatureHandle* HFEATURE;
+typedef struct GroupHandle* HGROUP;
+typedef struct GraphHandle* HGRAPH;
 
 HCLASSIFY CreateCS(void);
 void FreeCS(HCLASSIFY cs);
@@ -603,6 +708,32 @@ double GetMaxScaleRT(HGRAPH rt);
 void SetMaxScaleRT(HGRAPH rt, double scale);
 
 /* ---- Rasters: raster file functions ---- */
+/* Raster files (RASTERHEAD): none of these throws; every one answers 0 or
+ * false for a null pointer, a negative length or a size below one cell.
+ *
+ * CreateRaster makes a new file (never over an existing one) in the
+ * sequential layout: data offset the larger of 264 and dataOffset, length
+ * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
+ * zeros. It refuses any grid a raster object would refuse, and removes a file
+ * it could not finish (a full disk, a file-size limit).
+ * ReadRasterHead reads size (264 or more) bytes of the file's start into buf
+ * and answers the head's headLength; 0 for a missing file, one shorter than
+ * size, or one without "_raster_".
+ * WriteRasterHead sets headLength to size and copies bytes 88 to size - 1 of
+ * buf into the head; answers size, or 0 when the head would reach the tiles
+ * (past dataOffset, a non-zero tableOffset or the file's length).
+ * TileCount answers the tiles of tileSize cells that n cells need.
+ * RleCompress codes srcLen bytes of cells into runs (a 16-bit count, then the
+ * cell) in dst, which has room for srcLen bytes; answers their length, or 0
+ * when that would not be shorter. RleDecompress answers whether the runs gave
+ * exactly dstLen bytes; it never writes past dstLen nor reads past srcLen. */
+bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+                  int dataOffset);
+int ReadRasterHead(const char* fileName, void* buf, int size);
+int WriteRasterHead(const char* fileName, const void* buf, int size);
+int TileCount(int tileSize, int n);
+int RleCompress(void* dst, const void* src, int srcLen, int cellSize);
+bool RleDecompress(void* dst, int dstLen, const void* src, int srcLen, int cellSize);
 
 /* ---- Rasters: transforms and corner files ---- */
 #ifndef __cplusplus
@@ -636,8 +767,84 @@ bool WriteRasterBound(const char* fileName, int width, int height, const double*
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
+#ifndef __cplusplus
+typedef struct IRaster IRaster;
+#endif
+/* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
+ * tile file[, name]": two opposite corners in degrees and the tile's file
+ * without extension, relative to the list's folder unless it starts with '/'
+ * ('\' counts as '/'). The group is one raster of 2-byte cells, north up,
+ * each tile giving its first dimension - 1 rows and columns to one cell of a
+ * one-degree grid; one tile is cached, and changes reach its file when
+ * another tile is read and when the raster is released.
+ *
+ * OpenTawsesRaster: the group as a raster (count 0), null when the list
+ * cannot be read, holds no records or its first tile cannot be opened.
+ * WriteTawsesBound: writes the group's corner file, the list's name with the
+ * extension ".corners"; false on any failure. LoadTawsTransform: the group's
+ * transform from cells (column, row) to world points, cell (c, r) lying at
+ * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
+ * null on any failure. */
+IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
+bool WriteTawsesBound(const char* listName);
+ITransform* LoadTawsTransform(const char* listName);
+
+/* OpenRaster: the name as a raster file, else as a tile list (viewMB is the
+ * raster file's view size in MiB); count 0, null when it is neither.
+ * IsRaster: whether the name is a raster file proper (a tile list is not).
+ * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
+ * answers its headLength; for a tile list it writes a head in the same
+ * layout describing the group (sequential layout, 2-byte cells, headLength
+ * 264) into bytes 0 to 136 and answers 264. 0 for size below 264, for a name
+ * that cannot be opened and for one that is neither. */
+IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
+bool IsRaster(const char* fileName);
+int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 /* ---- Rasters: palettes and height histograms ---- */
+#ifndef __cplusplus
+typedef struct IRaster IRaster;
+typedef struct IPalette IPalette;
+typedef struct IDemHistogramm IDemHistogramm;
+#endif
+/* Every function here catches every failure and answers null or false.
+ * Objects come with the count 0: take a reference with AddRef, or destroy
+ * them with one Release. Colours are 3 bytes red, green, blue. A palette file
+ * is "palette_", its length 24 + 3n (64-bit), n (64-bit, 0..65536) and n
+ * colours; a histogram file is "_hstgrmm", its length 20 + 10k (64-bit), the
+ * 32-bit value 2 and k SHORTHISTORECORDs. A height palette has one entry for
+ * each 16-bit cell value taken as unsigned. */
+
+/* A palette read from a palette file, or a height palette with the grey ramp
+ * of a histogram file; a null name gives a palette without entries. */
+IPalette* LoadPalette(const char* fileName);
+IPalette* DemHistogramm2Palette(const char* fileName);
+/* A height palette with the grey ramp of the n cell values. */
+IPalette* DemValues2Palette(const uint16_t* heights, int n);
+/* n entries (0..65536) from rgb, or black when rgb is null. */
+IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);
+/* Write a palette file; the file is left untouched when the entries cannot
+ * be had (n outside 0..65536, a null rgb with n above 0). */
+bool SavePaletteRgb(const char* fileName, const uint8_t* rgb, int n);
+bool SavePalette(const char* fileName, IPalette* palette);
+/* Writes the histogram file of every cell of every present tile of a raster
+ * of 16-bit cells (the padding of edge tiles included); false for another
+ * cell size. */
+bool BuildRasterHistogramm(const char* fileName, IRaster* raster);
+IDemHistogramm* CreateDemHistogramm(void);
+/* A height palette over minimum..maximum: grey ramp weighted by the
+ * histogram's counts (every height once without one); a null colour takes
+ * its default: below black, above white, 9998 blue, 0 green, 9999 red,
+ * 10000 and up violet. */
+IPalette* DemHisto2LimitedPalette(IDemHistogramm* histogram, int16_t minimum, const uint8_t* belowColor,
+                                  int16_t maximum, const uint8_t* aboveColor, const uint8_t* zeroMarkColor,
+                                  const uint8_t* zeroColor, const uint8_t* noDataColor, const uint8_t* specialColor);
+/* A height palette whose range minimum..maximum is black, for the client to
+ * colour with SetColor; below black, above white. The histogram, the zero
+ * colour and the three trailing words are not used. */
+IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int16_t maximum,
+                                 const uint8_t* zeroMarkColor, const uint8_t* zeroColor, const uint8_t* noDataColor,
+                                 const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
 

@@ -36,10 +36,6 @@ RingPosition FirstVertexIn(const TAttrMetric& poly, const TAttrMetric& of) {
   return PointInPolyPolygon(poly, of.Vertices()[0].x, of.Vertices()[0].y);
 }
 
-RingPosition MidpointIn(const TAttrMetric& poly, const TAttrVertex& a, const TAttrVertex& b) {
-  return PointInPolyPolygon(poly, (a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
-}
-
 // Appends to target the holes of from whose first vertex lies inside or on
 // against (keepInside) or strictly outside it.
 void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric& against, bool keepInside) {
@@ -53,8 +49,10 @@ void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric
 
 // Whether a ring lies in or on another. The rings of one result do not cross
 // but may touch, so the first vertex that is not on the other ring decides;
-// a ring lying wholly on the other counts as within it.
-bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m) {
+// a ring lying wholly on the other counts as within it. A first vertex beyond
+// the other's box decides at once, as the ray test would.
+bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
+  if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
   for (int32_t p = 0; p < n; ++p) {
     const RingPosition position = PointInRing(other, m, ring[p].x, ring[p].y);
     if (position != RingOnBoundary) return position == RingInside;
@@ -85,7 +83,9 @@ TCrossPolyPolygonM::TCrossPolyPolygonM()
       FPolyB(new TPolyMetric),
       FFinder(new TIntersect),
       FDrawPolys(new cArrPolyMetric),
-      FMovedRings(new TIntCont) {
+      FMovedRings(new TIntCont),
+      FLocatorA(new TPointLocator),
+      FLocatorB(new TPointLocator) {
   Clear();
 }
 
@@ -317,16 +317,9 @@ bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
     FFinder->Clear();
     return false;
   }
-  // The finder hands the points out from the highest position down, so each
-  // insertion leaves the positions still to come valid.
   const auto insert = [this](TAttrMetric& operand) {
-    const TDoubleDoubleCont& points = FFinder->OrderedPoints();
-    const TIntCont& positions = FFinder->OrderedPositions();
-    for (int32_t i = 1; i <= points.Count(); ++i) {
-      const TDoublePoint p = points.GetItem(i);
-      operand.InsertVertex(positions.GetItem(i), TAttrVertex{p.x, p.y, 0, 0, 0});
-    }
-    return points.Count();
+    InsertCrossingPoints(operand, FFinder->OrderedPoints(), FFinder->OrderedPositions());
+    return FFinder->OrderedPoints().Count();
   };
   if (!FFinder->CollectCrossings(1, 1.0)) {
     FFinder->Clear();
@@ -336,6 +329,25 @@ bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
   if (FFinder->CollectCrossings(2, 2.0)) insert(*FOperandB);
   FFinder->Clear();
   return true;
+}
+
+// The finder hands the points out from the highest position down.
+void TCrossPolyPolygonM::InsertCrossingPoints(TAttrMetric& operand, const TDoubleDoubleCont& points,
+                                              const TIntCont& positions) {
+  operand.InsertPoints(points, positions);
+}
+
+void TCrossPolyPolygonM::BuildLocators() {
+  FLocatorA->Build(*FOperandA);
+  FLocatorB->Build(*FOperandB);
+}
+
+RingPosition TCrossPolyPolygonM::PositionIn(int32_t op, double x, double y) const {
+  return (op == 1 ? *FLocatorA : *FLocatorB).Locate(x, y);
+}
+
+RingPosition TCrossPolyPolygonM::MidpointIn(int32_t op, const TAttrVertex& a, const TAttrVertex& b) const {
+  return PositionIn(op, (a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
 }
 
 void TCrossPolyPolygonM::TagCoincident(int32_t op) {
@@ -357,18 +369,16 @@ void TCrossPolyPolygonM::TagCoincident(int32_t op) {
 }
 
 void TCrossPolyPolygonM::TagInside(int32_t op) {
-  const TAttrMetric& other = Other(op);
   TAttrMetric& operand = Operand(op);
   for (int32_t i = 0; i < operand.VertexCount(); ++i) {
     TAttrVertex& v = operand.Vertices()[i];
-    v.inside = PointInPolyPolygon(other, v.x, v.y) >= RingOnBoundary ? 1 : 0;
+    v.inside = PositionIn(3 - op, v.x, v.y) >= RingOnBoundary ? 1 : 0;
   }
 }
 
 // A linked vertex where the operands only touch is no place to change
 // operand: both of its edges run inside, or both outside, the other operand.
 void TCrossPolyPolygonM::ClearTouchingLinks(int32_t op) {
-  const TAttrMetric& other = Other(op);
   TAttrMetric& operand = Operand(op);
   for (int32_t g = 1; g <= operand.VertexCount(); ++g) {
     TAttrVertex& v = operand.Vertices()[g - 1];
@@ -378,8 +388,8 @@ void TCrossPolyPolygonM::ClearTouchingLinks(int32_t op) {
     const TAttrVertex& before = operand.Vertices()[prev - 1];
     const TAttrVertex& after = operand.Vertices()[next - 1];
     if (before.inside != after.inside) continue;
-    const RingPosition a = MidpointIn(other, before, v);
-    const RingPosition b = MidpointIn(other, after, v);
+    const RingPosition a = MidpointIn(3 - op, before, v);
+    const RingPosition b = MidpointIn(3 - op, after, v);
     if (a == b && a != RingOnBoundary) {
       v.link = 0;
       if (a == RingOutside) v.inside = 0;
@@ -389,6 +399,7 @@ void TCrossPolyPolygonM::ClearTouchingLinks(int32_t op) {
 
 bool TCrossPolyPolygonM::TagVertices() {
   if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) return false;
+  BuildLocators();
   for (int32_t op : {1, 2}) TagCoincident(op);
   for (int32_t op : {1, 2}) TagInside(op);
   for (int32_t op : {1, 2}) ClearTouchingLinks(op);
@@ -433,7 +444,7 @@ bool TCrossPolyPolygonM::ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t
     candidate.visited = 1;
     if (walk == TWalk::Union && ((candidate.inside == 1 && candidate.link <= 0) || IsSharedEdge(op, c, cur))) continue;
     if (walk == TWalk::Intersection && candidate.inside == 0) continue;
-    const RingPosition r = MidpointIn(Other(op), candidate, operand.Vertices()[cur - 1]);
+    const RingPosition r = MidpointIn(3 - op, candidate, operand.Vertices()[cur - 1]);
     bool accepted = false;
     switch (walk) {
       case TWalk::Union:
@@ -524,6 +535,7 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
     code = OverlayNoVertex;
     return false;
   }
+  BuildLocators();
   bool secondPass = false;
   FWorkRing->Clear();
   for (;;) {
@@ -551,11 +563,13 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
   return true;
 }
 
-bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list,
-                                              int32_t& index) const {
+bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                                              const std::vector<TRingBox>* outerBoxes) const {
   index = 0;
   if (list.Count() == 0 || ring.VertexCount() < 1) return false;
+  const TAttrVertex& first = ring.Vertices()[0];
   for (int32_t i = 1; i <= list.Count(); ++i) {
+    if (outerBoxes && RayMissesBox((*outerBoxes)[size_t(i - 1)], first.x, first.y)) continue;
     if (FirstVertexIn(*list.GetItem(i), ring) >= RingOnBoundary) {
       index = i;
       return true;
@@ -578,23 +592,30 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
     return true;
   }
   std::vector<const TAttrVertex*> starts(size_t(poly.RingCount()) + 1);
-  for (int32_t k = 1; k <= poly.RingCount(); ++k) starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
+  std::vector<TRingBox> boxes(size_t(poly.RingCount()) + 1);
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
+    boxes[size_t(k)] = RingBox(starts[size_t(k)], poly.RingSize(k));
+  }
+  std::vector<TRingBox> movedBoxes;
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
     bool contained = false;
     for (int32_t k = poly.RingCount(); k >= 1 && !contained; --k)
-      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k));
+      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k),
+                                           boxes[size_t(k)]);
     if (contained) continue;
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);
     FMovedRings->Add(i);
+    movedBoxes.push_back(boxes[size_t(i)]);
   }
   if (list.Count() == 0) return false;
   for (int32_t i = 1; i <= FMovedRings->Count(); ++i) poly.DeleteRing(FMovedRings->GetItem(i));
   for (int32_t k = poly.RingCount(); k >= 1; --k) {
     SetRingAlone(poly, k);
     int32_t container = 0;
-    if (FindContainingResult(*FWorkRing, list, container))
+    if (FindContainingResult(*FWorkRing, list, container, &movedBoxes))
       list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
   }
   FWorkRing->Clear();

@@ -20,6 +20,7 @@
 
 #include "core/ObjectModel.h"
 #include "overlay/Containers.h"
+#include "overlay/Geometry.h"
 #include "overlay/Intersect.h"
 #include "overlay/PolyMetric.h"
 #include "overlay/Tri_Types.h"
@@ -84,11 +85,20 @@ class TCrossPolyPolygonM {
   bool WalkDifference(int32_t& code) { return Walk(TWalk::Difference, code); }
   bool SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list);
 
+ protected:
+  TAttrMetric& Operand(int32_t op) const { return op == 1 ? *FOperandA : *FOperandB; }
+  // Where a point lies against operand op, answered as PointInPolyPolygon
+  // answers it; tagging and the walks ask through here.
+  virtual RingPosition PositionIn(int32_t op, double x, double y) const;
+  // Inserts the crossing points into an operand, each before the vertex at
+  // its position, as inserting them one after the other in list order would.
+  virtual void InsertCrossingPoints(TAttrMetric& operand, const TDoubleDoubleCont& points,
+                                    const TIntCont& positions);
+
  private:
   enum class TWalk { Union, Intersection, Difference };
 
-  TAttrMetric& Operand(int32_t op) const { return op == 1 ? *FOperandA : *FOperandB; }
-  TAttrMetric& Other(int32_t op) const { return op == 1 ? *FOperandB : *FOperandA; }
+  TAttrMetric& Other(int32_t op) const { return Operand(3 - op); }
   void CheckNotPumping() const;
   void PumpMessages();
   // The results become a copy of the operand; false when it has no vertex.
@@ -111,6 +121,10 @@ class TCrossPolyPolygonM {
   void ContainedIntersection(const TAttrMetric& inner, const TAttrMetric& outer);
   void CloseResults();
 
+  // The locators answer for the operands as they are when built: at the
+  // start of tagging and of every walk, which change no coordinates.
+  void BuildLocators();
+  RingPosition MidpointIn(int32_t op, const TAttrVertex& a, const TAttrVertex& b) const;
   void TagCoincident(int32_t op);
   void TagInside(int32_t op);
   void ClearTouchingLinks(int32_t op);
@@ -121,7 +135,10 @@ class TCrossPolyPolygonM {
   bool Walk(TWalk walk, int32_t& code);
   bool TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code);
   void FinishRing(TWalk walk, bool secondPass);
-  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index) const;
+  // The first polygon of list whose outer ring holds the ring's first vertex
+  // in or on it; outerBoxes, when given, are the boxes of those outer rings.
+  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                            const std::vector<TRingBox>* outerBoxes = nullptr) const;
   bool ResultsAsPolyMetrics();
   void SetRingAlone(const TAttrMetric& poly, int32_t k);
 
@@ -136,6 +153,8 @@ class TCrossPolyPolygonM {
   TPtr<TIntersect> FFinder;
   TPtr<cArrPolyMetric> FDrawPolys;
   TPtr<TIntCont> FMovedRings;
+  TPtr<TPointLocator> FLocatorA;
+  TPtr<TPointLocator> FLocatorB;
   std::function<void()> FMessagePump;
   bool FPumping = false;
 };

@@ -1,7 +1,9 @@
 #include "overlay/Geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 double PolarAngle(double dx, double dy) {
@@ -39,18 +41,24 @@ RingPosition PointInRingByAngle(const TAttrVertex* ring, int32_t n, double px, d
 
 RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, double py) {
   if (!ring || n < 1) return RingOutside;
-  const TDoublePoint p{px, py};
-  const TDoublePoint r{RayEndX, py};
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i) {
     const TAttrVertex& v = ring[i - 1];
     const TAttrVertex& w = ring[i < n ? i : 0];
-    if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) continue;
-    if (v.y == py) return RingUndecided;
-    if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RingUndecided;
-    if (px < std::min(v.x, w.x) || SegmentsIntersect({v.x, v.y}, {w.x, w.y}, p, r)) ++count;
+    const RayEdgeAnswer answer = RayAgainstEdge({v.x, v.y}, {w.x, w.y}, px, py);
+    if (answer == RayUndecided) return RingUndecided;
+    if (answer == RayCrosses) ++count;
   }
   return count % 2 == 1 ? RingInside : RingOutside;
+}
+
+RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py) {
+  if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
+  if (v.y == py) return RayUndecided;
+  if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RayUndecided;
+  if (px < std::min(v.x, w.x) || SegmentsIntersect(v, w, {px, py}, {RayEndX, py}))
+    return RayCrosses;
+  return RayMisses;
 }
 
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py) {
@@ -60,6 +68,23 @@ RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double p
 
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
   return PointInRing(ring, n, px, py) >= RingOnBoundary;
+}
+
+TRingBox RingBox(const TAttrVertex* ring, int32_t n) {
+  if (!ring || n < 1) return TRingBox{{0, 0, 0, 0}, false};
+  TRingBox made{{ring[0].x, ring[0].y, ring[0].x, ring[0].y}, true};
+  for (int32_t i = 0; i < n; ++i) {
+    made.finite = made.finite && std::isfinite(ring[i].x) && std::isfinite(ring[i].y);
+    made.box.xmin = std::min(made.box.xmin, ring[i].x);
+    made.box.ymin = std::min(made.box.ymin, ring[i].y);
+    made.box.xmax = std::max(made.box.xmax, ring[i].x);
+    made.box.ymax = std::max(made.box.ymax, ring[i].y);
+  }
+  return made;
+}
+
+bool RayMissesBox(const TRingBox& box, double px, double py) {
+  return box.finite && (py < box.box.ymin || py > box.box.ymax || px > box.box.xmax);
 }
 
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
@@ -132,4 +157,161 @@ bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const T
                          const TDoublePoint& q2) {
   return std::max(p1.x, p2.x) >= std::min(q1.x, q2.x) && std::min(p1.x, p2.x) <= std::max(q1.x, q2.x) &&
          std::max(p1.y, p2.y) >= std::min(q1.y, q2.y) && std::min(p1.y, p2.y) <= std::max(q1.y, q2.y);
+}
+
+void TPointLocator::Build(const TAttrMetric& poly) {
+  FPoly = &poly;
+  FPlain = false;
+  FEdges.clear();
+  const TAttrVertex* v = poly.Vertices();
+  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
+    if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
+      FPlain = true;
+      return;
+    }
+  }
+  int64_t start = 0;
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    const int32_t n = poly.RingSize(k);
+    if (start + n > poly.VertexCount()) break;
+    for (int32_t i = 0; i < n; ++i) {
+      const TAttrVertex& from = v[start + i];
+      const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
+      FEdges.push_back(
+          TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
+    }
+    start += n;
+  }
+  double yMax = -std::numeric_limits<double>::infinity();
+  FYMin = std::numeric_limits<double>::infinity();
+  FXMin = FYMin;
+  FXMax = yMax;
+  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
+    FXMin = std::min(FXMin, v[i].x);
+    FXMax = std::max(FXMax, v[i].x);
+    FYMin = std::min(FYMin, v[i].y);
+    yMax = std::max(yMax, v[i].y);
+  }
+  FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
+  FBandsPerUnit = yMax > FYMin ? FBands / (yMax - FYMin) : 1;
+  FillTree();
+}
+
+int32_t TPointLocator::Band(double y) const {
+  // Any rule that keeps the order of y serves: an edge meets the bands from
+  // that of its lowest to that of its highest y.
+  return int32_t(std::clamp(std::floor((y - FYMin) * FBandsPerUnit), 0.0, double(FBands - 1)));
+}
+
+template <class Visit>
+void TPointLocator::ForEachCover(int32_t first, int32_t last, Visit visit) const {
+  for (int32_t low = first + FBands, high = last + FBands + 1; low < high; low >>= 1, high >>= 1) {
+    if (low & 1) visit(low++);
+    if (high & 1) visit(--high);
+  }
+}
+
+void TPointLocator::FillTree() {
+  FStarts.assign(size_t(FBands) * 2 + 1, 0);
+  for (const TEdge& e : FEdges) ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { ++FStarts[size_t(node) + 1]; });
+  for (size_t j = 1; j < FStarts.size(); ++j) FStarts[j] += FStarts[j - 1];
+  FEntries.resize(size_t(FStarts.back()));
+  std::vector<int32_t> filled(FStarts.begin(), FStarts.end() - 1);
+  for (int32_t number = 0; number < int32_t(FEdges.size()); ++number) {
+    const TEdge& e = FEdges[size_t(number)];
+    ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { FEntries[size_t(filled[size_t(node)]++)] = number; });
+  }
+}
+
+template <class Visit>
+void TPointLocator::ForEachOnPath(int32_t band, double low, double high, Visit visit) const {
+  for (int32_t node = band + FBands; node >= 1; node >>= 1) {
+    for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
+      const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
+      if (e.yLow <= high && e.yHigh >= low && !visit(e)) return;
+    }
+  }
+}
+
+// The edges whose y-range meets [low, high], each once (an edge covering
+// several bands is listed on several paths), in ring order, as the holes
+// are taken in order.
+void TPointLocator::FindNear(double low, double high) const {
+  FNear.clear();
+  const int32_t first = Band(low);
+  const int32_t last = Band(high);
+  for (int32_t band = first; band <= last; ++band) {
+    ForEachOnPath(band, low, high, [this](const TEdge& e) {
+      FNear.push_back(int32_t(&e - FEdges.data()));
+      return true;
+    });
+  }
+  std::sort(FNear.begin(), FNear.end());
+  FNear.erase(std::unique(FNear.begin(), FNear.end()), FNear.end());
+}
+
+// PointInRingByAngle sums the turns of all edges; each turn is its raw
+// difference of directions plus a whole turn where the edge passes the +x
+// direction, and the raw differences sum to nothing round a ring. So the sum
+// is far from 0 exactly when those passes do not cancel, and only edges near
+// the point's y can pass it or turn by exactly half a turn.
+template <class ForEdges>
+RingPosition TPointLocator::RingOf(ForEdges forEdges, double px, double py) {
+  int32_t crossings = 0;
+  bool undecided = false;
+  forEdges([&](const TEdge& e) {
+    const RayEdgeAnswer answer = RayAgainstEdge(e.from, e.to, px, py);
+    if (answer == RayCrosses) ++crossings;
+    undecided = answer == RayUndecided;
+    return !undecided;
+  });
+  if (!undecided) return crossings % 2 == 1 ? RingInside : RingOutside;
+  int32_t passes = 0;
+  bool onBoundary = false;
+  forEdges([&](const TEdge& e) {
+    const double from = PolarAngle(e.from.x - px, e.from.y - py);
+    const double to = PolarAngle(e.to.x - px, e.to.y - py);
+    onBoundary = AngleDiff(from, to) == 180;
+    const double raw = to - from;
+    passes += raw < -180 ? 1 : raw > 180 ? -1 : 0;
+    return !onBoundary;
+  });
+  if (onBoundary) return RingOnBoundary;
+  return passes != 0 ? RingInside : RingOutside;
+}
+
+RingPosition TPointLocator::Locate(double px, double py) const {
+  if (!FPoly || FPoly->VertexCount() < 1) return RingOutside;
+  if (FPlain || !std::isfinite(px) || !std::isfinite(py)) return PointInPolyPolygon(*FPoly, px, py);
+  const double reach = std::max(std::fabs(px - FXMin), std::fabs(px - FXMax)) * 0x1p-40;
+  const double low = py - reach;
+  const double high = py + reach;
+  // One ring within one band, the common case: the edges straight from the tree.
+  if (FPoly->RingCount() == 1 && Band(low) == Band(high)) {
+    return RingOf([&](auto visit) { ForEachOnPath(Band(low), low, high, visit); }, px, py);
+  }
+  FindNear(low, high);
+  // Ring by ring, in order, as PointInPolyPolygon takes them; a ring with no
+  // edge near lies wholly above or below the point, which is outside it.
+  bool outerInside = false;
+  for (size_t i = 0; i < FNear.size();) {
+    const int32_t ring = FEdges[size_t(FNear[i])].ring;
+    size_t end = i;
+    while (end < FNear.size() && FEdges[size_t(FNear[end])].ring == ring) ++end;
+    const auto forEdges = [&](auto visit) {
+      for (size_t k = i; k < end && visit(FEdges[size_t(FNear[k])]); ++k) {
+      }
+    };
+    const RingPosition position = RingOf(forEdges, px, py);
+    if (ring == 1) {
+      if (position != RingInside || FPoly->RingCount() == 1) return position;
+      outerInside = true;
+    } else {
+      if (!outerInside) return RingOutside;
+      if (position == RingOnBoundary) return RingOnBoundary;
+      if (position == RingInside) return RingOutside;
+    }
+    i = end;
+  }
+  return outerInside ? RingInside : RingOutside;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "overlay/PolyMetric.h"
 #include "overlay/Tri_Types.h"
@@ -43,8 +44,22 @@ double AngleDiff(double from, double to);
 // A ring is n vertices from ring[0]; vertex n joins back to vertex 1.
 RingPosition PointInRingByAngle(const TAttrVertex* ring, int32_t n, double px, double py);
 RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, double py);
+// The part of the edge v->w in the ray test: the ray misses it (the edge lies
+// wholly above or below py, or left of px), crosses it, or cannot decide.
+enum RayEdgeAnswer : int32_t { RayMisses, RayCrosses, RayUndecided };
+RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py);
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py);
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py);
+// The box of a ring; finite is false for no vertex or a coordinate that is
+// not finite.
+struct TRingBox {
+  TDoubleRect box;
+  bool finite;
+};
+TRingBox RingBox(const TAttrVertex* ring, int32_t n);
+// A point above, below or right of a finite ring box: the ray test misses
+// every edge of the ring, so PointInRing answers RingOutside.
+bool RayMissesBox(const TRingBox& box, double px, double py);
 // Ring 1 is the outer contour, every further ring a hole.
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py);
 
@@ -58,3 +73,57 @@ inline bool OnClosedSegment(PointPosition position) { return position >= PointBe
 // The bounding boxes of the two segments overlap, borders included.
 bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                          const TDoublePoint& q2);
+
+// Answers PointInPolyPolygon for one poly-polygon exactly as it does, but
+// visits only the edges whose y-range comes near the point's y. The ray
+// misses every edge that lies wholly above or below the point; such an edge
+// turns the direction to the point by less than half a turn, unless it passes
+// within a relative 2^-40 of the point's y, and every edge that near is
+// visited. The edges are kept in a segment tree over bands of y: an edge is
+// listed at the few nodes whose bands it covers together, so the lists on the
+// way from a band up to the root hold the edges that reach into that band.
+// A poly-polygon or a point with a coordinate that is not finite is answered
+// by PointInPolyPolygon itself. The tree is valid until the poly-polygon's
+// vertices or rings change; Locate uses a scratch list of the locator, so
+// one caller at a time.
+class TPointLocator {
+ public:
+  void Build(const TAttrMetric& poly);
+  RingPosition Locate(double px, double py) const;
+
+ private:
+  struct TEdge {
+    TDoublePoint from;
+    TDoublePoint to;
+    double yLow;
+    double yHigh;
+    int32_t ring;  // 1-based
+  };
+
+  int32_t Band(double y) const;
+  // Calls visit(node) for each node of the decomposition of bands first..last.
+  template <class Visit>
+  void ForEachCover(int32_t first, int32_t last, Visit visit) const;
+  void FillTree();
+  // Calls visit(edge) for each edge listed on the way from band up to the root
+  // whose y-range meets [low, high]; stops when visit answers false.
+  template <class Visit>
+  void ForEachOnPath(int32_t band, double low, double high, Visit visit) const;
+  void FindNear(double low, double high) const;
+  // A ring's position from its edges near the point: forEdges(visit) hands
+  // them to visit, which answers false to stop.
+  template <class ForEdges>
+  static RingPosition RingOf(ForEdges forEdges, double px, double py);
+
+  const TAttrMetric* FPoly = nullptr;
+  bool FPlain = true;
+  std::vector<TEdge> FEdges;
+  int32_t FBands = 1;             // a power of 2; node 1 the root, band b the leaf FBands + b
+  std::vector<int32_t> FStarts;   // node j lists FEntries[FStarts[j]] up to FStarts[j + 1]
+  std::vector<int32_t> FEntries;  // edge numbers, ascending within a node
+  double FYMin = 0;
+  double FBandsPerUnit = 1;  // bands per unit of y
+  double FXMin = 0;
+  double FXMax = 0;
+  mutable std::vector<int32_t> FNear;
+};

@@ -1,5 +1,7 @@
 #include "overlay/PolyMetric.h"
 
+#include <algorithm>
+
 TAttrMetric::TAttrMetric() : FVertices(new TAttrContM), FRingSizes(new TIntCont) {}
 
 void TAttrMetric::Clear() {
@@ -107,6 +109,40 @@ bool TAttrMetric::InsertVertex(int32_t g, const TAttrVertex& vertex) {
   if (!LocateVertex(g, ring, position)) return false;
   FVertices->Insert(g, vertex);
   FRingSizes->SetItem(ring, RingSize(ring) + 1);
+  return true;
+}
+
+bool TAttrMetric::InsertPoints(const TDoubleDoubleCont& points, const TIntCont& positions) {
+  const int32_t n = std::min(points.Count(), positions.Count());
+  for (int32_t i = 2; i <= n; ++i)
+    if (positions.GetItem(i) > positions.GetItem(i - 1)) return false;
+  const int32_t count = VertexCount();
+  // The points at one position come out in reverse list order, before the
+  // vertex at that position; walking the list from its end meets the
+  // positions in ascending order.
+  int32_t next = n;
+  while (next >= 1 && positions.GetItem(next) < 1) --next;
+  if (next < 1 || positions.GetItem(next) > count + 1) return true;
+  if (RingCount() == 0) FRingSizes->Add(0);
+  std::vector<TAttrVertex> rebuilt;
+  rebuilt.reserve(size_t(count) + size_t(next));
+  int32_t ring = 1;
+  int32_t ringEnd = RingSize(1);  // global index of the last vertex of ring
+  for (int32_t g = 1; g <= count + 1; ++g) {
+    const bool atEnd = g == count + 1;
+    if (!atEnd) {
+      while (ringEnd < g && ring < RingCount()) ringEnd += RingSize(++ring);
+    } else {
+      ring = RingCount();
+    }
+    for (; next >= 1 && positions.GetItem(next) == g; --next) {
+      const TDoublePoint p = points.GetItem(next);
+      rebuilt.push_back(TAttrVertex{p.x, p.y, 0, 0, 0});
+      FRingSizes->SetItem(ring, RingSize(ring) + 1);
+    }
+    if (!atEnd) rebuilt.push_back(Vertices()[g - 1]);
+  }
+  FVertices->Assign(rebuilt.data(), int32_t(rebuilt.size()));
   return true;
 }
 

@@ -49,6 +49,14 @@ class TAttrMetric {
   bool AppendVertex(const TAttrVertex& vertex);
   bool InsertVertex(int32_t g, const TAttrVertex& vertex);
   bool InsertVertexAfter(int32_t g, const TAttrVertex& vertex);
+  // Inserts each point, as a vertex without flags, where InsertVertex would
+  // put it if the points were inserted one after the other in list order,
+  // each before the vertex then at its position: a point at the vertex count
+  // plus 1 joins the last ring, a position outside 1..count+1 inserts
+  // nothing. The positions must not increase along the list (each insertion
+  // then leaves the positions still to come valid); the vertex array is
+  // rebuilt once. False, changing nothing, when a position increases.
+  bool InsertPoints(const TDoubleDoubleCont& points, const TIntCont& positions);
   bool DeleteVertex(int32_t g);
   bool DeleteRing(int32_t k);
 

@@ -1,6 +1,7 @@
 #include "vector/BinaryAttribute.h"
 
 #include <cstring>
+#include <utility>
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
@@ -54,21 +55,26 @@ void TBinaryAttributeWriter::Write(const void* data, size_t size) {
 }
 
 int64_t TBinaryAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* classCode) {
-  CloseRecord();
+  if (!CloseRecord()) throw kWriteFailed;
   if (!classCode) classCode = "";
   const uint64_t classCodeLength = uint64_t(std::strlen(classCode)) + 1;
   if (sizeof(BATTRIBUTERECORD) + classCodeLength > UINT32_MAX) throw "class code too long";
   FRecordPosition = int64_t(FFile->GetPos());
   FRecord = {uint32_t(sizeof(BATTRIBUTERECORD) + classCodeLength), id, userId, 0, uint32_t(classCodeLength)};
-  WriteRecordHeader();
-  Write(classCode, classCodeLength);
+  try {
+    WriteRecordHeader();
+    Write(classCode, classCodeLength);
+  } catch (...) {
+    FFile->Truncate(uint64_t(FRecordPosition));
+    throw;
+  }
   FRecordOpen = true;
   return FRecordPosition;
 }
 
 bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize,
                                      const void* value, size_t valueSize) {
-  if (!FRecordOpen) return false;
+  if (!FRecordOpen || FRecordFailed) return false;
   if (!name) name = "";
   const size_t nameSize = std::strlen(name) + 1;
   const uint64_t itemSize = 8 + uint64_t(slotSize) + valueSize + nameSize;
@@ -76,10 +82,15 @@ bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const 
   uint8_t head[8];
   StoreLE(head, uint32_t(itemSize));
   StoreLE(head + 4, dataType);
-  Write(head, sizeof head);
-  Write(slot, slotSize);
-  Write(value, valueSize);
-  Write(name, nameSize);
+  try {
+    Write(head, sizeof head);
+    Write(slot, slotSize);
+    Write(value, valueSize);
+    Write(name, nameSize);
+  } catch (...) {
+    FRecordFailed = true;
+    throw;
+  }
   FRecord.recordSize += uint32_t(itemSize);
   FRecord.attributeCount += 1;
   return true;
@@ -113,15 +124,29 @@ bool TBinaryAttributeWriter::AddBlobAttribute(const char* name, const void* byte
   return AddItem(DATA_BLOB, name, slot, sizeof slot, bytes, size_t(length));
 }
 
-void TBinaryAttributeWriter::CloseRecord() {
-  if (!FRecordOpen) return;
+bool TBinaryAttributeWriter::CloseRecord() {
+  if (!FRecordOpen) return true;
   FRecordOpen = false;
   const uint64_t end = FFile->GetPos();
   FFile->SetPos(uint64_t(FRecordPosition));
-  WriteRecordHeader();
+  bool whole = !std::exchange(FRecordFailed, false);
+  if (whole) {
+    // The header's bytes lie in space the file already holds, so rewriting
+    // them fails only with the device.
+    try {
+      WriteRecordHeader();
+    } catch (const char*) {
+      whole = false;
+    }
+  }
+  if (!whole) {
+    FFile->Truncate(uint64_t(FRecordPosition));
+    return false;
+  }
   FFile->SetPos(end);
   FHeader.fileSize += FRecord.recordSize;
   FHeader.recordCount += 1;
+  return true;
 }
 
 // ---- reader ----

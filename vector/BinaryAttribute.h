@@ -7,7 +7,11 @@
 // rewrites each record header as the record closes and the file header when
 // the writer is destroyed. A failed write throws the text "can't write file";
 // items added while no record is open, or that would not fit their 32-bit
-// sizes, are refused (false) and nothing is written.
+// sizes, are refused (false) and nothing is written. A record is never closed
+// without an item that failed: its later items are refused, and the record is
+// taken back from the file when the next record starts, which then throws
+// "can't write file" to report the loss, or when the writer is destroyed. The
+// final file header counts exactly the records closed.
 //
 // TBinaryAttributeReader walks the file by record size from offset 16 through
 // a sliding read window with 64-bit positions, skipping deleted records (id 0);
@@ -73,8 +77,9 @@ class TBinaryAttributeWriter {
   bool AddIntAttribute(const char* name, int32_t value);
   bool AddDoubleAttribute(const char* name, double value);
   bool AddBlobAttribute(const char* name, const void* bytes, int32_t length);
-  // Rewrites the open record's header with its final sizes.
-  void CloseRecord();
+  // Rewrites the open record's header with its final sizes; a record with an
+  // item that failed is taken back instead, and the answer is false.
+  bool CloseRecord();
 
  private:
   bool AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize, const void* value,
@@ -87,6 +92,7 @@ class TBinaryAttributeWriter {
   BATTRIBUTEHEADER FHeader = {16, 0};
   BATTRIBUTERECORD FRecord = {};
   bool FRecordOpen = false;
+  bool FRecordFailed = false;  // an item of the open record could not be written
   int64_t FRecordPosition = 0;
 };
 

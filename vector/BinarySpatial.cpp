@@ -69,18 +69,25 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
   for (int i = 0; i < 4; ++i) FRecord.bound[i] = bound[i];
 
   const int64_t position = int64_t(FFile->GetPos());
-  Write(&FRecord, RECORD_HEADER_SIZE);
-  Write(FVectorPos.data, 4 * uint64_t(vectorCount));
-  Write(xy, 16 * uint64_t(vertexCount));
-  if (z) {
-    double heights[2] = {0, 0};
-    if (vertexCount > 0) {
-      const auto [low, high] = std::minmax_element(z, z + vertexCount);
-      heights[0] = *low;
-      heights[1] = *high;
+  try {
+    Write(&FRecord, RECORD_HEADER_SIZE);
+    Write(FVectorPos.data, 4 * uint64_t(vectorCount));
+    Write(xy, 16 * uint64_t(vertexCount));
+    if (z) {
+      double heights[2] = {0, 0};
+      if (vertexCount > 0) {
+        const auto [low, high] = std::minmax_element(z, z + vertexCount);
+        heights[0] = *low;
+        heights[1] = *high;
+      }
+      Write(heights, sizeof heights);
+      Write(z, 8 * uint64_t(vertexCount));
     }
-    Write(heights, sizeof heights);
-    Write(z, 8 * uint64_t(vertexCount));
+  } catch (...) {
+    // The part of the record that was written goes, so the file ends with
+    // the last record acknowledged, as the header counts.
+    FFile->Truncate(uint64_t(position));
+    throw;
   }
 
   FHeader.fileSize += uint64_t(recordSize);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
@@ -50,11 +51,15 @@ int64_t TAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* clas
   Append(start.data(), start.size());
   AppendQuoted(classCode ? classCode : "");
   Append(",", 1);
+  if (!HasRoom()) {
+    FLine.Resize(0);
+    throw "can't write file";
+  }
   return int64_t(FFile->GetPos());
 }
 
 bool TAttributeWriter::AppendAttribute(const char* name, const char* value) {
-  if (FLine.size == 0) return false;
+  if (FLine.size == 0 || FLineFailed) return false;
   if (!name) name = "";
   if (NeedsQuotes(name)) {
     AppendQuoted(name);
@@ -64,13 +69,23 @@ bool TAttributeWriter::AppendAttribute(const char* name, const char* value) {
   Append(",", 1);
   AppendQuoted(value ? value : "");
   Append(",", 1);
-  return true;
+  FLineFailed = !HasRoom();
+  return !FLineFailed;
+}
+
+bool TAttributeWriter::HasRoom() {
+  const uint64_t length = uint64_t(FLine.size) + 2;
+  return length <= UINT32_MAX && FFile->MapRange(FFile->GetPos(), uint32_t(length));
 }
 
 void TAttributeWriter::Flush() {
   if (FLine.size == 0) return;
-  Append("\r\n", 2);
-  const bool written = FFile->Write(FLine.data, uint32_t(FLine.size));
+  // A line that lost an attribute is dropped rather than written without it.
+  bool written = !std::exchange(FLineFailed, false);
+  if (written) {
+    Append("\r\n", 2);
+    written = FFile->Write(FLine.data, uint32_t(FLine.size));
+  }
   FLine.Resize(0);
   if (!written) throw "can't write file";
 }

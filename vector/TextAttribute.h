@@ -10,8 +10,12 @@
 //
 // TAttributeWriter creates the file anew and builds each record's line while
 // it is open: a line is written when the next record starts, on Flush, or
-// when the writer is destroyed. A failed write throws the text
-// "can't write file"; an attribute added while no record is open is refused.
+// when the writer is destroyed. The space of the open line is reserved in the
+// file as the line grows, so that writing it cannot meet a full disk later.
+// A failed write throws the text "can't write file"; an attribute added while
+// no record is open is refused. An attribute whose space cannot be reserved
+// is refused, and so is every later one of its record; that record's line is
+// dropped, and the next AddRecord or Flush reports the loss by throwing.
 //
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class
@@ -52,10 +56,13 @@ class TAttributeWriter {
 
  private:
   void Append(const char* text, size_t length);
+  // Reserves the file's space for the open line and its CR LF.
+  bool HasRoom();
   void AppendQuoted(const char* text);
 
   TPtr<TFileWriter64> FFile;
   TBuffer FLine;  // the open record's line; empty when no record is open
+  bool FLineFailed = false;  // an attribute of the open line found no room
 };
 
 class TAttributeReader {

@@ -84,17 +84,22 @@ int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCou
       xy += 2;
       if (z) FText.append(",").append(DoubleToText(*z++));
       FText.append("\r\n");
-      if (FText.size() >= WRITE_PIECE) Write();
+      if (FText.size() >= WRITE_PIECE) Write(position);
     }
   }
   FText.append("\r\n");
-  Write();
+  Write(position);
   return position;
 }
 
-void TSpatialWriter::Write() {
-  if (!FFile->Write(FText.data(), unsigned(FText.size()))) throw "can't write file";
+void TSpatialWriter::Write(int64_t position) {
+  const bool written = FFile->Write(FText.data(), unsigned(FText.size()));
   FText.clear();
+  if (written) return;
+  // The pieces of the record already written go, so the file ends with the
+  // last record acknowledged.
+  FFile->Truncate(uint64_t(position));
+  throw "can't write file";
 }
 
 struct TSpatialReader::TLine {

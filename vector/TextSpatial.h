@@ -5,7 +5,8 @@
 //
 // TSpatialWriter creates the file (an existing one is replaced) and appends
 // records; it refuses a record its reader could not read back (id 0, fewer
-// than one vector or vertex) and throws when a write fails.
+// than one vector or vertex) and throws when a write fails, leaving the file
+// to end with the last record it acknowledged.
 //
 // TSpatialReader reads the records forward or from a record position. It
 // reads lines 256 characters at a time (the rest of a longer line is the next
@@ -42,7 +43,9 @@ class TSpatialWriter {
                     const double* z);
 
  private:
-  void Write();
+  // Writes the text so far of the record that starts at position; a failure
+  // takes the whole record back and throws.
+  void Write(int64_t position);
 
   std::string FText;  // the text of the record being written
   TPtr<TFileWriter64> FFile;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "core/FileReader.h"
 #include "core/FileReader64.h"
+#include "core/TextFileReader64.h"
 #include "tests/core/FileTestFolder.h"
 
 namespace {
@@ -81,6 +84,65 @@ TEST_F(FileReader64, CannotOpenAMissingFileOrAFolder) {
   for (const std::string& name : {folder / "missing.bin", folder.Path()}) {
     EXPECT_EQ(ThrownText([&] { TFileReader64 reader(name.c_str(), 1000000); }), "can't open file") << name;
   }
+}
+
+// Another program cuts the file to half while it is read: the reader answers
+// null past the cut, reads what is left, and no signal kills it.
+TEST_F(FileReader64, ReadsAFileCutUnderneathAsOneThatEndsThere) {
+  Store(3000000);
+  TFileReader64 reader(name.c_str(), 1000000);
+  ASSERT_NE(reader.Get(0, 100), nullptr);
+  ASSERT_EQ(truncate(name.c_str(), 1500000), 0);
+  EXPECT_EQ(reader.Get(2500000, 100), nullptr);
+  EXPECT_EQ(reader.FileSize(), 1500000u);
+  const char* got = reader.Get(1400000, 100);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(std::string(got, 100), bytes.substr(1400000, 100));
+  EXPECT_EQ(reader.Get(1499950, 100), nullptr);
+  EXPECT_LE(reader.WindowStart() + reader.WindowSize(), 1500000u);
+}
+
+// Rewritten in place by another program: a later window holds the new bytes,
+// a rewrite that is shorter reads as a cut.
+TEST_F(FileReader64, ReadsTheNewBytesOfAFileRewrittenInPlace) {
+  Store(3000000);
+  TFileReader64 reader(name.c_str(), 1000000);
+  ASSERT_NE(reader.Get(0, 100), nullptr);
+  const std::string rewritten(3000000, 'n');
+  WriteBytes(name, rewritten);
+  const char* got = reader.Get(2000000, 100);
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(std::string(got, 100), std::string(100, 'n'));
+  WriteBytes(name, "short");
+  EXPECT_EQ(reader.Get(1000, 100), nullptr);
+  EXPECT_EQ(reader.Get(2999900, 100), nullptr);
+}
+
+TEST_F(FileReader64, TextReaderReadsLinesUpToACutUnderneath) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  WriteBytes(name, text);
+  TTextFileReader64 reader(name.c_str(), 0);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "line 0");
+  const size_t cut = text.size() / 2;
+  ASSERT_EQ(truncate(name.c_str(), off_t(cut)), 0);
+  std::string read = "line 0\r\n";
+  while (reader.ReadLine(line)) read += line + "\r\n";
+  // The last line may stop at the cut without its line end.
+  EXPECT_EQ(read.substr(0, cut), text.substr(0, cut));
+  EXPECT_LE(read.size(), cut + 2);
+  EXPECT_EQ(reader.GetPos(), cut);
+}
+
+// The whole-file reader holds its own copy: a cut after opening changes nothing.
+TEST_F(FileReader64, WholeFileReaderKeepsItsBytesWhenTheFileIsCut) {
+  Store(200000);
+  TFileReader reader(name.c_str());
+  ASSERT_EQ(truncate(name.c_str(), 0), 0);
+  ASSERT_EQ(reader.Size(), 200000u);
+  EXPECT_EQ(std::string(reader.View(), reader.Size()), bytes);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/FileWriter64.h"
 #include "core/WindowUnit.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/SmallDisk.h"
 
 namespace {
 
@@ -119,34 +120,108 @@ TEST(FileWriter64, CannotOpenAFolderAnUnwritableFileOrAMissingFolder) {
   EXPECT_EQ(ThrownText([] { TFileWriter64 writer(nullptr, 1000000); }), "can't open file");
 }
 
-// A file size limit stands in for a full disk: the growth that passes it
-// fails, that write and every later one answer false, and nothing crashes.
-TEST(FileWriter64, AFailedGrowthFailsEveryLaterWrite) {
+// A file size limit: the growth that passes it fails that write; writes inside
+// the space already reserved still succeed; no later growth is tried, so
+// nothing can be written beyond the bytes that were lost; the file ends at the
+// last write acknowledged.
+TEST(FileWriter64, AFailedGrowthFailsThatWriteAndEveryLaterGrowth) {
   TTestFolder folder;
   const std::string name = folder / "full.bin";
   rlimit old;
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
   const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+  uint64_t written = 0;
   {
     TFileWriter64 writer(name.c_str(), 0);
     rlimit limit = old;
     limit.rlim_cur = 3 * 65536;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     const std::string record(1000, 'x');
-    uint64_t written = 0;
     while (writer.Write(record.data(), 1000)) written += 1000;
     EXPECT_EQ(written, 3 * 65536 / 1000 * 1000);
     EXPECT_EQ(writer.GetPos(), written);
     writer.SetPos(0);
-    EXPECT_FALSE(writer.Write("x", 1));
+    EXPECT_TRUE(writer.Write("H", 1));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
-    // Room again, and a write past the failed growth: still refused, so no
-    // later write can succeed over the bytes that were lost.
     writer.SetPos(4 * 65536);
     EXPECT_FALSE(writer.Write("x", 1));
   }
   signal(SIGXFSZ, oldSignal);
-  EXPECT_EQ(ReadBytes(name).substr(0, 1000), std::string(1000, 'x'));
+  std::string expected(written, 'x');
+  expected[0] = 'H';
+  EXPECT_EQ(ReadBytes(name), expected);
 }
+
+// A window that moves back over bytes written two windows before reads them
+// back, so a rewrite across a window edge keeps the bytes around it.
+TEST(FileWriter64, RewritesBytesTwoWindowsBack) {
+  TTestFolder folder;
+  const std::string name = folder / "back.bin";
+  std::string expected;
+  for (int i = 0; expected.size() < 5 * 65536; ++i) expected += std::string(99, char('a' + i % 26)) + "\n";
+  {
+    TFileWriter64 writer(name.c_str(), 0);
+    for (size_t at = 0; at < expected.size(); at += 100) ASSERT_TRUE(writer.Write(expected.data() + at, 100));
+    ASSERT_GE(writer.WindowStart(), 3 * 65536u);
+    const uint64_t end = writer.GetPos();
+    writer.SetPos(2 * 65536 - 20);
+    ASSERT_TRUE(writer.Write("0123456789012345678901234567890123456789", 40));
+    EXPECT_EQ(writer.WindowStart(), 65536u);
+    writer.SetPos(end);
+    ASSERT_TRUE(writer.Write("tail", 4));
+  }
+  expected.replace(2 * 65536 - 20, 40, "0123456789012345678901234567890123456789");
+  EXPECT_EQ(ReadBytes(name), expected + "tail");
+}
+
+// Truncate takes back what was written from a point on, also bytes that
+// already reached the file: a later write past that point finds zeros between.
+TEST(FileWriter64, TruncateTakesBackWrittenBytes) {
+  TTestFolder folder;
+  const std::string name = folder / "truncate.bin";
+  const std::string bytes(200000, 't');
+  {
+    TFileWriter64 writer(name.c_str(), 0);
+    ASSERT_TRUE(writer.Write(bytes.data(), uint32_t(bytes.size())));
+    writer.Truncate(300000);
+    EXPECT_EQ(writer.GetPos(), 200000u);
+    writer.Truncate(70000);
+    EXPECT_EQ(writer.GetPos(), 70000u);
+    writer.SetPos(150000);
+    ASSERT_TRUE(writer.Write("end", 3));
+  }
+  EXPECT_EQ(ReadBytes(name), bytes.substr(0, 70000) + std::string(80000, '\0') + "end");
+}
+
+// On a full filesystem (or under a file size limit where none can be
+// mounted) and under a file size limit, the write that needs the space fails,
+// the rewrite of a header inside the reserved space succeeds, and the file
+// ends at the last write acknowledged, with no hole of zeros.
+class FileWriter64Room : public ::testing::TestWithParam<TRoomEnd> {};
+
+TEST_P(FileWriter64Room, KeepsEveryAcknowledgedWriteWhenTheRoomRunsOut) {
+  const TSmallDisk disk(GetParam(), 4 * 65536);
+  const std::string name = disk / "room.bin";
+  std::string expected;
+  {
+    TFileWriter64 writer(name.c_str(), 0);
+    std::string record(1000, ' ');
+    for (int i = 0;; ++i) {
+      record.assign(1000, char('a' + i % 26));
+      if (!writer.Write(record.data(), 1000)) break;
+      expected += record;
+    }
+    EXPECT_GT(expected.size(), 0u);
+    EXPECT_LT(expected.size(), 4 * 65536u);
+    EXPECT_EQ(writer.GetPos(), expected.size());
+    writer.SetPos(0);
+    ASSERT_TRUE(writer.Write("HEAD", 4));
+  }
+  expected.replace(0, 4, "HEAD");
+  EXPECT_EQ(ReadBytes(name), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, FileWriter64Room, ::testing::Values(TRoomEnd::FullDisk, TRoomEnd::SizeLimit),
+                         [](const auto& info) { return RoomEndName(info.param); });
 
 }  // namespace

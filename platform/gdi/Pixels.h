@@ -1,0 +1,62 @@
+// TPixels, the pixel store of a bitmap: 24 bits a pixel in the byte order
+// blue, green, red, rows top-down, each row padded to a multiple of 4 bytes.
+// The store owns its zeroed memory; its address stays fixed for its life.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "platform/gdi/gdi.h"
+
+struct TPixel {
+  uint8_t blue, green, red;
+};
+static_assert(sizeof(TPixel) == 3, "a pixel is three bytes");
+
+inline TPixel PixelOf(COLORREF colour) {
+  return {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
+}
+
+class TPixels {
+ public:
+  // Bytes a row takes: 3 a pixel, rounded up to 4.
+  static int64_t StrideFor(int64_t width) { return (3 * width + 3) & ~int64_t(3); }
+
+  // Throws std::bad_alloc when the memory cannot be had.
+  TPixels(int32_t width, int32_t height);
+
+  int32_t Width() const { return FWidth; }
+  int32_t Height() const { return FHeight; }
+  int64_t Stride() const { return FStride; }
+  uint8_t* Bits() { return FBits.get(); }
+  uint8_t* Row(int64_t y) { return FBits.get() + y * FStride; }
+  const uint8_t* Row(int64_t y) const { return FBits.get() + y * FStride; }
+
+  // Paints pixels x0..x1-1 of row y; the caller has clipped them. Inline:
+  // polygons paint many short spans.
+  void FillSpan(int64_t y, int64_t x0, int64_t x1, TPixel colour) {
+    uint8_t* target = Row(y) + 3 * x0;
+    int64_t x = x0;
+    if (x1 - x0 >= 8) {
+      // Eight pixels at a time from a block of eight.
+      uint8_t block[8 * sizeof(TPixel)];
+      for (size_t i = 0; i < sizeof block; i += sizeof(TPixel)) std::memcpy(block + i, &colour, sizeof(TPixel));
+      for (; x + 8 <= x1; x += 8, target += sizeof block) std::memcpy(target, block, sizeof block);
+    }
+    // Fixed-size copies compile to plain stores.
+    for (; x < x1; ++x, target += sizeof(TPixel)) std::memcpy(target, &colour, sizeof(TPixel));
+  }
+  // Paints one pixel when it lies inside the bitmap.
+  void Plot(int64_t x, int64_t y, TPixel colour) {
+    if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) std::memcpy(Row(y) + 3 * x, &colour, sizeof(TPixel));
+  }
+  // Paints [left, right) x [top, bottom), clipped to the bitmap.
+  void FillBox(int64_t left, int64_t top, int64_t right, int64_t bottom, TPixel colour);
+
+ private:
+  int32_t FWidth;
+  int32_t FHeight;
+  int64_t FStride;
+  std::unique_ptr<uint8_t[]> FBits;
+};

@@ -1,0 +1,137 @@
+#include "platform/gdi/Shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Products of two coordinate differences need more than 64 bits.
+__extension__ typedef __int128 TWide;
+
+// floor(a / b) for b > 0.
+int64_t FloorDiv(TWide a, TWide b) {
+  TWide q = a / b;
+  if (a % b != 0 && a < 0) --q;
+  return int64_t(q);
+}
+
+// The steps t (from 0) of a walk from start by step (+1 or -1) that stay
+// inside [0, size), limited to [0, count).
+void ClipSteps(int64_t start, int64_t step, int64_t size, int64_t count, int64_t& first, int64_t& end) {
+  if (step > 0) {
+    first = std::max<int64_t>(0, -start);
+    end = std::min<int64_t>(count, size - start);
+  } else {
+    first = std::max<int64_t>(0, start - size + 1);
+    end = std::min<int64_t>(count, start + 1);
+  }
+}
+
+struct TEdge {
+  double top, bottom;  // top < bottom
+  double x, slope;     // x at top, change of x a unit of y
+};
+
+}  // namespace
+
+void DrawLine(TPixels& pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel colour) {
+  const int64_t dx = x1 - x0, dy = y1 - y0;
+  const bool alongX = std::llabs(dx) >= std::llabs(dy);
+  const int64_t major = alongX ? std::llabs(dx) : std::llabs(dy);
+  if (major == 0) return;
+  const int64_t majorStart = alongX ? x0 : y0;
+  const int64_t minorStart = alongX ? y0 : x0;
+  const int64_t minorDelta = alongX ? dy : dx;
+  const int64_t step = (alongX ? dx : dy) > 0 ? 1 : -1;
+  int64_t first, end;
+  ClipSteps(majorStart, step, alongX ? pixels.Width() : pixels.Height(), major, first, end);
+  if (first >= end) return;
+  // The minor coordinate at step t is minorStart + floor((2 t delta + major)
+  // / (2 major)), the nearest with halves toward +infinity: one division at
+  // the first step, then the quotient and remainder move by 2 delta a step.
+  const int64_t divisor = 2 * major;
+  const TWide start = TWide(2) * first * minorDelta + major;
+  int64_t quotient = FloorDiv(start, divisor);
+  int64_t remainder = int64_t(start - TWide(quotient) * divisor);
+  // The pixel of step t, and how one step along the major and one along the
+  // minor axis move it.
+  int64_t x = alongX ? majorStart + first * step : minorStart + quotient;
+  int64_t y = alongX ? minorStart + quotient : majorStart + first * step;
+  const int64_t majorX = alongX ? step : 0, majorY = alongX ? 0 : step;
+  const int64_t minorX = alongX ? 0 : 1, minorY = alongX ? 1 : 0;
+  const int64_t change = 2 * minorDelta;
+  for (int64_t t = first; t < end; ++t) {
+    pixels.Plot(x, y, colour);
+    x += majorX, y += majorY;
+    remainder += change;
+    if (remainder >= divisor) remainder -= divisor, x += minorX, y += minorY;
+    if (remainder < 0) remainder += divisor, x -= minorX, y -= minorY;
+  }
+}
+
+void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, int32_t rings, TPixel colour) {
+  std::vector<TEdge> edges;
+  const POINT* ring = points;
+  for (int32_t r = 0; r < rings; ring += counts[r], ++r) {
+    if (counts[r] < 3) continue;
+    for (int32_t i = 0; i < counts[r]; ++i) {
+      const POINT& a = ring[i];
+      const POINT& b = ring[(i + 1) % counts[r]];
+      if (a.y == b.y) continue;
+      const POINT& upper = a.y < b.y ? a : b;
+      const POINT& lower = a.y < b.y ? b : a;
+      const double slope = double(int64_t(lower.x) - upper.x) / double(int64_t(lower.y) - upper.y);
+      edges.push_back({double(upper.y), double(lower.y), double(upper.x), slope});
+    }
+  }
+  if (edges.empty()) return;
+  std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.top < b.top; });
+  double lowest = edges[0].bottom;
+  for (const TEdge& edge : edges) lowest = std::max(lowest, edge.bottom);
+  // Rows whose centre y + 0.5 lies in [top, bottom) of some edge.
+  const int64_t firstRow = std::max<int64_t>(0, int64_t(std::ceil(edges[0].top - 0.5)));
+  const int64_t endRow = std::min<int64_t>(pixels.Height(), int64_t(std::ceil(lowest - 0.5)));
+  // The edges that the row's centre line crosses, with their crossings,
+  // kept in order of x: from one row to the next the order barely changes,
+  // so an insertion sort costs little more than a pass.
+  struct TCrossing {
+    const TEdge* edge;
+    double x;
+  };
+  std::vector<TCrossing> active;
+  size_t next = 0;
+  for (int64_t row = firstRow; row < endRow; ++row) {
+    const double centre = double(row) + 0.5;
+    while (next < edges.size() && edges[next].top <= centre) active.push_back({&edges[next++], 0});
+    size_t kept = 0;
+    for (const TCrossing& crossing : active) {
+      const TEdge& edge = *crossing.edge;
+      if (edge.bottom > centre) active[kept++] = {&edge, edge.x + (centre - edge.top) * edge.slope};
+    }
+    active.resize(kept);
+    for (size_t i = 1; i < active.size(); ++i) {
+      const TCrossing moved = active[i];
+      size_t j = i;
+      for (; j > 0 && active[j - 1].x > moved.x; --j) active[j] = active[j - 1];
+      active[j] = moved;
+    }
+    for (size_t i = 0; i + 1 < active.size(); i += 2) {
+      // Pixels whose centre x + 0.5 lies in [left, right).
+      const double left = std::max(std::ceil(active[i].x - 0.5), 0.0);
+      const double right = std::min(std::ceil(active[i + 1].x - 0.5), double(pixels.Width()));
+      if (left < right) pixels.FillSpan(row, int64_t(left), int64_t(right), colour);
+    }
+  }
+}
+
+void OutlinePolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, int32_t rings, TPixel colour) {
+  const POINT* ring = points;
+  for (int32_t r = 0; r < rings; ring += counts[r], ++r) {
+    for (int32_t i = 0; i < counts[r]; ++i) {
+      const POINT& a = ring[i];
+      const POINT& b = ring[(i + 1) % counts[r]];
+      DrawLine(pixels, a.x, a.y, b.x, b.y, colour);
+    }
+  }
+}

@@ -1,0 +1,215 @@
+// The raster file functions as a client sees them: only the client header.
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <vector>
+
+#include "include/velmapi.h"
+#include "tests/core/FileTestFolder.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+int64_t HeadField(const std::string& bytes, size_t offset) {
+  int64_t value;
+  std::memcpy(&value, bytes.data() + offset, sizeof value);
+  return value;
+}
+
+TEST(RasterFileExport, TileCountRoundsUp) {
+  struct Case {
+    int tileSize, n, tiles;
+  } cases[] = {{256, 1000, 4}, {256, 1024, 4}, {256, 1025, 5}, {256, 0, 0},
+               {1, INT32_MAX, INT32_MAX}, {256, INT32_MAX, 8388608}, {0, 10, 0}, {-1, 10, 0}, {256, -5, 0}};
+  for (const Case& c : cases) EXPECT_EQ(TileCount(c.tileSize, c.n), c.tiles) << c.tileSize << " " << c.n;
+}
+
+TEST(RasterFileExport, RleCompressWritesRunsOnlyWhenTheyPay) {
+  const uint8_t sevens[16] = {7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 9, 0};
+  uint8_t runs[16] = {};
+  ASSERT_EQ(RleCompress(runs, sevens, 16, 2), 8);
+  EXPECT_THAT(std::vector<uint8_t>(runs, runs + 8), ElementsAre(7, 0, 7, 0, 1, 0, 9, 0));
+
+  uint8_t distinct[16];
+  for (int i = 0; i < 16; ++i) distinct[i] = uint8_t(i);
+  EXPECT_EQ(RleCompress(runs, distinct, 16, 1), 0);
+
+  const std::vector<uint8_t> equal(70000, 'c');
+  std::vector<uint8_t> coded(70000, 0xEE);
+  ASSERT_EQ(RleCompress(coded.data(), equal.data(), 70000, 1), 6);
+  EXPECT_THAT(std::vector<uint8_t>(coded.begin(), coded.begin() + 7), ElementsAre(0xFF, 0xFF, 'c', 0x71, 0x11, 'c', 0xEE));
+
+  EXPECT_EQ(RleCompress(runs, sevens, 15, 2), 0);  // not a whole number of cells
+  EXPECT_EQ(RleCompress(runs, sevens, 0, 2), 0);
+  EXPECT_EQ(RleCompress(runs, sevens, -16, 2), 0);
+  EXPECT_EQ(RleCompress(runs, sevens, 16, 0), 0);
+  EXPECT_EQ(RleCompress(nullptr, sevens, 16, 2), 0);
+  EXPECT_EQ(RleCompress(runs, nullptr, 16, 2), 0);
+}
+
+TEST(RasterFileExport, RleDecompressFillsExactlyTheLengthAsked) {
+  const uint8_t runs[8] = {7, 0, 7, 0, 1, 0, 9, 0};
+  struct Case {
+    int dstLen;
+    bool filled;
+    std::vector<uint8_t> out;
+  } cases[] = {
+      {16, true, {7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 9, 0, 0xEE}},
+      {14, true, {7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 0xEE, 0xEE, 0xEE}},
+      {12, false, std::vector<uint8_t>(17, 0xEE)},
+      {18, false, {7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 0, 9, 0, 0xEE}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> out(17, 0xEE);
+    EXPECT_EQ(RleDecompress(out.data(), c.dstLen, runs, 8, 2), c.filled) << c.dstLen;
+    EXPECT_THAT(out, ElementsAreArray(c.out)) << c.dstLen;
+  }
+  uint8_t out[16];
+  EXPECT_FALSE(RleDecompress(out, 16, runs, 7, 2));  // the last cell cut off
+  EXPECT_FALSE(RleDecompress(out, 16, runs, 5, 2));  // the last count cut off
+  EXPECT_FALSE(RleDecompress(out, 16, runs, 8, 0));
+  EXPECT_FALSE(RleDecompress(out, -1, runs, 8, 2));
+  EXPECT_FALSE(RleDecompress(nullptr, 16, runs, 8, 2));
+  EXPECT_FALSE(RleDecompress(out, 16, nullptr, 8, 2));
+  const uint8_t withEmptyRun[12] = {0, 0, 5, 0, 7, 0, 7, 0, 1, 0, 9, 0};
+  EXPECT_TRUE(RleDecompress(out, 16, withEmptyRun, 12, 2));
+}
+
+TEST(RasterFileExport, CreateRasterSizesTheFileFromItsGrid) {
+  TTestFolder folder;
+  struct Case {
+    int dataOffset;
+    int64_t length, dataAt;
+  } cases[] = {{0, 1573128, 264}, {4096, 1576960, 4096}, {-100, 1573128, 264}};
+  for (const Case& c : cases) {
+    const std::string path = folder / ("r" + std::to_string(c.dataOffset));
+    ASSERT_TRUE(CreateRaster(path.c_str(), 1000, 600, 256, 256, 2, c.dataOffset));
+    const std::string bytes = ReadBytes(path);
+    ASSERT_EQ(int64_t(bytes.size()), c.length);
+    EXPECT_EQ(bytes.substr(0, 8), "_raster_");
+    const int64_t fields[] = {c.length, 264, 0, 1000, 600, 256, 256, 2, 0, c.dataAt};
+    for (size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(HeadField(bytes, 8 + 8 * i), fields[i]) << i;
+    EXPECT_EQ(bytes.find_first_not_of('\0', 88), std::string::npos);
+  }
+}
+
+TEST(RasterFileExport, CreateRasterRefusesWhatItMustNotMake) {
+  TTestFolder folder;
+  const std::string existing = folder / "existing";
+  WriteBytes(existing, "keep");
+  EXPECT_FALSE(CreateRaster(existing.c_str(), 10, 10, 4, 4, 1, 0));
+  EXPECT_EQ(ReadBytes(existing), "keep");
+  EXPECT_FALSE(CreateRaster((folder / "no/such/folder").c_str(), 10, 10, 4, 4, 1, 0));
+  EXPECT_FALSE(CreateRaster(nullptr, 10, 10, 4, 4, 1, 0));
+  const int grids[][5] = {{-1, 10, 4, 4, 1}, {10, -1, 4, 4, 1}, {10, 10, 0, 4, 1}, {10, 10, 4, -4, 1},
+                          {10, 10, 4, 4, 0}, {10, 10, 65536, 65536, 1}};
+  for (const auto& g : grids) {
+    const std::string path = folder / "grid";
+    EXPECT_FALSE(CreateRaster(path.c_str(), g[0], g[1], g[2], g[3], g[4], 0));
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+  EXPECT_TRUE(CreateRaster((folder / "empty").c_str(), 0, 0, 4, 4, 1, 0));
+  EXPECT_EQ(FileLength(folder / "empty"), 264u);
+}
+
+// Under a file-size limit the space cannot be reserved: no file is left.
+TEST(RasterFileExport, CreateRasterUnderAFileSizeLimitLeavesNoFile) {
+  TTestFolder folder;
+  const std::string path = folder / "big";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(CreateRaster(path.c_str(), 4096, 4096, 256, 256, 1, 0) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(RasterFileExport, ReadRasterHeadAnswersTheHeadLength) {
+  TTestFolder folder;
+  const std::string path = folder / "r";
+  ASSERT_TRUE(CreateRaster(path.c_str(), 1000, 600, 256, 256, 2, 0));
+  std::vector<char> head(300, 'x');
+  EXPECT_EQ(ReadRasterHead(path.c_str(), head.data(), 263), 0);
+  EXPECT_EQ(head[0], 'x');
+  EXPECT_EQ(ReadRasterHead(path.c_str(), head.data(), 264), 264);
+  EXPECT_EQ(std::string(head.data(), 8), "_raster_");
+  EXPECT_EQ(ReadRasterHead((folder / "missing").c_str(), head.data(), 264), 0);
+  EXPECT_EQ(ReadRasterHead(path.c_str(), nullptr, 264), 0);
+  EXPECT_EQ(ReadRasterHead(nullptr, head.data(), 264), 0);
+  WriteBytes(folder / "short", ReadBytes(path).substr(0, 200));
+  EXPECT_EQ(ReadRasterHead((folder / "short").c_str(), head.data(), 264), 0);
+  WriteBytes(folder / "magic", "_RASTER_" + ReadBytes(path).substr(8, 400));
+  EXPECT_EQ(ReadRasterHead((folder / "magic").c_str(), head.data(), 264), 0);
+}
+
+TEST(RasterFileExport, WriteRasterHeadChangesOnlyTheUserPart) {
+  TTestFolder folder;
+  const std::string narrow = folder / "narrow";
+  const std::string wide = folder / "wide";
+  ASSERT_TRUE(CreateRaster(narrow.c_str(), 1000, 600, 256, 256, 2, 0));
+  ASSERT_TRUE(CreateRaster(wide.c_str(), 1000, 600, 256, 256, 2, 4096));
+  std::vector<uint8_t> mine(300);
+  for (size_t i = 0; i < mine.size(); ++i) mine[i] = uint8_t(i * 3 + 1);
+
+  EXPECT_EQ(WriteRasterHead(narrow.c_str(), mine.data(), 300), 0);
+  EXPECT_EQ(WriteRasterHead(wide.c_str(), mine.data(), 263), 0);
+  const std::string before = ReadBytes(wide);
+  EXPECT_EQ(WriteRasterHead(wide.c_str(), mine.data(), 300), 300);
+  const std::string after = ReadBytes(wide);
+  EXPECT_EQ(after.substr(0, 16), before.substr(0, 16));
+  EXPECT_EQ(HeadField(after, 16), 300);
+  EXPECT_EQ(after.substr(24, 64), before.substr(24, 64));
+  EXPECT_EQ(after.substr(88, 212), std::string(mine.begin() + 88, mine.end()));
+  EXPECT_EQ(after.substr(300), before.substr(300));
+
+  std::vector<uint8_t> back(300);
+  EXPECT_EQ(ReadRasterHead(wide.c_str(), back.data(), 264), 300);
+  EXPECT_EQ(ReadRasterHead(wide.c_str(), back.data(), 300), 300);
+  EXPECT_TRUE(std::equal(back.begin() + 88, back.end(), mine.begin() + 88));
+
+  EXPECT_EQ(WriteRasterHead(nullptr, mine.data(), 300), 0);
+  EXPECT_EQ(WriteRasterHead(wide.c_str(), nullptr, 300), 0);
+  EXPECT_EQ(WriteRasterHead((folder / "missing").c_str(), mine.data(), 300), 0);
+  ASSERT_EQ(chmod(wide.c_str(), 0444), 0);
+  EXPECT_EQ(WriteRasterHead(wide.c_str(), mine.data(), 264), 0);
+}
+
+// A head that claims room up to dataOffset in a file cut shorter.
+TEST(RasterFileExport, WriteRasterHeadStaysInsideTheRealFile) {
+  TTestFolder folder;
+  const std::string path = folder / "cut";
+  ASSERT_TRUE(CreateRaster(path.c_str(), 10, 10, 4, 4, 1, 4096));
+  WriteBytes(path, ReadBytes(path).substr(0, 280));
+  const std::vector<uint8_t> mine(400, 5);
+  EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 400), 0);
+  EXPECT_EQ(FileLength(path), 280u);
+  EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 280), 280);
+}
+
+TEST(RasterFileExport, BothSpellingsAreTheSameFunctions) {
+  void* library = dlopen(VELMAPI_PATH, RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(library, nullptr);
+  for (const char* name : {"CreateRaster", "ReadRasterHead", "WriteRasterHead", "TileCount", "RleCompress",
+                           "RleDecompress"}) {
+    EXPECT_NE(dlsym(library, name), nullptr) << name;
+    EXPECT_EQ(dlsym(library, name), dlsym(library, (std::string("_") + name).c_str())) << name;
+  }
+  dlclose(library);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "raster/Taraster.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/Bytes.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/raster/TawsFiles.h"
+
+namespace {
+
+// The height of global cell (gx, gy) of a group: what every tile repeats on
+// its shared edges.
+int16_t Formula(int64_t gx, int64_t gy) { return int16_t((gx * 7 + gy * 131) % 9000 - 200); }
+
+// A group of tiles of one dimension laid on a grid, tile (tx, ty) named
+// T<tx>_<ty> and cut from the formula; the list is group.txt.
+class TileGroupFolder {
+ public:
+  explicit TileGroupFolder(int32_t dimension) : FDimension(dimension) {}
+
+  std::string Tile(int tx, int ty) const { return folder / ("T" + std::to_string(tx) + "_" + std::to_string(ty)); }
+  void WriteTile(int tx, int ty) const {
+    const int32_t s = FDimension - 1;
+    WriteFileBytes(Tile(tx, ty) + ".taws",
+                   TawsBytes(FDimension, [&](int r, int c) { return Formula(int64_t(tx) * s + c, int64_t(ty) * s + r); }));
+  }
+  // The list line of tile (tx, ty) of a grid whose north-west corner is
+  // (10, 51).
+  std::string Line(int tx, int ty, const std::string& field) const {
+    return "1, " + std::to_string(10 + tx) + ", " + std::to_string(51 - ty) + ", " + std::to_string(11 + tx) + ", " +
+           std::to_string(50 - ty) + ", " + field;
+  }
+  std::string Line(int tx, int ty) const { return Line(tx, ty, "T" + std::to_string(tx) + "_" + std::to_string(ty)); }
+
+  TTestFolder folder;
+  const std::string list = folder / "group.txt";
+
+ private:
+  int32_t FDimension;
+};
+
+int16_t CellAt(const std::vector<int16_t>& block, int w, int x, int y) { return block[size_t(y) * w + x]; }
+
+TEST(TaRaster, EveryBlockMatchesTheCellsOfItsTiles) {
+  TileGroupFolder group(5);
+  std::vector<std::string> lines;
+  for (int ty = 0; ty < 2; ++ty) {
+    for (int tx = 0; tx < 3; ++tx) {
+      if (tx == 1 && ty == 1) continue;
+      group.WriteTile(tx, ty);
+      lines.push_back(group.Line(tx, ty));
+    }
+  }
+  lines.push_back(group.Line(1, 1, "; no tile of this name"));
+  std::ofstream(group.list) << [&] {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }();
+  TTaRaster raster(group.list.c_str(), true);
+  ASSERT_EQ(raster.Width(), 12);
+  ASSERT_EQ(raster.Height(), 8);
+  std::mt19937 random(5);
+  for (int i = 0; i < 3000; ++i) {
+    const int x = int(random() % 18) - 3, y = int(random() % 14) - 3;
+    const int w = int(random() % 9), h = int(random() % 9);
+    const int16_t sentinel = 31111;
+    std::vector<int16_t> block(size_t(w) * h, sentinel);
+    const bool answer = raster.GetPixelBlock(x, y, w, h, block.data());
+    bool copied = false;
+    for (int by = 0; by < h; ++by) {
+      for (int bx = 0; bx < w; ++bx) {
+        const int gx = x + bx, gy = y + by;
+        const bool present = gx >= 0 && gx < 12 && gy >= 0 && gy < 8 && !(gx / 4 == 1 && gy / 4 == 1);
+        copied |= present;
+        ASSERT_EQ(CellAt(block, w, bx, by), present ? Formula(gx, gy) : sentinel)
+            << x << "," << y << " " << w << "x" << h << " at " << bx << "," << by;
+      }
+    }
+    if (w > 0 && h > 0) {
+      ASSERT_EQ(answer, copied) << x << "," << y << " " << w << "x" << h;
+    }
+  }
+  int16_t cell = 0;
+  EXPECT_FALSE(raster.GetPixel(5, 5, &cell));
+  EXPECT_EQ(raster.GetTile(1, 1), nullptr);
+  EXPECT_EQ(raster.GetTile(3, 0), nullptr);
+  EXPECT_TRUE(raster.GetPixel(11, 7, &cell));
+  EXPECT_EQ(cell, Formula(11, 7));
+  EXPECT_FALSE(raster.GetPixelBlock(0, 0, -1, 2, &cell));
+  EXPECT_FALSE(raster.GetPixelBlock(0, 0, 1, 1, nullptr));
+  EXPECT_TRUE(raster.GetPixelBlock(2, 2, 0, 1, &cell));
+}
+
+TEST(TaRaster, TwoTilesOfTheFullDimensionMakeOneRasterSideBySide) {
+  TileGroupFolder group(1201);
+  group.WriteTile(0, 0);
+  group.WriteTile(1, 0);
+  WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0)});
+  TTaRaster raster(group.list.c_str(), true);
+  EXPECT_EQ(raster.Width(), 2400);
+  EXPECT_EQ(raster.Height(), 1200);
+  EXPECT_EQ(raster.TileWidth(), 1200);
+  EXPECT_EQ(raster.TileHeight(), 1200);
+  EXPECT_EQ(raster.CellSize(), 2);
+  EXPECT_EQ(raster.FileSize(), 2 * 1200 * 1200 * 2 * 11 / 10);
+  double bound[4];
+  raster.GetBound(bound);
+  EXPECT_EQ(std::vector<double>(bound, bound + 4), (std::vector<double>{10, 50, 12, 51}));
+  int16_t cell;
+  ASSERT_TRUE(raster.GetPixel(1200, 0, &cell));
+  EXPECT_EQ(cell, Formula(1200, 0));
+  const auto* tile = static_cast<const char*>(raster.GetTile(1, 0));
+  ASSERT_NE(tile, nullptr);
+  EXPECT_EQ(LoadLE<int16_t>(tile), cell);
+}
+
+TEST(TaRaster, RoundsTheBoundIntoWholeGridCells) {
+  TileGroupFolder group(3);
+  group.WriteTile(0, 0);
+  WriteTileList(group.list, {"1, 10, 51, 11, 50, T0_0", "2, 11, 49.5, 12.5, 51, T0_0", "3, 12.2, 50, 12.9, 51, T0_0"});
+  TTaRaster raster(group.list.c_str(), true);
+  double bound[4];
+  raster.GetBound(bound);
+  EXPECT_EQ(std::vector<double>(bound, bound + 4), (std::vector<double>{10, 50, 12, 51}));
+  EXPECT_EQ(raster.Width(), 4);
+  EXPECT_EQ(raster.Height(), 2);
+  EXPECT_NE(raster.GetTile(1, 0), nullptr);
+  EXPECT_EQ(raster.GetTile(2, 0), nullptr);
+}
+
+TEST(TaRaster, AGroupOfAHundredRecordsEstimatesItsSize) {
+  TileGroupFolder group(1201);
+  group.WriteTile(0, 0);
+  std::ofstream list(group.list);
+  for (int i = 0; i < 100; ++i) list << group.Line(i % 10, i / 10, "T0_0") << "\n";
+  list.close();
+  TTaRaster raster(group.list.c_str(), true);
+  EXPECT_EQ(raster.FileSize(), 316800000);
+}
+
+TEST(TaRaster, MissingTilesAndTilesOfAnotherDimensionLeaveTheCachedTile) {
+  TileGroupFolder group(5);
+  group.WriteTile(0, 0);
+  WriteFileBytes(group.Tile(2, 0) + ".taws", TawsBytes(6, [](int, int) { return 1; }));
+  WriteFileBytes(group.folder / "E010N51.taws", TawsBytes(5, [](int, int) { return 2; }));
+  WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0), group.Line(2, 0), group.Line(3, 0, "e010n51")});
+  TTaRaster raster(group.list.c_str(), false);
+  const void* first = raster.GetTile(0, 0);
+  ASSERT_NE(first, nullptr);
+  std::filesystem::remove(group.Tile(0, 0) + ".taws");
+  EXPECT_EQ(raster.GetTile(1, 0), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(group.Tile(1, 0) + ".taws"));
+  EXPECT_EQ(raster.GetTile(2, 0), nullptr);
+  EXPECT_EQ(raster.GetTile(3, 0), nullptr);
+  int16_t cell;
+  ASSERT_TRUE(raster.GetPixel(3, 3, &cell));
+  EXPECT_EQ(cell, Formula(3, 3));
+  EXPECT_EQ(raster.GetTile(0, 0), first);
+}
+
+TEST(TaRaster, ChangesReachTheTileFileOnSwitchAndRelease) {
+  TileGroupFolder group(5);
+  group.WriteTile(0, 0);
+  group.WriteTile(1, 0);
+  WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0)});
+  const std::string first = group.Tile(0, 0) + ".taws";
+  const std::string second = group.Tile(1, 0) + ".taws";
+  TTaRaster* raster = new TTaRaster(group.list.c_str(), false);
+  raster->AddRef();
+  const std::string before = ReadBytes(first);  // its height range set by the open
+  const int16_t low = -700;
+  ASSERT_TRUE(raster->SetPixel(3, 3, &low));
+  EXPECT_EQ(ReadBytes(first), before);
+  int16_t cell;
+  ASSERT_TRUE(raster->GetPixel(4, 0, &cell));
+  std::string after = ReadBytes(first);
+  EXPECT_EQ(TawsCell(after, 5, 3, 3), low);
+  EXPECT_EQ(TawsHeaderField(after, offsetof(TAWSHEADER, minHeight)), low);
+  std::memcpy(after.data() + sizeof(TAWSHEADER) + 2 * (3 * 5 + 3), before.data() + sizeof(TAWSHEADER) + 2 * (3 * 5 + 3), 2);
+  std::memcpy(after.data() + offsetof(TAWSHEADER, minHeight), before.data() + offsetof(TAWSHEADER, minHeight), 8);
+  EXPECT_EQ(after, before);
+
+  const std::vector<int16_t> block(25, 8000);
+  ASSERT_TRUE(raster->SetPixelBlock(3, 0, 5, 5, block.data()));
+  EXPECT_EQ(raster->Release(), 0);
+  const std::string secondAfter = ReadBytes(second);
+  for (int r = 0; r < 5; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const bool written = r < 4 && c < 4;
+      EXPECT_EQ(TawsCell(secondAfter, 5, r, c), written ? 8000 : Formula(4 + c, r)) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(TawsHeaderField(secondAfter, offsetof(TAWSHEADER, maxHeight)), 8000);
+  EXPECT_EQ(TawsCell(ReadBytes(first), 5, 0, 3), 8000);
+}
+
+TEST(TaRaster, AReadOnlyGroupTakesNoWrites) {
+  TileGroupFolder group(5);
+  group.WriteTile(0, 0);
+  WriteTileList(group.list, {group.Line(0, 0)});
+  const std::string tile = group.Tile(0, 0) + ".taws";
+  const std::string before = ReadBytes(tile);
+  {
+    TTaRaster raster(group.list.c_str(), true);
+    const int16_t value = 1;
+    EXPECT_FALSE(raster.SetPixel(1, 1, &value));
+    EXPECT_FALSE(raster.SetPixelBlock(0, 0, 1, 1, &value));
+    int16_t cell;
+    ASSERT_TRUE(raster.GetPixel(1, 1, &cell));
+    EXPECT_EQ(cell, Formula(1, 1));
+    IRaster* writable = raster.Clone(false);
+    ASSERT_NE(writable, nullptr);
+    EXPECT_TRUE(writable->SetPixel(1, 1, &value));
+    writable->Release();
+  }
+  EXPECT_EQ(TawsCell(ReadBytes(tile), 5, 1, 1), 1);
+}
+
+TEST(TaRaster, RefusesListsThatMakeNoGrid) {
+  TileGroupFolder group(5);
+  group.WriteTile(0, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"no records", {"no record"}, "can't load tawslist"},
+      {"less than one cell wide", {"1, 10.2, 50, 10.9, 51, T0_0"}, "can't load tawslist"},
+      {"wider than 32 bits of cells", {"1, -1e9, 50, 1e9, 51, T0_0"}, "can't load tawslist"},
+      {"first tile missing", {"1, 10, 50, 11, 51, nothing"}, "Can't open file"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream list(group.list);
+    for (const std::string& line : c.lines) list << line << "\n";
+    list.close();
+    EXPECT_EQ(ThrownText([&] { TTaRaster raster(group.list.c_str(), true); }), c.text) << c.what;
+  }
+  EXPECT_EQ(ThrownText([&] { TTaRaster raster((group.folder / "missing.txt").c_str(), true); }), "can't load tawslist");
+}
+
+}  // namespace
