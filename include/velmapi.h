@@ -772,8 +772,9 @@ typedef struct IRaster IRaster;
 #endif
 /* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
  * tile file[, name]": two opposite corners in degrees and the tile's file
- * without extension, relative to the list's folder unless it starts with '/'
- * ('\' counts as '/'). The group is one raster of 2-byte cells, north up,
+ * without extension. '\' separates like '/'; a file starting with '/' is
+ * absolute, any other (one starting with '\' too) lies in the list's folder.
+ * The group is one raster of 2-byte cells, north up,
  * each tile giving its first dimension - 1 rows and columns to one cell of a
  * one-degree grid; one tile is cached, and changes reach its file when
  * another tile is read and when the raster is released.

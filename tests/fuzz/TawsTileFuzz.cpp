@@ -2,6 +2,7 @@
 // group, reads every cell of the group. Aborts when a refused tile's bytes
 // changed or an opened tile's cells did.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
