@@ -1,7 +1,7 @@
 // Sequential writing and reading of 1 GiB in 100-byte records through the
-// mapped-file classes, beside plain write(2) and read(2) of the same bytes,
-// once in blocks of 1 MiB (the argument 1048500, a whole number of records)
-// and once a call per record (the argument 100). The read benchmarks read
+// window classes (TFileWriter64, TFileReader64), beside plain write(2) and
+// read(2) of the same bytes, once in blocks of 1 MiB (the argument 1048500, a
+// whole number of records) and once a call per record (the argument 100). The read benchmarks read
 // one file from the page cache; every file is removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -40,8 +40,8 @@ uint64_t Digest(const char* record) {
   return number + static_cast<unsigned char>(record[RecordBytes - 1]);
 }
 
-void WriteMapped(benchmark::State& state) {
-  const std::string name = Folder() / "mapped.bin";
+void WriteWindow(benchmark::State& state) {
+  const std::string name = Folder() / "window.bin";
   char record[RecordBytes];
   for (auto _ : state) {
     TFileWriter64 writer(name.c_str(), 1000000);
@@ -74,7 +74,7 @@ void WritePlain(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * RecordCount * RecordBytes));
 }
 
-void ReadMapped(benchmark::State& state) {
+void ReadWindow(benchmark::State& state) {
   const std::string name = Folder() / "plain.bin";
   for (auto _ : state) {
     TFileReader64 reader(name.c_str(), 1000000);
@@ -110,9 +110,9 @@ void ReadPlain(benchmark::State& state) {
 }
 
 constexpr int64_t Block = 1048500;
-BENCHMARK(WriteMapped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(WriteWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(WritePlain)->Arg(Block)->Arg(RecordBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(ReadMapped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ReadWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(ReadPlain)->Arg(Block)->Arg(RecordBytes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Union, intersection and difference of two random star-shaped polygons of
-// 10^2, 10^3 and 10^4 vertices (two families, fixed seeds), through the overlay engine and,
-// when the build found it, through GEOS's C API on the same inputs. Each
+// 10^3, 10^4 and 10^5 vertices (two families, fixed seeds), through the
+// overlay engine and, when the build found them, through GEOS's C API and
+// through Clipper (coordinates scaled by 10^6 to integers) on the same inputs. Each
 // timing covers one operation; the engine's includes loading its two
 // operands, since every operation changes them in place. The counter "area"
 // is the area of the result, to compare the two. Arguments: vertices per
@@ -17,6 +18,10 @@
 
 #ifdef VELM_HAVE_GEOS
 #include <geos_c.h>
+#endif
+
+#ifdef VELM_HAVE_CLIPPER
+#include <clipper.hpp>
 #endif
 
 namespace {
@@ -102,7 +107,7 @@ void Arguments(benchmark::internal::Benchmark* benchmark) {
   benchmark->ArgNames({"vertices", "op", "family"});
   for (int family : {0, 1})
     for (int op : {UnionOp, IntersectionOp, DifferenceOp})
-      for (int n : {100, 1000, 10000}) benchmark->Args({n, op, family});
+      for (int n : {1000, 10000, 100000}) benchmark->Args({n, op, family});
   benchmark->Unit(benchmark::kMillisecond);
 }
 
@@ -146,6 +151,42 @@ void Geos(benchmark::State& state) {
 }
 
 BENCHMARK(Geos)->Apply(Arguments);
+#endif
+
+#ifdef VELM_HAVE_CLIPPER
+constexpr double ClipperScale = 1e6;
+
+ClipperLib::Path ClipperPath(const std::vector<TDoublePoint>& points) {
+  ClipperLib::Path path;
+  path.reserve(points.size());
+  for (const TDoublePoint& p : points)
+    path.emplace_back(ClipperLib::cInt(std::llround(p.x * ClipperScale)), ClipperLib::cInt(std::llround(p.y * ClipperScale)));
+  return path;
+}
+
+void Clipper(benchmark::State& state) {
+  const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
+  const ClipperLib::Path a = ClipperPath(operands.a);
+  const ClipperLib::Path b = ClipperPath(operands.b);
+  const ClipperLib::ClipType type = state.range(1) == UnionOp          ? ClipperLib::ctUnion
+                                    : state.range(1) == IntersectionOp ? ClipperLib::ctIntersection
+                                                                       : ClipperLib::ctDifference;
+  ClipperLib::Paths result;
+  for (auto _ : state) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPath(a, ClipperLib::ptSubject, true);
+    clipper.AddPath(b, ClipperLib::ptClip, true);
+    if (!clipper.Execute(type, result, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+      state.SkipWithError("Clipper failed");
+      break;
+    }
+  }
+  double area = 0;
+  for (const ClipperLib::Path& path : result) area += ClipperLib::Area(path);
+  state.counters["area"] = area / (ClipperScale * ClipperScale);
+}
+
+BENCHMARK(Clipper)->Apply(Arguments);
 #endif
 
 }  // namespace

@@ -1,25 +1,30 @@
-// Writes and reads back 1,000,000 line records of 10 vertices in the text and
-// the binary spatial format, beside a plain write(2) of as many bytes as each
-// format's file holds. Items are records; bytes are the bytes of the file.
-// The files live in a temporary folder that is removed at the end.
+// Writes 400,000 line records of 10 vertices through the spatial writer
+// exports (AddRecordSW) and walks them back with NextSR and GetMetricSR, in
+// the binary and the text format, beside plain write(2) and read(2) of the
+// same bytes in 1 MiB blocks. Bytes are the bytes of each file. The text
+// figures also give coordinate conversions a second, beside the conversions
+// alone (DoubleToText and TextToDouble of the same coordinates), the bound
+// that text formats cannot pass. The files live in a temporary folder that is
+// removed at the end.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "vector/BinarySpatial.h"
-#include "vector/TextSpatial.h"
+#include "core/TextConvert.h"
+#include "include/velmapi.h"
 
 namespace {
 
-constexpr int RecordCount = 1'000'000;
+constexpr int RecordCount = 400'000;
 constexpr int VertexCount = 10;
+constexpr int64_t Conversions = int64_t(RecordCount) * 2 * VertexCount;
+constexpr size_t Block = 1 << 20;
 
 const TBenchFolder& Folder() {
   static const TBenchFolder folder("velm-spatial-bench");
@@ -34,53 +39,59 @@ void FillRecord(int record, double* xy) {
   }
 }
 
-void Report(benchmark::State& state, const std::string& path) {
-  state.SetItemsProcessed(int64_t(state.iterations()) * RecordCount);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+void CountConversions(benchmark::State& state) {
+  state.counters["conversions"] =
+      benchmark::Counter(double(Conversions), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-template <class Writer>
-void WriteRecords(benchmark::State& state, const char* name) {
+void Report(benchmark::State& state, const std::string& path, bool text) {
+  state.SetItemsProcessed(int64_t(state.iterations()) * RecordCount);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+  if (text) CountConversions(state);
+}
+
+void WriteRecords(benchmark::State& state, const char* name, bool binary) {
   const std::string path = Folder() / name;
   const int counts[] = {VertexCount};
   double xy[2 * VertexCount];
   for (auto _ : state) {
-    Writer writer(path.c_str());
-    for (int i = 0; i < RecordCount; ++i) {
+    HSPATIALWRITER writer = CreateExSW(path.c_str(), binary);
+    if (!writer) state.SkipWithError("no writer");
+    for (int i = 0; writer && i < RecordCount; ++i) {
       FillRecord(i, xy);
-      writer.AddRecord(i + 1, 2, counts, xy, 1, nullptr);
+      if (AddRecordSW(writer, i + 1, 2, counts, xy, 1) < 0) state.SkipWithError("write failed");
     }
+    FreeSW(writer);
   }
-  Report(state, path);
+  Report(state, path, !binary);
 }
 
-template <class Reader>
-void ReadRecords(benchmark::State& state, const char* name) {
+void ReadRecords(benchmark::State& state, const char* name, bool binary) {
   const std::string path = Folder() / name;
   for (auto _ : state) {
-    Reader reader(path.c_str());
+    HSPATIALREADER reader = CreateExSR(path.c_str(), binary);
     int records = 0;
     double sum = 0;
-    while (reader.Next()) {
-      sum += reader.GetMetric()[2 * VertexCount - 1];
+    while (reader && NextSR(reader)) {
+      sum += GetMetricSR(reader)[2 * VertexCount - 1];
       ++records;
     }
+    FreeSR(reader);
     benchmark::DoNotOptimize(sum);
     if (records != RecordCount) state.SkipWithError("records lost");
   }
-  Report(state, path);
+  Report(state, path, !binary);
 }
 
-// As many bytes as the named file holds, written with write(2) in 1 MiB pieces.
+// As many bytes as the named file holds, written with write(2) in 1 MiB blocks.
 void PlainWrite(benchmark::State& state, const char* like) {
-  const std::string source = Folder() / like;
+  const uint64_t total = std::filesystem::file_size(Folder() / like);
   const std::string path = Folder() / "plain.bytes";
-  const uint64_t total = std::filesystem::file_size(source);
-  const std::vector<char> piece(1 << 20, 'x');
+  const std::vector<char> block(Block, 'x');
   for (auto _ : state) {
-    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    const int fd = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644);
     for (uint64_t done = 0; done < total;) {
-      const ssize_t n = write(fd, piece.data(), size_t(std::min<uint64_t>(piece.size(), total - done)));
+      const ssize_t n = write(fd, block.data(), size_t(std::min<uint64_t>(block.size(), total - done)));
       if (n <= 0) {
         state.SkipWithError("write failed");
         break;
@@ -89,24 +100,81 @@ void PlainWrite(benchmark::State& state, const char* like) {
     }
     close(fd);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * RecordCount);
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(total));
+  state.SetBytesProcessed(int64_t(state.iterations() * total));
 }
 
-void TextWrite(benchmark::State& state) { WriteRecords<velm::TSpatialWriter>(state, "lines.spatial"); }
-void TextRead(benchmark::State& state) { ReadRecords<velm::TSpatialReader>(state, "lines.spatial"); }
-void TextPlainWrite(benchmark::State& state) { PlainWrite(state, "lines.spatial"); }
-void BinaryWrite(benchmark::State& state) { WriteRecords<velm::TBinarySpatialWriter>(state, "lines.bspatial"); }
-void BinaryRead(benchmark::State& state) { ReadRecords<velm::TBinarySpatialReader64>(state, "lines.bspatial"); }
-void BinaryPlainWrite(benchmark::State& state) { PlainWrite(state, "lines.bspatial"); }
+// The named file read with read(2) in 1 MiB blocks, every 8th byte touched.
+void PlainRead(benchmark::State& state, const char* name) {
+  const std::string path = Folder() / name;
+  std::vector<char> block(Block);
+  uint64_t total = 0;
+  for (auto _ : state) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    uint64_t sum = 0;
+    ssize_t n;
+    total = 0;
+    while ((n = read(fd, block.data(), block.size())) > 0) {
+      for (ssize_t at = 0; at < n; at += 8) sum += uint8_t(block[size_t(at)]);
+      total += uint64_t(n);
+    }
+    close(fd);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations() * total));
+}
 
-// In this order: each read and plain write needs the file its writer made.
-BENCHMARK(TextWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(TextRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(TextPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BinaryWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BinaryRead)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BinaryPlainWrite)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The coordinates of every record turned into text, and nothing else.
+void ConvertToText(benchmark::State& state) {
+  double xy[2 * VertexCount];
+  for (auto _ : state) {
+    size_t length = 0;
+    for (int i = 0; i < RecordCount; ++i) {
+      FillRecord(i, xy);
+      for (const double value : xy) length += DoubleToText(value).size();
+    }
+    benchmark::DoNotOptimize(length);
+  }
+  CountConversions(state);
+}
+
+// The texts of every record's coordinates read back, and nothing else.
+void ConvertFromText(benchmark::State& state) {
+  std::vector<std::string> texts;
+  double xy[2 * VertexCount];
+  for (int i = 0; i < 1000; ++i) {
+    FillRecord(i, xy);
+    for (const double value : xy) texts.push_back(DoubleToText(value));
+  }
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 0; i < RecordCount / 1000; ++i) {
+      for (const std::string& text : texts) sum += TextToDouble(text.c_str());
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  CountConversions(state);
+}
+
+void BinaryWrite(benchmark::State& state) { WriteRecords(state, "lines.bspatial", true); }
+void BinaryPlainWrite(benchmark::State& state) { PlainWrite(state, "lines.bspatial"); }
+void BinaryRead(benchmark::State& state) { ReadRecords(state, "lines.bspatial", true); }
+void BinaryPlainRead(benchmark::State& state) { PlainRead(state, "lines.bspatial"); }
+void TextWrite(benchmark::State& state) { WriteRecords(state, "lines.spatial", false); }
+void TextPlainWrite(benchmark::State& state) { PlainWrite(state, "lines.spatial"); }
+void TextRead(benchmark::State& state) { ReadRecords(state, "lines.spatial", false); }
+void TextPlainRead(benchmark::State& state) { PlainRead(state, "lines.spatial"); }
+
+// In this order: each read and plain call needs the file its writer made.
+BENCHMARK(BinaryWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BinaryPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BinaryRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BinaryPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(TextWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(TextPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(TextRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(TextPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ConvertToText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(ConvertFromText)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -4,7 +4,6 @@
 #include "raster/RasterFile.h"
 #include "raster/RunLength.h"
 
-#include "raster/Taraster.h"
 
 #include <memory>
 
@@ -88,9 +87,23 @@ VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height
 // ---- Transformed rasters, height models, georeference ----
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
+#include "raster/OpenRaster.h"
 
 VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
-  VELM_GUARDED(nullptr, return listName ? new TTaRaster(listName, readOnly) : nullptr;)
+  return raster::OpenTawsesRaster(listName, readOnly);
+}
+VELM_EXPORT(bool, WriteTawsesBound, (const char* listName)) {
+  VELM_GUARDED(false, return listName && raster::WriteTawsesBound(listName);)
+}
+VELM_EXPORT(ITransform*, LoadTawsTransform, (const char* listName)) {
+  VELM_GUARDED(nullptr, return listName ? raster::LoadTawsTransform(listName) : nullptr;)
+}
+VELM_EXPORT(IRaster*, OpenRaster, (const char* fileName, int viewMB, bool readOnly)) {
+  return raster::OpenRaster(fileName, viewMB, readOnly);
+}
+VELM_EXPORT(bool, IsRaster, (const char* fileName)) { return raster::IsRaster(fileName); }
+VELM_EXPORT(int, ReadRasterHeadEx, (const char* fileName, void* buf, int size)) {
+  return raster::ReadRasterHeadEx(fileName, buf, size);
 }
 
 // ---- Palettes and height histograms ----

@@ -283,6 +283,18 @@ class IRasterView : public IApiObject {
 
 /* ---- Drawing: bitmap wrapper exception (mt::MtException) ---- */
 
+namespace mt {
+/* A drawing call inside the library that failed, thrown by value: code 0
+ * and the message "can't create dc" or "can't create bitmap". */
+class MtException {
+ public:
+  MtException(int code, std::string message);
+  virtual ~MtException();
+  int code;
+  std::string message;
+};
+}  // namespace mt
+
 /* ---- Drawing: sign library (IPgm) ---- */
 #endif
 
@@ -293,6 +305,12 @@ extern "C" {
 /* ---- Core: string index (SI) and 64-bit key index (II64) ---- */
 typedef struct StringIndexHandle* HSTRINGINDEX;
 typedef struct Int64IndexHandle* HINT64INDEX;
+
+/* Keys are exact byte strings or 64-bit values; an insert keeps the value of
+ * a key already present. Find, insert and delete take constant expected time
+ * (hash tables keyed per process); no operation shows an order of keys. */
+typedef void* HSTRINGINDEX;
+typedef void* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
@@ -775,11 +793,8 @@ bool WriteRasterBound(const char* fileName, int width, int height, const double*
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
-#ifdef __cplusplus
-class ITransform;
-#else
+#ifndef __cplusplus
 typedef struct IRaster IRaster;
-typedef struct ITransform ITransform;
 #endif
 /* A tile list names one elevation tile (.taws) a line, "id, x1, y1, x2, y2,
  * tile file[, name]": two opposite corners in degrees and the tile's file

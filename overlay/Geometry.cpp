@@ -43,18 +43,20 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
   if (!ring || n < 1) return RingOutside;
   int32_t count = 0;
   for (int32_t i = 1; i <= n; ++i) {
-    const RayEdgeAnswer answer = RayAgainstEdge(ring[i - 1], ring[i < n ? i : 0], px, py);
+    const TAttrVertex& v = ring[i - 1];
+    const TAttrVertex& w = ring[i < n ? i : 0];
+    const RayEdgeAnswer answer = RayAgainstEdge({v.x, v.y}, {w.x, w.y}, px, py);
     if (answer == RayUndecided) return RingUndecided;
     if (answer == RayCrosses) ++count;
   }
   return count % 2 == 1 ? RingInside : RingOutside;
 }
 
-RayEdgeAnswer RayAgainstEdge(const TAttrVertex& v, const TAttrVertex& w, double px, double py) {
+RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py) {
   if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
   if (v.y == py) return RayUndecided;
   if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RayUndecided;
-  if (px < std::min(v.x, w.x) || SegmentsIntersect({v.x, v.y}, {w.x, w.y}, {px, py}, {RayEndX, py}))
+  if (px < std::min(v.x, w.x) || SegmentsIntersect(v, w, {px, py}, {RayEndX, py}))
     return RayCrosses;
   return RayMisses;
 }
@@ -175,8 +177,8 @@ void TPointLocator::Build(const TAttrMetric& poly) {
     for (int32_t i = 0; i < n; ++i) {
       const TAttrVertex& from = v[start + i];
       const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
-      FEdges.push_back(TEdge{k, int32_t(start + i), int32_t(start + (i + 1 < n ? i + 1 : 0)), std::min(from.y, to.y),
-                             std::max(from.y, to.y)});
+      FEdges.push_back(
+          TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
     }
     start += n;
   }
@@ -191,12 +193,14 @@ void TPointLocator::Build(const TAttrMetric& poly) {
     yMax = std::max(yMax, v[i].y);
   }
   FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
-  FBandHeight = yMax > FYMin ? (yMax - FYMin) / FBands : 1;
+  FBandsPerUnit = yMax > FYMin ? FBands / (yMax - FYMin) : 1;
   FillTree();
 }
 
 int32_t TPointLocator::Band(double y) const {
-  return int32_t(std::clamp(std::floor((y - FYMin) / FBandHeight), 0.0, double(FBands - 1)));
+  // Any rule that keeps the order of y serves: an edge meets the bands from
+  // that of its lowest to that of its highest y.
+  return int32_t(std::clamp(std::floor((y - FYMin) * FBandsPerUnit), 0.0, double(FBands - 1)));
 }
 
 template <class Visit>
@@ -219,36 +223,31 @@ void TPointLocator::FillTree() {
   }
 }
 
-// The edges whose y-range meets [py - reach, py + reach], each once, ascending
-// when the poly-polygon has holes (which are taken in order).
-void TPointLocator::FindNear(double py, double reach) const {
+template <class Visit>
+void TPointLocator::ForEachOnPath(int32_t band, double low, double high, Visit visit) const {
+  for (int32_t node = band + FBands; node >= 1; node >>= 1) {
+    for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
+      const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
+      if (e.yLow <= high && e.yHigh >= low && !visit(e)) return;
+    }
+  }
+}
+
+// The edges whose y-range meets [low, high], each once (an edge covering
+// several bands is listed on several paths), in ring order, as the holes
+// are taken in order.
+void TPointLocator::FindNear(double low, double high) const {
   FNear.clear();
-  const double low = py - reach;
-  const double high = py + reach;
   const int32_t first = Band(low);
   const int32_t last = Band(high);
   for (int32_t band = first; band <= last; ++band) {
-    for (int32_t node = band + FBands; node >= 1; node >>= 1) {
-      for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
-        const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
-        if (e.yLow <= high && e.yHigh >= low) FNear.push_back(FEntries[size_t(k)]);
-      }
-    }
+    ForEachOnPath(band, low, high, [this](const TEdge& e) {
+      FNear.push_back(int32_t(&e - FEdges.data()));
+      return true;
+    });
   }
-  if (last > first || FPoly->RingCount() > 1) std::sort(FNear.begin(), FNear.end());
-  if (last > first) FNear.erase(std::unique(FNear.begin(), FNear.end()), FNear.end());
-}
-
-RingPosition TPointLocator::RingOf(const int32_t* edges, size_t count, double px, double py) const {
-  const TAttrVertex* v = FPoly->Vertices();
-  int32_t crossings = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const TEdge& e = FEdges[size_t(edges[i])];
-    const RayEdgeAnswer answer = RayAgainstEdge(v[e.from], v[e.to], px, py);
-    if (answer == RayUndecided) return RingByAngle(edges, count, px, py);
-    if (answer == RayCrosses) ++crossings;
-  }
-  return crossings % 2 == 1 ? RingInside : RingOutside;
+  std::sort(FNear.begin(), FNear.end());
+  FNear.erase(std::unique(FNear.begin(), FNear.end()), FNear.end());
 }
 
 // PointInRingByAngle sums the turns of all edges; each turn is its raw
@@ -256,17 +255,28 @@ RingPosition TPointLocator::RingOf(const int32_t* edges, size_t count, double px
 // direction, and the raw differences sum to nothing round a ring. So the sum
 // is far from 0 exactly when those passes do not cancel, and only edges near
 // the point's y can pass it or turn by exactly half a turn.
-RingPosition TPointLocator::RingByAngle(const int32_t* edges, size_t count, double px, double py) const {
-  const TAttrVertex* v = FPoly->Vertices();
+template <class ForEdges>
+RingPosition TPointLocator::RingOf(ForEdges forEdges, double px, double py) {
+  int32_t crossings = 0;
+  bool undecided = false;
+  forEdges([&](const TEdge& e) {
+    const RayEdgeAnswer answer = RayAgainstEdge(e.from, e.to, px, py);
+    if (answer == RayCrosses) ++crossings;
+    undecided = answer == RayUndecided;
+    return !undecided;
+  });
+  if (!undecided) return crossings % 2 == 1 ? RingInside : RingOutside;
   int32_t passes = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const TEdge& e = FEdges[size_t(edges[i])];
-    const double from = PolarAngle(v[e.from].x - px, v[e.from].y - py);
-    const double to = PolarAngle(v[e.to].x - px, v[e.to].y - py);
-    if (AngleDiff(from, to) == 180) return RingOnBoundary;
+  bool onBoundary = false;
+  forEdges([&](const TEdge& e) {
+    const double from = PolarAngle(e.from.x - px, e.from.y - py);
+    const double to = PolarAngle(e.to.x - px, e.to.y - py);
+    onBoundary = AngleDiff(from, to) == 180;
     const double raw = to - from;
     passes += raw < -180 ? 1 : raw > 180 ? -1 : 0;
-  }
+    return !onBoundary;
+  });
+  if (onBoundary) return RingOnBoundary;
   return passes != 0 ? RingInside : RingOutside;
 }
 
@@ -274,7 +284,13 @@ RingPosition TPointLocator::Locate(double px, double py) const {
   if (!FPoly || FPoly->VertexCount() < 1) return RingOutside;
   if (FPlain || !std::isfinite(px) || !std::isfinite(py)) return PointInPolyPolygon(*FPoly, px, py);
   const double reach = std::max(std::fabs(px - FXMin), std::fabs(px - FXMax)) * 0x1p-40;
-  FindNear(py, reach);
+  const double low = py - reach;
+  const double high = py + reach;
+  // One ring within one band, the common case: the edges straight from the tree.
+  if (FPoly->RingCount() == 1 && Band(low) == Band(high)) {
+    return RingOf([&](auto visit) { ForEachOnPath(Band(low), low, high, visit); }, px, py);
+  }
+  FindNear(low, high);
   // Ring by ring, in order, as PointInPolyPolygon takes them; a ring with no
   // edge near lies wholly above or below the point, which is outside it.
   bool outerInside = false;
@@ -282,15 +298,18 @@ RingPosition TPointLocator::Locate(double px, double py) const {
     const int32_t ring = FEdges[size_t(FNear[i])].ring;
     size_t end = i;
     while (end < FNear.size() && FEdges[size_t(FNear[end])].ring == ring) ++end;
+    const auto forEdges = [&](auto visit) {
+      for (size_t k = i; k < end && visit(FEdges[size_t(FNear[k])]); ++k) {
+      }
+    };
+    const RingPosition position = RingOf(forEdges, px, py);
     if (ring == 1) {
-      const RingPosition outer = RingOf(&FNear[i], end - i, px, py);
-      if (outer != RingInside || FPoly->RingCount() == 1) return outer;
+      if (position != RingInside || FPoly->RingCount() == 1) return position;
       outerInside = true;
     } else {
       if (!outerInside) return RingOutside;
-      const RingPosition hole = RingOf(&FNear[i], end - i, px, py);
-      if (hole == RingOnBoundary) return RingOnBoundary;
-      if (hole == RingInside) return RingOutside;
+      if (position == RingOnBoundary) return RingOnBoundary;
+      if (position == RingInside) return RingOutside;
     }
     i = end;
   }

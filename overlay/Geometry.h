@@ -47,7 +47,7 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
 // The part of the edge v->w in the ray test: the ray misses it (the edge lies
 // wholly above or below py, or left of px), crosses it, or cannot decide.
 enum RayEdgeAnswer : int32_t { RayMisses, RayCrosses, RayUndecided };
-RayEdgeAnswer RayAgainstEdge(const TAttrVertex& v, const TAttrVertex& w, double px, double py);
+RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py);
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py);
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py);
 // The box of a ring; finite is false for no vertex or a coordinate that is
@@ -93,11 +93,11 @@ class TPointLocator {
 
  private:
   struct TEdge {
-    int32_t ring;  // 1-based
-    int32_t from;  // 0-based vertex indices
-    int32_t to;
+    TDoublePoint from;
+    TDoublePoint to;
     double yLow;
     double yHigh;
+    int32_t ring;  // 1-based
   };
 
   int32_t Band(double y) const;
@@ -105,9 +105,15 @@ class TPointLocator {
   template <class Visit>
   void ForEachCover(int32_t first, int32_t last, Visit visit) const;
   void FillTree();
-  void FindNear(double py, double reach) const;
-  RingPosition RingOf(const int32_t* edges, size_t count, double px, double py) const;
-  RingPosition RingByAngle(const int32_t* edges, size_t count, double px, double py) const;
+  // Calls visit(edge) for each edge listed on the way from band up to the root
+  // whose y-range meets [low, high]; stops when visit answers false.
+  template <class Visit>
+  void ForEachOnPath(int32_t band, double low, double high, Visit visit) const;
+  void FindNear(double low, double high) const;
+  // A ring's position from its edges near the point: forEdges(visit) hands
+  // them to visit, which answers false to stop.
+  template <class ForEdges>
+  static RingPosition RingOf(ForEdges forEdges, double px, double py);
 
   const TAttrMetric* FPoly = nullptr;
   bool FPlain = true;
@@ -116,7 +122,7 @@ class TPointLocator {
   std::vector<int32_t> FStarts;   // node j lists FEntries[FStarts[j]] up to FStarts[j + 1]
   std::vector<int32_t> FEntries;  // edge numbers, ascending within a node
   double FYMin = 0;
-  double FBandHeight = 1;
+  double FBandsPerUnit = 1;  // bands per unit of y
   double FXMin = 0;
   double FXMax = 0;
   mutable std::vector<int32_t> FNear;

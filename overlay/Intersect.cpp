@@ -87,17 +87,18 @@ void TIntersect::Clear() {
 }
 
 void TIntersect::ClearVertices() {
-  std::vector<TIntersectVertex>().swap(FVertices);
+  FVertices.clear();  // the capacity stays for the next run
   FBox = TDoubleRect{BoxSentinel, BoxSentinel, -BoxSentinel, -BoxSentinel};
   FCurrentId = 0;
-  FVertexGrid = TGrid{};
+  FVertexGrid.Clear();
   FOnEdgeCount = 0;
   FCrossingCount = 0;
 }
 
 void TIntersect::ClearEdges() {
-  std::vector<TIntersectEdge>().swap(FEdges);
-  FEdgeGrid = TGrid{};
+  FEdges.clear();
+  FEdgeGrid.Clear();
+  FFiled.clear();
   EmptyResultLists();
 }
 
@@ -174,15 +175,36 @@ TDoublePoint TIntersect::Point(int32_t vertex) const {
   return TDoublePoint{v.x, v.y};
 }
 
+void TIntersect::TGrid::Clear() {
+  FStarts.clear();
+  FItems.clear();
+}
+
+void TIntersect::TGrid::Assign(size_t cells, const std::vector<std::pair<int32_t, int32_t>>& filed) {
+  if (filed.size() >= size_t(INT32_MAX)) throw std::bad_alloc();
+  FStarts.assign(cells + 1, 0);
+  for (const auto& [cell, index] : filed) ++FStarts[size_t(cell) + 1];
+  for (size_t c = 1; c <= cells; ++c) FStarts[c] += FStarts[c - 1];
+  FItems.resize(filed.size());
+  std::vector<int32_t> next(FStarts.begin(), FStarts.end() - 1);
+  for (const auto& [cell, index] : filed) FItems[size_t(next[size_t(cell)]++)] = index;
+}
+
+void TIntersect::File(int32_t row, int32_t column, int32_t index) {
+  FFiled.emplace_back((row - 1) * FGridCols + column - 1, index);
+}
+
 void TIntersect::BuildVertexGrid() {
-  FVertexGrid = TGrid(size_t(FGridCols) * size_t(FGridRows));
-  for (const TIntersectVertex& v : FVertices) Append(FVertexGrid[size_t(CellNumber(v.x, v.y) - 1)], v.index);
+  FFiled.clear();
+  for (const TIntersectVertex& v : FVertices) FFiled.emplace_back(CellNumber(v.x, v.y) - 1, v.index);
+  FVertexGrid.Assign(size_t(FGridCols) * size_t(FGridRows), FFiled);
 }
 
 bool TIntersect::AverageCellLoad(double& mean) const {
   int64_t sum = 0;
   int64_t cells = 0;
-  for (const auto& cell : FVertexGrid) {
+  for (size_t number = 0; number < FVertexGrid.Size(); ++number) {
+    const std::span<const int32_t> cell = FVertexGrid.Cell(number);
     if (cell.size() > 1) {
       sum += int64_t(cell.size());
       ++cells;
@@ -194,8 +216,9 @@ bool TIntersect::AverageCellLoad(double& mean) const {
 }
 
 void TIntersect::BuildEdgeGrid() {
-  FEdgeGrid = TGrid(size_t(FGridCols) * size_t(FGridRows));
+  FFiled.clear();
   for (int32_t edge = 1; edge <= EdgeCount(); ++edge) PlaceEdge(edge);
+  FEdgeGrid.Assign(size_t(FGridCols) * size_t(FGridRows), FFiled);
 }
 
 void TIntersect::PlaceEdge(int32_t edge) {
@@ -207,7 +230,7 @@ void TIntersect::PlaceEdge(int32_t edge) {
   int32_t c2 = CellColumn(q.x);
   int32_t r2 = CellRow(q.y);
   if (c1 == c2 && r1 == r2) {
-    Append(FEdgeGrid[size_t((r1 - 1) * FGridCols + c1 - 1)], edge);
+    File(r1, c1, edge);
     return;
   }
   if (c1 > c2) std::swap(c1, c2);
@@ -221,7 +244,7 @@ void TIntersect::PlaceEdge(int32_t edge) {
       const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
       for (int side = 0; side < 4; ++side) {
         if (SegmentsIntersect(sides[side], sides[side + 1], p, q)) {
-          Append(FEdgeGrid[size_t((r - 1) * FGridCols + c - 1)], edge);
+          File(r, c, edge);
           break;
         }
       }
@@ -285,8 +308,9 @@ void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point
 void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, TCrossingRecordList* records) {
   const TIntersectEdge& e1 = *pair.e1;
   const TIntersectEdge& e2 = *pair.e2;
-  const int64_t id1 = std::llround(e1.id);
-  const int64_t id2 = std::llround(e2.id);
+  // Ids are filed from int32 values (AddEdge), so the conversion is exact.
+  const int64_t id1 = int64_t(e1.id);
+  const int64_t id2 = int64_t(e2.id);
   if ((mode == 1 && id1 != id2) || (mode >= 2 && id1 == id2)) return;
   const TDoublePoint p1 = Point(e1.from);
   const TDoublePoint p2 = Point(e1.to);
@@ -333,7 +357,8 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);
-  for (const auto& cell : FEdgeGrid) {
+  for (size_t number = 0; number < FEdgeGrid.Size(); ++number) {
+    const std::span<const int32_t> cell = FEdgeGrid.Cell(number);
     for (size_t j = 0; j + 1 < cell.size(); ++j) {
       for (size_t k = j + 1; k < cell.size(); ++k) {
         const TIntersectEdge& e1 = FEdges[size_t(cell[j] - 1)];
@@ -409,7 +434,8 @@ bool TIntersect::FindCoincidentVertices(int32_t& count) {
   FCoincidentVertices->Reset();
   if (!FStringIndex) return false;
   ClearSI(FStringIndex);
-  for (const auto& cell : FVertexGrid) {
+  for (size_t number = 0; number < FVertexGrid.Size(); ++number) {
+    const std::span<const int32_t> cell = FVertexGrid.Cell(number);
     for (size_t j = 0; j + 1 < cell.size(); ++j) {
       for (size_t k = j + 1; k < cell.size(); ++k) {
         const TDoublePoint a = Point(cell[j]);
@@ -428,11 +454,11 @@ bool TIntersect::FindVerticesOnEdges(int32_t& count) {
   if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
   FVerticesOnEdges->Reset();
   ClearSI(FStringIndex);
-  for (size_t number = 0; number < FVertexGrid.size() && number < FEdgeGrid.size(); ++number) {
-    for (int32_t vertex : FVertexGrid[number]) {
+  for (size_t number = 0; number < FVertexGrid.Size() && number < FEdgeGrid.Size(); ++number) {
+    for (int32_t vertex : FVertexGrid.Cell(number)) {
       const TIntersectVertex& v = FVertices[size_t(vertex - 1)];
       if (v.source != 0) continue;
-      for (int32_t edge : FEdgeGrid[number]) {
+      for (int32_t edge : FEdgeGrid.Cell(number)) {
         const TIntersectEdge& e = FEdges[size_t(edge - 1)];
         const TDoublePoint a = Point(e.from);
         const TDoublePoint b = Point(e.to);

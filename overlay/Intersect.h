@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -102,9 +104,23 @@ class TIntersect {
   void ClearVertices();
   void ClearEdges();
 
-  // Cells of both grids hold indices into the vertex or the edge list,
-  // numbered (row - 1) * GridCols + column.
-  using TGrid = std::vector<std::vector<int32_t>>;
+  // Cells of both grids hold indices into the vertex or the edge list, in the
+  // order they were filed, one cell after another; cells are numbered
+  // (row - 1) * GridCols + column and kept from 0.
+  class TGrid {
+   public:
+    void Clear();
+    // The grid becomes cells cells holding the filed (cell, index) pairs.
+    void Assign(size_t cells, const std::vector<std::pair<int32_t, int32_t>>& filed);
+    size_t Size() const { return FStarts.empty() ? 0 : FStarts.size() - 1; }
+    std::span<const int32_t> Cell(size_t cell) const {
+      return {FItems.data() + FStarts[cell], size_t(FStarts[cell + 1] - FStarts[cell])};
+    }
+
+   private:
+    std::vector<int32_t> FStarts;
+    std::vector<int32_t> FItems;
+  };
   // The pair of edges under test and what a crossing found on it records.
   struct TEdgePair {
     const TIntersectEdge* e1;
@@ -120,6 +136,7 @@ class TIntersect {
   bool AverageCellLoad(double& mean) const;
   void BuildEdgeGrid();
   void PlaceEdge(int32_t edge);
+  void File(int32_t row, int32_t column, int32_t index);
   int32_t CellColumn(double x) const;
   int32_t CellRow(double y) const;
   int32_t CellNumber(double x, double y) const;
@@ -135,6 +152,7 @@ class TIntersect {
   std::vector<TIntersectEdge> FEdges;
   TGrid FVertexGrid;
   TGrid FEdgeGrid;
+  std::vector<std::pair<int32_t, int32_t>> FFiled;  // (cell, index) pairs of the grid being built
   int32_t FGridCols = 0;
   int32_t FGridRows = 0;
   int32_t FCurrentId = 0;

@@ -96,6 +96,8 @@ char* TTaRaster::LoadTile(int32_t tx, int32_t ty) {
     return nullptr;
   }
   FCachedCell = cell;
+  FCachedLeft = int64_t(tx) * FGroup.tileSize;
+  FCachedTop = int64_t(ty) * FGroup.tileSize;
   return reinterpret_cast<char*>(FTileBuffer->data);
 }
 
@@ -140,6 +142,14 @@ bool TTaRaster::SetPixel(int x, int y, const void* in) {
   return true;
 }
 
+// Whether the block has cells and all of them lie in the cached tile: the
+// common case of small blocks, served without a division or a tile lookup.
+bool TTaRaster::InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const {
+  const int64_t s = FGroup.tileSize;
+  return FCachedCell >= 0 && w > 0 && h > 0 && x >= FCachedLeft && y >= FCachedTop && x + int64_t(w) <= FCachedLeft + s &&
+         y + int64_t(h) <= FCachedTop + s;
+}
+
 // Walks the tiles a block meets, tile columns outside and tile rows inside,
 // and hands copy each row segment: (tile bytes, block offset, length); true
 // when a segment was handed. A tile that holds no cell of the block is not
@@ -152,6 +162,11 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, Copy copy
     return false;
   }
   const int64_t s = FGroup.tileSize;
+  if (InsideCachedTile(x, y, w, h)) {
+    char* tile = reinterpret_cast<char*>(FTileBuffer->data) + ((y - FCachedTop) * s + (x - FCachedLeft)) * kCellSize;
+    for (int64_t r = 0; r < h; ++r) copy(tile + r * s * kCellSize, r * w * kCellSize, int64_t(w) * kCellSize);
+    return true;
+  }
   const bool empty = w == 0 || h == 0;
   bool visited = false;
   for (int64_t tx = x / s; tx <= (int64_t(x) + w) / s; ++tx) {

@@ -68,6 +68,7 @@ class TTaRaster : public TApiObject<IRaster> {
   // Whether the tile file of the record has the group's dimension; the file's
   // rows are s + 1 cells apart.
   bool FitsGroup(const class TTawsMap& tile) const;
+  bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
   template <class Copy>
   bool VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, Copy copy);
 
@@ -75,6 +76,9 @@ class TTaRaster : public TApiObject<IRaster> {
   const bool FReadOnly;
   bool FModified = false;
   int64_t FCachedCell = -1;
+  // The raster cell at the cached tile's top left.
+  int64_t FCachedLeft = 0;
+  int64_t FCachedTop = 0;
   TPtr<TMapDatabase> FDatabase;
   TTileGroup FGroup;
   int64_t FSizeEstimate = 0;

@@ -1,11 +1,12 @@
 #!/bin/bash
-# Starts QuorlProject from the build folder given as $1, once the program is
-# part of the build; until then it says what was built.
+# Starts QuorlProject from the build folder given as $1. Without a display it
+# runs the window tour on a virtual display instead and saves its screenshots
+# under $1/screenshots.
 set -euo pipefail
 build=${1:-build}
 program="$build/overlay/QuorlProject"
-if [[ -x "$program" ]]; then
+if [[ -n ${DISPLAY:-} ]]; then
   exec "$program"
 fi
-echo "QuorlProject's window is not built yet. Built: the library $build/exports/libvelmapi.so" \
-     "and the overlay engine $build/overlay/libvelmoverlay.a."
+echo "No display: touring QuorlProject's window on a virtual one; screenshots in:"
+exec "$(dirname "$0")/window-tour.sh" "$program" "$build/screenshots"

@@ -164,26 +164,33 @@ void TFont::MeasureFace(const LOGFONTA& logfont, double em) {
   FStrikeOutTop = Round(-strikeOut - FLineThickness / 2.0);
 }
 
-const TGlyph& TFont::Glyph(uint8_t code) {
+TGlyph& TFont::Cached(uint8_t code) {
   std::unique_ptr<TGlyph>& cached = FGlyphs[code];
   if (cached) return *cached;
   cached = std::make_unique<TGlyph>();
   TGlyph& glyph = *cached;
+  glyph.index = FT_Get_Char_Index(FFace, Unicode(code));
   // The metrics come from the level glyph, so that a turned font measures
-  // the same as a level one; the image is then loaded turned.
-  const FT_UInt index = FT_Get_Char_Index(FFace, Unicode(code));
+  // the same as a level one.
   FT_Set_Transform(FFace, nullptr, nullptr);
-  if (FT_Load_Glyph(FFace, index, FT_LOAD_DEFAULT) != 0) return glyph;
+  if (FT_Load_Glyph(FFace, glyph.index, FT_LOAD_DEFAULT) != 0) return glyph;
   const FT_Glyph_Metrics& metrics = FFace->glyph->metrics;
   glyph.advance = int32_t((metrics.horiAdvance + 32) >> 6);
   const int32_t inkLeft = int32_t(metrics.horiBearingX >> 6);
   const int32_t inkRight = int32_t((metrics.horiBearingX + metrics.width + 63) >> 6);
   glyph.abc = {inkLeft, UINT(inkRight - inkLeft), glyph.advance - inkRight};
-  if (FTurned) {
-    FT_Set_Transform(FFace, &FTurn, nullptr);
-    if (FT_Load_Glyph(FFace, index, FT_LOAD_DEFAULT) != 0) return glyph;
+  return glyph;
+}
+
+const TGlyph& TFont::Image(uint8_t code) {
+  TGlyph& glyph = Cached(code);
+  if (glyph.imaged) return glyph;
+  glyph.imaged = true;
+  FT_Set_Transform(FFace, FTurned ? &FTurn : nullptr, nullptr);
+  if (FT_Load_Glyph(FFace, glyph.index, FT_LOAD_DEFAULT) != 0 ||
+      FT_Render_Glyph(FFace->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+    return glyph;
   }
-  if (FT_Render_Glyph(FFace->glyph, FT_RENDER_MODE_NORMAL) != 0) return glyph;
   const FT_Bitmap& bitmap = FFace->glyph->bitmap;
   glyph.left = FFace->glyph->bitmap_left;
   glyph.top = FFace->glyph->bitmap_top;
@@ -272,7 +279,7 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
   }
   int64_t pen = 0;
   for (int32_t i = 0; i < length; ++i) {
-    const TGlyph& glyph = Glyph(uint8_t(text[i]));
+    const TGlyph& glyph = Image(uint8_t(text[i]));
     const int64_t x = std::llround(originX + double(pen) * FCos);
     const int64_t y = std::llround(originY - double(pen) * FSin);
     BlendGlyph(pixels, glyph, x + glyph.left, y - glyph.top, placement.colour);

@@ -35,12 +35,14 @@ class TFontSystem {
   FcConfig* FConfig = nullptr;
 };
 
-// One character of a font: its level metrics in whole pixels and its
-// coverage image, rendered turned by the font's escapement.
-// A character the face cannot load has no width and no image.
+// One character of a font: its level metrics in whole pixels and, once it
+// has been drawn, its coverage image, rendered turned by the font's
+// escapement. A character the face cannot load has no width and no image.
 struct TGlyph {
+  FT_UInt index = 0;
   int32_t advance = 0;
   ABC abc = {};
+  bool imaged = false;
   int32_t left = 0, top = 0;  // image's top-left pixel from the pen position, y up
   int32_t width = 0, rows = 0;
   std::vector<uint8_t> coverage;
@@ -64,13 +66,18 @@ class TFont {
 
   const TEXTMETRICA& Metrics() const { return FMetrics; }
   const std::string& Family() const { return FFamily; }
-  const TGlyph& Glyph(uint8_t code);
+  // The character's metrics.
+  const TGlyph& Glyph(uint8_t code) { return Cached(code); }
+  // The character with its image.
+  const TGlyph& Image(uint8_t code);
   // The sum of the advances of the text's characters.
   int64_t Extent(const char* text, int32_t length);
   void Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement);
 
  private:
   TFont(FT_Face face, std::string family, const LOGFONTA& logfont, double em);
+  // The character's cache entry, its metrics loaded on first use.
+  TGlyph& Cached(uint8_t code);
   void MeasureFace(const LOGFONTA& logfont, double em);
   // Paints, in the text's own frame (u along the baseline from origin, v
   // down from it), the pixels whose centres lie in [u0, u1) x [v0, v1).

@@ -172,7 +172,8 @@ BOOL BitBlt(HDC hdc, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC hdcSrc, i
     if (!source) return FALSE;
   }
   TPixels& destination = dc->bitmap->pixels;
-  TBlitArea area = {x, y, x1, y1, cx, cy};
+  // Without a source only the destination clips.
+  TBlitArea area = {x, y, source ? x1 : 0, source ? y1 : 0, cx, cy};
   const int64_t sourceWidth = source ? source->Width() : INT64_MAX / 4;
   const int64_t sourceHeight = source ? source->Height() : INT64_MAX / 4;
   ClipAxis(area.x, area.sx, area.w, destination.Width(), sourceWidth);

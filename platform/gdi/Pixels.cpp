@@ -6,19 +6,6 @@ TPixels::TPixels(int32_t width, int32_t height)
     : FWidth(width), FHeight(height), FStride(StrideFor(width)),
       FBits(std::make_unique<uint8_t[]>(size_t(FStride * height))) {}
 
-void TPixels::FillSpan(int64_t y, int64_t x0, int64_t x1, TPixel colour) {
-  uint8_t* pixel = Row(y) + 3 * x0;
-  for (int64_t x = x0; x < x1; ++x, pixel += 3) {
-    pixel[0] = colour.blue;
-    pixel[1] = colour.green;
-    pixel[2] = colour.red;
-  }
-}
-
-void TPixels::Plot(int64_t x, int64_t y, TPixel colour) {
-  if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) FillSpan(y, x, x + 1, colour);
-}
-
 void TPixels::FillBox(int64_t left, int64_t top, int64_t right, int64_t bottom, TPixel colour) {
   left = std::max<int64_t>(left, 0);
   top = std::max<int64_t>(top, 0);

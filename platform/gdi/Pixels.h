@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/gdi/gdi.h"
@@ -11,6 +12,7 @@
 struct TPixel {
   uint8_t blue, green, red;
 };
+static_assert(sizeof(TPixel) == 3, "a pixel is three bytes");
 
 inline TPixel PixelOf(COLORREF colour) {
   return {GetBValue(colour), GetGValue(colour), GetRValue(colour)};
@@ -31,10 +33,24 @@ class TPixels {
   uint8_t* Row(int64_t y) { return FBits.get() + y * FStride; }
   const uint8_t* Row(int64_t y) const { return FBits.get() + y * FStride; }
 
-  // Paints pixels x0..x1-1 of row y; the caller has clipped them.
-  void FillSpan(int64_t y, int64_t x0, int64_t x1, TPixel colour);
+  // Paints pixels x0..x1-1 of row y; the caller has clipped them. Inline:
+  // polygons paint many short spans.
+  void FillSpan(int64_t y, int64_t x0, int64_t x1, TPixel colour) {
+    uint8_t* target = Row(y) + 3 * x0;
+    int64_t x = x0;
+    if (x1 - x0 >= 8) {
+      // Eight pixels at a time from a block of eight.
+      uint8_t block[8 * sizeof(TPixel)];
+      for (size_t i = 0; i < sizeof block; i += sizeof(TPixel)) std::memcpy(block + i, &colour, sizeof(TPixel));
+      for (; x + 8 <= x1; x += 8, target += sizeof block) std::memcpy(target, block, sizeof block);
+    }
+    // Fixed-size copies compile to plain stores.
+    for (; x < x1; ++x, target += sizeof(TPixel)) std::memcpy(target, &colour, sizeof(TPixel));
+  }
   // Paints one pixel when it lies inside the bitmap.
-  void Plot(int64_t x, int64_t y, TPixel colour);
+  void Plot(int64_t x, int64_t y, TPixel colour) {
+    if (x >= 0 && y >= 0 && x < FWidth && y < FHeight) std::memcpy(Row(y) + 3 * x, &colour, sizeof(TPixel));
+  }
   // Paints [left, right) x [top, bottom), clipped to the bitmap.
   void FillBox(int64_t left, int64_t top, int64_t right, int64_t bottom, TPixel colour);
 

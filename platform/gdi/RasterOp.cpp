@@ -40,9 +40,12 @@ constexpr std::array<TRasterRow, 256> MakeRows(std::index_sequence<Codes...>) {
 
 constexpr std::array<TRasterRow, 256> kRows = MakeRows(std::make_index_sequence<256>());
 
+// A copy needs no combining; memcpy is the fastest there is.
+void CopyRow(uint8_t* destination, const uint8_t* source, const uint8_t*, size_t n) { std::memcpy(destination, source, n); }
+
 }  // namespace
 
-TRasterRow RasterRowFor(uint8_t code) { return kRows[code]; }
+TRasterRow RasterRowFor(uint8_t code) { return code == 0xCC ? &CopyRow : kRows[code]; }
 
 // The result depends on S when flipping S changes it for some P and D.
 bool RasterUsesSource(uint8_t code) { return ((code >> 2 ^ code) & 0x33) != 0; }

@@ -46,15 +46,27 @@ void DrawLine(TPixels& pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1, T
   const int64_t step = (alongX ? dx : dy) > 0 ? 1 : -1;
   int64_t first, end;
   ClipSteps(majorStart, step, alongX ? pixels.Width() : pixels.Height(), major, first, end);
+  if (first >= end) return;
+  // The minor coordinate at step t is minorStart + floor((2 t delta + major)
+  // / (2 major)), the nearest with halves toward +infinity: one division at
+  // the first step, then the quotient and remainder move by 2 delta a step.
+  const int64_t divisor = 2 * major;
+  const TWide start = TWide(2) * first * minorDelta + major;
+  int64_t quotient = FloorDiv(start, divisor);
+  int64_t remainder = int64_t(start - TWide(quotient) * divisor);
+  // The pixel of step t, and how one step along the major and one along the
+  // minor axis move it.
+  int64_t x = alongX ? majorStart + first * step : minorStart + quotient;
+  int64_t y = alongX ? minorStart + quotient : majorStart + first * step;
+  const int64_t majorX = alongX ? step : 0, majorY = alongX ? 0 : step;
+  const int64_t minorX = alongX ? 0 : 1, minorY = alongX ? 1 : 0;
+  const int64_t change = 2 * minorDelta;
   for (int64_t t = first; t < end; ++t) {
-    // The minor coordinate rounded to the nearest, halves toward +infinity.
-    const int64_t minor = minorStart + FloorDiv(TWide(2) * t * minorDelta + major, TWide(2) * major);
-    const int64_t at = majorStart + t * step;
-    if (alongX) {
-      pixels.Plot(at, minor, colour);
-    } else {
-      pixels.Plot(minor, at, colour);
-    }
+    pixels.Plot(x, y, colour);
+    x += majorX, y += majorY;
+    remainder += change;
+    if (remainder >= divisor) remainder -= divisor, x += minorX, y += minorY;
+    if (remainder < 0) remainder += divisor, x -= minorX, y -= minorY;
   }
 }
 
@@ -80,20 +92,34 @@ void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, in
   // Rows whose centre y + 0.5 lies in [top, bottom) of some edge.
   const int64_t firstRow = std::max<int64_t>(0, int64_t(std::ceil(edges[0].top - 0.5)));
   const int64_t endRow = std::min<int64_t>(pixels.Height(), int64_t(std::ceil(lowest - 0.5)));
-  std::vector<const TEdge*> active;
-  std::vector<double> crossings;
+  // The edges that the row's centre line crosses, with their crossings,
+  // kept in order of x: from one row to the next the order barely changes,
+  // so an insertion sort costs little more than a pass.
+  struct TCrossing {
+    const TEdge* edge;
+    double x;
+  };
+  std::vector<TCrossing> active;
   size_t next = 0;
   for (int64_t row = firstRow; row < endRow; ++row) {
     const double centre = double(row) + 0.5;
-    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
-    std::erase_if(active, [centre](const TEdge* edge) { return edge->bottom <= centre; });
-    crossings.clear();
-    for (const TEdge* edge : active) crossings.push_back(edge->x + (centre - edge->top) * edge->slope);
-    std::sort(crossings.begin(), crossings.end());
-    for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+    while (next < edges.size() && edges[next].top <= centre) active.push_back({&edges[next++], 0});
+    size_t kept = 0;
+    for (const TCrossing& crossing : active) {
+      const TEdge& edge = *crossing.edge;
+      if (edge.bottom > centre) active[kept++] = {&edge, edge.x + (centre - edge.top) * edge.slope};
+    }
+    active.resize(kept);
+    for (size_t i = 1; i < active.size(); ++i) {
+      const TCrossing moved = active[i];
+      size_t j = i;
+      for (; j > 0 && active[j - 1].x > moved.x; --j) active[j] = active[j - 1];
+      active[j] = moved;
+    }
+    for (size_t i = 0; i + 1 < active.size(); i += 2) {
       // Pixels whose centre x + 0.5 lies in [left, right).
-      const double left = std::max(std::ceil(crossings[i] - 0.5), 0.0);
-      const double right = std::min(std::ceil(crossings[i + 1] - 0.5), double(pixels.Width()));
+      const double left = std::max(std::ceil(active[i].x - 0.5), 0.0);
+      const double right = std::min(std::ceil(active[i + 1].x - 0.5), double(pixels.Width()));
       if (left < right) pixels.FillSpan(row, int64_t(left), int64_t(right), colour);
     }
   }

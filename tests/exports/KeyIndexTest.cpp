@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,43 @@ TEST(StringIndex, MissesLeaveTheValueAndDeleteAndClearRemove) {
   EXPECT_TRUE(InsertSI(index, "y", 3));
   FreeSI(index);
   FreeSI(nullptr);
+}
+
+// Keys that a weak hash files together: every word of "Aa" and "BB" blocks
+// has one 31-multiplier hash, and the anagrams one byte-sum hash. Each keeps
+// its own value, and deleting some leaves the others.
+TEST(StringIndex, KeysThatCollideUnderAWeakHashStayDistinct) {
+  std::vector<std::string> keys;
+  for (int bits = 0; bits < 1024; ++bits) {
+    std::string key;
+    for (int block = 0; block < 10; ++block) key += (bits >> block & 1) ? "BB" : "Aa";
+    keys.push_back(key);
+  }
+  for (const char* anagram : {"abc", "acb", "bac", "bca", "cab", "cba"}) keys.push_back(anagram);
+  HSTRINGINDEX index = CreateSI();
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(InsertSI(index, keys[i].c_str(), int(i)));
+  EXPECT_EQ(CountSI(index), int(keys.size()));
+  for (size_t i = 0; i < keys.size(); i += 2) DeleteSI(index, keys[i].c_str());
+  EXPECT_EQ(CountSI(index), int(keys.size() / 2));
+  for (size_t i = 0; i < keys.size(); ++i) {
+    int value = -1;
+    EXPECT_EQ(FindSI(index, keys[i].c_str(), &value), i % 2 == 1) << keys[i];
+    EXPECT_EQ(value, i % 2 == 1 ? int(i) : -1);
+  }
+  FreeSI(index);
+}
+
+// Keys that differ only in the bits an identity hash modulo a power of two drops.
+TEST(Int64Index, KeysThatCollideUnderAWeakHashStayDistinct) {
+  HINT64INDEX index = CreateII64();
+  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(InsertII64(index, uint64_t(i) << 40, i));
+  EXPECT_EQ(CountII64(index), 2000);
+  for (int i = 0; i < 2000; ++i) {
+    int value = -1;
+    EXPECT_TRUE(FindII64(index, uint64_t(i) << 40, &value));
+    EXPECT_EQ(value, i);
+  }
+  FreeII64(index);
 }
 
 TEST(Int64Index, ExtremeAndUpperHalfKeysAreDistinct) {

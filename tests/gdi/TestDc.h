@@ -54,12 +54,15 @@ class TTestDc {
       for (int32_t x = 0; x < FWidth; ++x) SetPixel(x, y, colour);
     }
   }
-  // One character a pixel, row after row: '#' for the colour asked about,
-  // '.' for any other.
-  std::string Picture(COLORREF colour) const {
+  // One character a pixel, row after row: '.' white, '#' black, '+' any
+  // other colour.
+  std::string Picture() const {
     std::string picture;
     for (int32_t y = 0; y < FHeight; ++y) {
-      for (int32_t x = 0; x < FWidth; ++x) picture += Pixel(x, y) == colour ? '#' : '.';
+      for (int32_t x = 0; x < FWidth; ++x) {
+        const COLORREF colour = Pixel(x, y);
+        picture += colour == RGB(255, 255, 255) ? '.' : colour == RGB(0, 0, 0) ? '#' : '+';
+      }
       picture += '\n';
     }
     return picture;

@@ -157,6 +157,48 @@ TEST(AttrMetric, InsertsAndDeletesVerticesAndRings) {
   EXPECT_EQ(Rings(empty), (R{{{1, 2}}}));
 }
 
+// Inserting a list of points at once puts each where inserting them one after
+// the other would: points at one position before its vertex in reverse list
+// order, the position after the last vertex in the last ring, an empty ring
+// passed over, positions outside the vertices dropped.
+TEST(AttrMetric, InsertsPointsAtOnceAsOneAfterTheOther) {
+  const Shape shape{{{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 5}}, {3, 0, 2}};
+  const std::vector<std::vector<int32_t>> cases = {
+      {6, 6, 4, 4, 4, 1}, {7, 6, 0}, {3, 2, 1}, {4}, {9, 8}, {-1, -2}, {}};
+  for (const auto& positions : cases) {
+    TAttrMetric batch;
+    TAttrMetric single;
+    Load(batch, shape);
+    Load(single, shape);
+    TDoubleDoubleCont points;
+    TIntCont at;
+    for (size_t i = 0; i < positions.size(); ++i) {
+      const TDoublePoint p{10.0 + double(i), -double(i)};
+      points.Add(p);
+      at.Add(positions[i]);
+      single.InsertVertex(positions[i], TAttrVertex{p.x, p.y, 0, 0, 0});
+    }
+    EXPECT_TRUE(batch.InsertPoints(points, at));
+    EXPECT_EQ(Rings(batch), Rings(single)) << ::testing::PrintToString(positions);
+    ASSERT_EQ(batch.RingCount(), single.RingCount());
+    for (int32_t k = 1; k <= single.RingCount(); ++k) EXPECT_EQ(batch.RingSize(k), single.RingSize(k));
+  }
+}
+
+TEST(AttrMetric, InsertingPointsWhosePositionsRiseChangesNothing) {
+  const Shape shape{{{0, 0}, {1, 0}, {1, 1}}, {3}};
+  TAttrMetric poly;
+  Load(poly, shape);
+  TDoubleDoubleCont points;
+  TIntCont at;
+  for (int32_t position : {2, 3}) {
+    points.Add({9, 9});
+    at.Add(position);
+  }
+  EXPECT_FALSE(poly.InsertPoints(points, at));
+  EXPECT_EQ(Rings(poly), (R{{{0, 0}, {1, 0}, {1, 1}}}));
+}
+
 TEST(AttrMetric, CopiesComparesAndExports) {
   TAttrMetric a;
   TAttrMetric b;

@@ -247,6 +247,22 @@ TEST_F(RtrTest, CloneOpensTheSameFileAndSeesWrites) {
   EXPECT_EQ(raster->Clone(false), nullptr);
 }
 
+// The head functions reach a file an object holds open, and the object keeps
+// serving its cells.
+TEST_F(RtrTest, HeadFunctionsWorkOnAFileHeldOpen) {
+  const std::string path = Create(8, 4, 4, 4, 2, 4096);
+  TRasterRef raster(new TRaster(path.c_str(), 1, false));
+  const uint16_t cell = 99;
+  ASSERT_TRUE(raster->SetPixel(1, 1, &cell));
+  std::vector<uint8_t> head(300, 0x5A);
+  EXPECT_EQ(raster::WriteRasterHead(path.c_str(), head.data(), 300), 300);
+  EXPECT_EQ(raster::ReadRasterHead(path.c_str(), head.data(), 264), 300);
+  uint16_t back = 0;
+  EXPECT_TRUE(raster->GetPixel(1, 1, &back));
+  EXPECT_EQ(back, 99);
+  EXPECT_EQ(raster->Width(), 8);
+}
+
 TEST_F(RtrTest, ChildProcessWritesAreSeenByTheParentsOpenObject) {
   const std::string path = Create(300, 300, 64, 64, 2);
   TRasterRef parent(new TRaster(path.c_str(), 10, true));

@@ -1,0 +1,33 @@
+// Opening a raster by name, whatever it is: a raster file or a tile list
+// (a tile group), and the tile-group functions that work from a list's name.
+// Failures answer null, false or 0 unless said otherwise.
+#pragma once
+
+#include "core/ObjectModel.h"
+
+namespace raster {
+
+// The name as a raster file (viewMB: its view in MiB), else as a tile list;
+// count 0; null when it is neither.
+IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
+// The tile group of the list; count 0; null when it cannot be opened.
+IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
+// Whether the name is a raster file proper; a tile list is not.
+bool IsRaster(const char* fileName);
+// Reads a raster file's head as ReadRasterHead does; a file that opens but
+// is no raster file is taken as a tile list, for which a head in the same
+// layout describing the group goes into bytes 0 to 136 of buf (264 is the
+// answer). 0 for size below 264, a name that does not open, and a file that
+// is neither.
+int ReadRasterHeadEx(const char* fileName, void* buf, int size);
+
+// The group's corner file, the list's name with the extension ".corners",
+// holding the cell centres LoadTawsTransform gives. Throws when the group
+// cannot be opened.
+bool WriteTawsesBound(const char* listName);
+// The group's transform from cells (column, row) to world points: cell (c, r)
+// lies at (minX + (c + 1/2)d, maxY - (r + 1/2)d), d the x extent over the
+// width, also for y. Throws when the group cannot be opened or fitted.
+ITransform* LoadTawsTransform(const char* listName);
+
+}  // namespace raster

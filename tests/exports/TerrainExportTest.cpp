@@ -1,0 +1,138 @@
+// Tile groups and opening rasters by name as a client sees them: the tile
+// files are written byte by byte, the rest goes through the client header.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "include/velmapi.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/raster/TawsFiles.h"
+
+namespace {
+
+// Two tiles of dimension 1201 side by side: (10, 50)-(11, 51) and
+// (11, 50)-(12, 51).
+class TwoTileGroup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"E010N50", "E011N50"}) {
+      WriteFileBytes(folder / (std::string(name) + ".taws"), TawsBytes(1201, [](int r, int c) { return r + c; }));
+    }
+    WriteTileList(list, {"1, 10, 50, 11, 51, E010N50, Bonn", "2, 11, 50, 12, 51, E011N50"});
+  }
+
+  int64_t HeadField(const unsigned char* head, size_t offset) {
+    int64_t value;
+    std::memcpy(&value, head + offset, sizeof value);
+    return value;
+  }
+
+  TTestFolder folder;
+  const std::string list = folder / "group.txt";
+};
+
+TEST_F(TwoTileGroup, ReadRasterHeadExMakesUpAHeadForTheList) {
+  unsigned char head[300];
+  std::memset(head, 0xAB, sizeof head);
+  ASSERT_EQ(ReadRasterHeadEx(list.c_str(), head, 264), 264);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head), 8), "_raster_");
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, fileLength)), 5760264);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, headLength)), 264);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, reserved)), 100);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, width)), 2400);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, height)), 1200);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, tileWidth)), 1200);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, tileHeight)), 1200);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, cellSize)), 2);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, tableOffset)), 0);
+  EXPECT_EQ(HeadField(head, offsetof(RASTERHEAD, dataOffset)), 264);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 88, 49), std::string(49, '\0'));
+  EXPECT_EQ(head[264], 0xAB);
+  EXPECT_FALSE(IsRaster(list.c_str()));
+  EXPECT_EQ(ReadRasterHeadEx(list.c_str(), head, 263), 0);
+}
+
+TEST_F(TwoTileGroup, OpenRasterFallsBackToTheListAndLeavesItUnchanged) {
+  const std::string before = ReadBytes(list);
+  IRaster* raster = OpenRaster(list.c_str(), 10, true);
+  ASSERT_NE(raster, nullptr);
+  raster->AddRef();
+  EXPECT_EQ(raster->CellSize(), 2);
+  EXPECT_EQ(raster->Width(), 2400);
+  EXPECT_EQ(raster->Height(), 1200);
+  int16_t cell;
+  ASSERT_TRUE(raster->GetPixel(1201, 2, &cell));
+  EXPECT_EQ(cell, 3);
+  EXPECT_EQ(raster->Release(), 0);
+  EXPECT_EQ(ReadBytes(list), before);
+}
+
+TEST_F(TwoTileGroup, TheTransformAndTheCornerFileGiveTheSameCellCentres) {
+  ITransform* transform = LoadTawsTransform(list.c_str());
+  ASSERT_NE(transform, nullptr);
+  transform->AddRef();
+  const double cells[4] = {0, 0, 2399, 1199};
+  double world[4];
+  ASSERT_TRUE(transform->Forward(world, cells, 2));
+  EXPECT_NEAR(world[0], 10 + 1.0 / 2400, 1e-12);
+  EXPECT_NEAR(world[1], 51 - 1.0 / 2400, 1e-12);
+  EXPECT_NEAR(world[2], 12 - 1.0 / 2400, 1e-12);
+  EXPECT_NEAR(world[3], 50 + 1.0 / 2400, 1e-12);
+
+  ASSERT_TRUE(WriteTawsesBound(list.c_str()));
+  const std::string corners = folder / "group.corners";
+  const std::string text = ReadBytes(corners);
+  EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+            "       10.0004166667        50.9995833333         0.0000000000         0.0000000000 \r\n");
+  ITransform* loaded = LoadAffineTransform(corners.c_str());
+  ASSERT_NE(loaded, nullptr);
+  loaded->AddRef();
+  const double probes[6] = {0, 0, 2399, 1199, 1200.5, 17};
+  double fromList[6], fromFile[6];
+  ASSERT_TRUE(transform->Forward(fromList, probes, 3));
+  ASSERT_TRUE(loaded->Forward(fromFile, probes, 3));
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(fromList[i], fromFile[i], 1e-9) << i;
+  loaded->Release();
+  transform->Release();
+}
+
+TEST_F(TwoTileGroup, AMissingFirstTileOpensNothing) {
+  std::filesystem::remove(folder / "E010N50.taws");
+  unsigned char head[264];
+  EXPECT_EQ(ReadRasterHeadEx(list.c_str(), head, 264), 0);
+  EXPECT_EQ(OpenRaster(list.c_str(), 10, true), nullptr);
+  EXPECT_EQ(OpenTawsesRaster(list.c_str(), true), nullptr);
+  EXPECT_EQ(LoadTawsTransform(list.c_str()), nullptr);
+  EXPECT_FALSE(WriteTawsesBound(list.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(folder / "group.corners"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "E010N50.taws"));
+}
+
+TEST(OpenRasterByName, OpensARasterFileAndRefusesWhatIsNeither) {
+  TTestFolder folder;
+  const std::string file = folder / "image.rst";
+  ASSERT_TRUE(CreateRaster(file.c_str(), 100, 60, 32, 32, 1, 0));
+  IRaster* raster = OpenRaster(file.c_str(), 10, false);
+  ASSERT_NE(raster, nullptr);
+  raster->AddRef();
+  EXPECT_EQ(raster->Width(), 100);
+  EXPECT_EQ(raster->CellSize(), 1);
+  raster->Release();
+  EXPECT_TRUE(IsRaster(file.c_str()));
+  unsigned char head[264];
+  EXPECT_EQ(ReadRasterHeadEx(file.c_str(), head, 264), 264);
+
+  const std::string text = folder / "notes.txt";
+  WriteBytes(text, "neither a raster file nor a tile list\n");
+  EXPECT_EQ(OpenRaster(text.c_str(), 10, true), nullptr);
+  EXPECT_EQ(ReadRasterHeadEx(text.c_str(), head, 264), 0);
+  EXPECT_EQ(ReadRasterHeadEx((folder / "missing").c_str(), head, 264), 0);
+  EXPECT_FALSE(IsRaster(text.c_str()));
+  EXPECT_EQ(OpenTawsesRaster(nullptr, true), nullptr);
+}
+
+}  // namespace

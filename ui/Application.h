@@ -1,0 +1,57 @@
+// The application object: owns the back end and the forms (the first made
+// is the main form, shown by Run), and runs the message loop.
+//
+// Run shows the main form and handles messages until a close request or
+// until the back end has no more. A click runs the button's OnClick; an
+// exception leaving it is written to stderr and the loop goes on. Once a
+// handler returns, the main form is rendered and presented. While a handler
+// runs (it may call ProcessMessages), clicks are dropped, a close request
+// waits until the handler returns, and an expose shows the back buffer as it
+// is. The forms are destroyed (OnDestroy first) with the application, never
+// inside the loop.
+#pragma once
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ui/BackEnd.h"
+#include "ui/Forms.h"
+
+namespace ui {
+
+class TApplication {
+ public:
+  explicit TApplication(std::unique_ptr<TBackEnd> backEnd) : FBackEnd(std::move(backEnd)) {}
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  ~TApplication();
+
+  // Connects the back end; throws EUiError when it cannot.
+  void Initialize() { FBackEnd->Connect(); }
+  template <class T>
+  void CreateForm(T*& form) {
+    auto made = std::make_unique<T>(*this);
+    form = made.get();
+    FForms.push_back(std::move(made));
+    if (form->OnCreate) form->OnCreate();
+  }
+  void Run();
+  // Handles the messages waiting now, without waiting for more.
+  void ProcessMessages();
+  bool Terminated() const { return FTerminated; }
+  bool InHandler() const { return FInHandler; }
+
+ private:
+  void Dispatch(const TMessage& message);
+  void Click(TSpeedButton& button);
+  void Present();
+
+  std::unique_ptr<TBackEnd> FBackEnd;
+  std::vector<std::unique_ptr<TForm>> FForms;  // after FBackEnd: they end first
+  bool FInHandler = false;
+  bool FCloseRequested = false;
+  bool FTerminated = false;
+};
+
+}  // namespace ui

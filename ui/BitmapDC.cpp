@@ -1,0 +1,39 @@
+#include "ui/BitmapDC.h"
+
+#include <string>
+
+#include "ui/UiError.h"
+
+namespace ui {
+
+TBitmapDC::TBitmapDC(int32_t width, int32_t height, TColor fill) : FWidth(width), FHeight(height) {
+  FDC = CreateCompatibleDC(nullptr);
+  if (!FDC) throw EUiError("cannot create a device context");
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  FBitmap = CreateDIBSection(FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!FBitmap) {
+    DeleteDC(FDC);
+    throw EUiError("cannot create a bitmap of " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+  }
+  FBits = static_cast<const uint8_t*>(bits);
+  FFirstBitmap = SelectObject(FDC, FBitmap);
+  const HBRUSH brush = CreateSolidBrush(fill);
+  const RECT all{0, 0, width, height};
+  FillRect(FDC, &all, brush);
+  DeleteObject(brush);
+}
+
+TBitmapDC::~TBitmapDC() {
+  SelectObject(FDC, FFirstBitmap);
+  DeleteObject(FBitmap);
+  DeleteDC(FDC);
+}
+
+}  // namespace ui
