@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "raster/DemHistogramm.h"
 #include "raster/DemPalette.h"
 #include "raster/Palette.h"
 
@@ -149,6 +150,8 @@ VELM_EXPORT(bool, SavePalette, (const char* fileName, IPalette* palette)) {
 VELM_EXPORT(bool, BuildRasterHistogramm, (const char* fileName, IRaster* raster)) {
   VELM_GUARDED(false, return WriteRasterHistogramFile(fileName, raster);)
 }
+
+VELM_EXPORT(IDemHistogramm*, CreateDemHistogramm, (void)) { VELM_GUARDED(nullptr, return new TDemHistogramm;) }
 
 VELM_EXPORT(IPalette*, DemHisto2LimitedPalette,
             (IDemHistogramm * histogram, int16_t minimum, const uint8_t* belowColor, int16_t maximum,

@@ -257,6 +257,30 @@ class IDemHistogramm : public IApiObject {
 };
 
 /* ---- Rasters: raster view (IRasterView) ---- */
+#include "platform/gdi/gdi.h"
+
+/* A window of a raster pyramid drawn into a device context. Prepare reads
+ * the window of w x h pixels whose top-left pixel shows cell (x, y) of the
+ * base at the WindowScale into the cell buffer (w x h cells of GetCellSize()
+ * bytes, top row first; 9999 or zero bytes where nothing was read) and makes
+ * the bitmap; Blit converts it through the palette (grey without one) and
+ * copies it with the raster operation; Draw does both. Width and Height are
+ * the base level's size in cells. */
+class IRasterView : public IApiObject {
+ public:
+  virtual bool Draw(HDC hdc, int dcX, int dcY, int w, int h, int x, int y, int scale, IPalette* palette,
+                    DWORD rop) = 0;
+  virtual bool Prepare(HDC hdc, int w, int h, int x, int y, int scale) = 0;
+  virtual uint8_t* GetBuffer() = 0;
+  virtual int GetBufferSize() = 0;
+  virtual int GetCellSize() = 0;
+  virtual bool Blit(HDC hdc, int dcX, int dcY, IPalette* palette, DWORD rop) = 0;
+  virtual int Width() = 0;
+  virtual int Height() = 0;
+
+ protected:
+  ~IRasterView() = default;
+};
 
 /* ---- Drawing: bitmap wrapper exception (mt::MtException) ---- */
 

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <vector>
 
+#include "raster/DemHistogramm.h"
 #include "raster/DemPalette.h"
 #include "raster/Palette.h"
 #include "tests/core/FileTestFolder.h"
@@ -91,6 +92,21 @@ TEST(DemPalette, LimitedRangesAtTheEdges) {
 
   TAutoRelease<IPalette> whole(NewLimitedDemPalette(nullptr, -32768, -32768, colors));
   ExpectColours(*whole.Get(), {{-32768, Black}, {-32767, White}});
+}
+
+TEST(DemPalette, TheHistogramWeightsTheRamp) {
+  TDemHistogramm histogram;
+  const uint16_t values[] = {1, 1, 1, 2, 0, 0};
+  ASSERT_TRUE(histogram.FromValues(values, 6));
+  TAutoRelease<IPalette> wide(NewLimitedDemPalette(&histogram, 0, 1000, TDemColors{}));
+  ExpectColours(*wide.Get(), {{1, Grey(0)}, {2, Grey(3 * 255 / 4)}, {3, White}, {1000, White}, {0, {0, 255, 0}}});
+  TAutoRelease<IPalette> narrow(NewLimitedDemPalette(&histogram, 1, 3, TDemColors{}));
+  ExpectColours(*narrow.Get(), {{1, Grey(0)}, {2, Grey(127)}, {3, Grey(255)}});
+
+  TDemHistogramm empty;
+  TAutoRelease<IPalette> unweighted(NewLimitedDemPalette(&empty, -1000, 1000, TDemColors{}));
+  ExpectSpan(*unweighted.Get(), -1000, -1, Black);
+  ExpectSpan(*unweighted.Get(), 1, 1000, Black);
 }
 
 TEST(DemPalette, CustomLeavesTheRangeBlack) {
