@@ -10,19 +10,15 @@ namespace ui {
 
 using TColor = COLORREF;
 
-constexpr TColor RgbColor(uint8_t red, uint8_t green, uint8_t blue) {
-  return TColor(red) | TColor(green) << 8 | TColor(blue) << 16;
-}
-
-constexpr TColor clBlack = RgbColor(0, 0, 0);
-constexpr TColor clWhite = RgbColor(255, 255, 255);
-constexpr TColor clBlue = RgbColor(0, 0, 255);
-constexpr TColor clGreen = RgbColor(0, 128, 0);
-constexpr TColor clLime = RgbColor(0, 255, 0);
-constexpr TColor clBtnFace = RgbColor(240, 240, 240);
-constexpr TColor clBtnHighlight = RgbColor(255, 255, 255);
-constexpr TColor clBtnShadow = RgbColor(160, 160, 160);
-constexpr TColor cl3DDkShadow = RgbColor(105, 105, 105);
+constexpr TColor clBlack = RGB(0, 0, 0);
+constexpr TColor clWhite = RGB(255, 255, 255);
+constexpr TColor clBlue = RGB(0, 0, 255);
+constexpr TColor clGreen = RGB(0, 128, 0);
+constexpr TColor clLime = RGB(0, 255, 0);
+constexpr TColor clBtnFace = RGB(240, 240, 240);
+constexpr TColor clBtnHighlight = RGB(255, 255, 255);
+constexpr TColor clBtnShadow = RGB(160, 160, 160);
+constexpr TColor cl3DDkShadow = RGB(105, 105, 105);
 
 // Left and top inside, right and bottom outside, as the drawing layer takes them.
 struct TRect {
