@@ -196,6 +196,57 @@ VELM_EXPORT(IPalette*, DemHisto2CustomPalette,
 }
 
 // ---- Raster window operations and raster views ----
+#include "raster/Rasterview.h"
+#include "raster/Rview.h"
+
+namespace {
+
+bool AnswerVisible(bool visible, const TWindowRect& rect, int* vx, int* vy, int* vw, int* vh) {
+  if (!visible) return false;
+  *vx = rect.x;
+  *vy = rect.y;
+  *vw = rect.width;
+  *vh = rect.height;
+  return true;
+}
+
+}  // namespace
+
+VELM_EXPORT(bool, VisibleRect2,
+            (int rasterW, int rasterH, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw,
+             int* vh)) {
+  if (!vx || !vy || !vw || !vh) return false;
+  TWindowRect rect;
+  return AnswerVisible(VisibleRect2(rasterW, rasterH, x, y, scale, winW, winH, rect), rect, vx, vy, vw, vh);
+}
+VELM_EXPORT(bool, VisibleRect,
+            (IRaster * raster, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw, int* vh)) {
+  if (!vx || !vy || !vw || !vh) return false;
+  TWindowRect rect;
+  return AnswerVisible(VisibleRect(raster, x, y, scale, winW, winH, rect), rect, vx, vy, vw, vh);
+}
+VELM_EXPORT(bool, RasterDownScale, (void* dst, int w, int h, IRaster* raster, int x, int y, int scale)) {
+  return raster::RasterDownScale(dst, w, h, raster, x, y, scale);
+}
+VELM_EXPORT(bool, RasterUpScale, (void* dst, int w, int h, IRaster* raster, int x, int y, int scale)) {
+  return raster::RasterUpScale(dst, w, h, raster, x, y, scale);
+}
+VELM_EXPORT(bool, Raster2Dc,
+            (HDC hdc, int dcX, int dcY, int w, int h, IRaster* raster, int x, int y, int scale, IPalette* palette,
+             DWORD rop)) {
+  return raster::Raster2Dc(hdc, dcX, dcY, w, h, raster, x, y, scale, palette, rop);
+}
+VELM_EXPORT(bool, RasterWindow2Map, (double* out, int wx, int wy, int x, int y, int scale, ITransform* transform)) {
+  return raster::RasterWindow2Map(out, wx, wy, x, y, scale, transform);
+}
+VELM_EXPORT(ITransform*, CreateMap2RasterWindowAffineTransform,
+            (ITransform * pixelToWorld, int x, int y, int scale)) {
+  return raster::CreateMap2RasterWindowAffineTransform(pixelToWorld, x, y, scale);
+}
+VELM_EXPORT(IRasterView*, OpenRasterView, (const char* path)) {
+  VELM_GUARDED(nullptr, return path ? new TRasterView(path) : nullptr;)
+}
+VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) { return raster::IsRasterPreviewPresent(path); }
 
 // ---- Rasterising ----
 

@@ -277,13 +277,24 @@ class IDemHistogramm : public IApiObject {
 /* ---- Rasters: raster view (IRasterView) ---- */
 #include "platform/gdi/gdi.h"
 
-/* A window of a raster pyramid drawn into a device context. Prepare reads
- * the window of w x h pixels whose top-left pixel shows cell (x, y) of the
- * base at the WindowScale into the cell buffer (w x h cells of GetCellSize()
- * bytes, top row first; 9999 or zero bytes where nothing was read) and makes
- * the bitmap; Blit converts it through the palette (grey without one) and
- * copies it with the raster operation; Draw does both. Width and Height are
- * the base level's size in cells. */
+/* A window of a raster pyramid drawn into a device context (OpenRasterView).
+ * Prepare reads the window of w x h pixels whose top-left pixel shows cell
+ * (x, y) of the base at the window scale into the cell buffer (w x h cells
+ * of GetCellSize() bytes, top row first; 9999 or zero bytes where nothing
+ * was read) and makes the bitmap against hdc. A reduction by k reads the
+ * coarsest level whose ratio divides k, with x, y and k divided by it. False
+ * for w or h below 1, an origin at or past the level's right or bottom edge,
+ * a window that misses the level, over INT32_MAX bytes of cells or a failed
+ * read; the buffer is then empty. Blit converts the prepared cells through
+ * the palette (grey, or red, green, blue for 3-byte cells, without one) and
+ * copies the visible part with the raster operation, as often as asked;
+ * false when nothing is prepared, for cells above 3 bytes without a palette
+ * and when BitBlt fails. Draw does both. Prepare and Draw let the texts
+ * "RView. Error while entrance control and memory allocation",
+ * "RView. Error while raster->GetPixelBlock", "RView. Error while
+ * DIBSection resizing" and "rasterUpScale. Error while execution" pass.
+ * Width and Height are the base level's size in cells, 0 when its file
+ * could not be opened. */
 class IRasterView : public IApiObject {
  public:
   virtual bool Draw(HDC hdc, int dcX, int dcY, int w, int h, int x, int y, int scale, IPalette* palette,
@@ -934,6 +945,65 @@ IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int
                                  const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
+#include "platform/gdi/gdi.h"
+#ifndef __cplusplus
+typedef struct IRaster IRaster;
+typedef struct IPalette IPalette;
+typedef struct ITransform ITransform;
+typedef struct IRasterView IRasterView;
+#endif
+/* A window is w x h pixels whose top-left pixel shows raster cell (x, y) at
+ * an int scale: -2 and below reduce by k = -scale (one pixel for k x k
+ * cells, showing those whose column and row are multiples of k: pixel column
+ * px shows column (x / k + px) k, "/" truncating toward zero); -1, 0 and 1
+ * show one cell a pixel; 2 and above enlarge, each cell scale x scale pixels.
+ * A cell buffer holds the window's w x h cells row by row, top row first.
+ * Null pointers answer false or null; none of these takes a reference.
+ *
+ * VisibleRect2: the part of the window (left, top, width, height in pixels)
+ * that shows the raster; false, outputs untouched, when none does or a size
+ * is negative; a width or height of 0 when the raster only touches an edge.
+ * VisibleRect: the same with the raster's size.
+ * RasterDownScale (thin, throws "rasterUpScale. Error while execution" for
+ * any failure inside): fills the buffer with every k-th cell (k = |scale|)
+ * of the raster's tiles; pixels of absent tiles keep what dst held; false
+ * for w, h or scale 0 and tile or cell sizes below 1.
+ * RasterUpScale (thin: the raster's exceptions pass): fills the buffer by
+ * repeating each cell of the block it shows k x k times, absent tiles
+ * giving 9999 (2-byte cells) or zero bytes; pixels outside the raster keep
+ * what dst held; false for scale 0, w or h below 1 or a block the raster
+ * does not meet.
+ * Raster2Dc (thin: mt::MtException and the texts above pass): draws the
+ * window with its top-left pixel at (dcX, dcY) through the palette, or grey
+ * (1-byte cells, the low byte of 2-byte cells) or red, green, blue (3-byte
+ * cells) without one; only the visible rectangle reaches the device. False
+ * for a cell size above 3 without a palette, w or h below 1, an origin at
+ * or past the raster's right or bottom edge, a window over INT32_MAX bytes
+ * of cells, a failed read or a failed BitBlt.
+ * RasterWindow2Map: the world point of window pixel (wx, wy) through the
+ * transform from cells to world points; false for scale 0.
+ * CreateMap2RasterWindowAffineTransform: a new transform (count 0) from
+ * world points to window pixels; null when it cannot be fitted.
+ *
+ * OpenRasterView (guarded): the raster pyramid of the path, the files of its
+ * folder whose name is its base name, alone or followed by '.' and any
+ * extension (ASCII case ignored; hidden names never), raster files or tile
+ * lists: the widest is the base, and a narrower one of the same cell size
+ * whose width and height quotients against the base are one ratio of 2 or
+ * more is a reduced level. Count 0; null when no file is a raster.
+ * IsRasterPreviewPresent: whether two or more raster files proper (tile
+ * lists not counted) share the path's folder and base name. */
+bool VisibleRect2(int rasterW, int rasterH, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw,
+                  int* vh);
+bool VisibleRect(IRaster* raster, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw, int* vh);
+bool RasterDownScale(void* dst, int w, int h, IRaster* raster, int x, int y, int scale);
+bool RasterUpScale(void* dst, int w, int h, IRaster* raster, int x, int y, int scale);
+bool Raster2Dc(HDC hdc, int dcX, int dcY, int w, int h, IRaster* raster, int x, int y, int scale, IPalette* palette,
+               DWORD rop);
+bool RasterWindow2Map(double* out, int wx, int wy, int x, int y, int scale, ITransform* transform);
+ITransform* CreateMap2RasterWindowAffineTransform(ITransform* pixelToWorld, int x, int y, int scale);
+IRasterView* OpenRasterView(const char* path);
+bool IsRasterPreviewPresent(const char* path);
 
 /* ---- Rasters: rasterising ---- */
 

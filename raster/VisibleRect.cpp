@@ -4,6 +4,7 @@
 
 bool VisibleRect2(int32_t rasterW, int32_t rasterH, int32_t x, int32_t y, int32_t scale, int32_t winW, int32_t winH,
                   TWindowRect& visible) {
+  if (rasterW < 0 || rasterH < 0 || winW < 0 || winH < 0) return false;
   if (scale == 0 || scale == 1) scale = -1;
   // (a, b): the window position of raster cell (0, 0); (right, bottom): of
   // the cell past the raster's last one.
@@ -26,4 +27,9 @@ bool VisibleRect2(int32_t rasterW, int32_t rasterH, int32_t x, int32_t y, int32_
   visible.width = int32_t(std::min<int64_t>(winW, right) - visible.x);
   visible.height = int32_t(std::min<int64_t>(winH, bottom) - visible.y);
   return true;
+}
+
+bool VisibleRect(IRaster* raster, int32_t x, int32_t y, int32_t scale, int32_t winW, int32_t winH,
+                 TWindowRect& visible) {
+  return raster && VisibleRect2(raster->Width(), raster->Height(), x, y, scale, winW, winH, visible);
 }

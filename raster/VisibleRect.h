@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "core/ObjectModel.h"
+
 struct TWindowRect {
   int32_t x = 0;
   int32_t y = 0;
@@ -14,8 +16,12 @@ struct TWindowRect {
   int32_t height = 0;
 };
 
-// False, visible untouched, when the window shows no part of the raster;
-// the width or height is 0 when the raster touches the window at an edge.
-// Computed in 64 bits, so no argument overflows.
+// False, visible untouched, when the window shows no part of the raster or a
+// raster or window size is negative; the width or height is 0 when the
+// raster touches the window at an edge. Computed in 64 bits, so no argument
+// overflows.
 bool VisibleRect2(int32_t rasterW, int32_t rasterH, int32_t x, int32_t y, int32_t scale, int32_t winW, int32_t winH,
                   TWindowRect& visible);
+// VisibleRect2 with the raster's size; false for a null raster.
+bool VisibleRect(IRaster* raster, int32_t x, int32_t y, int32_t scale, int32_t winW, int32_t winH,
+                 TWindowRect& visible);
