@@ -37,24 +37,6 @@ VELM_EXPORT(bool, RleDecompress, (void* dst, int dstLen, const void* src, int sr
 #include "raster/Itrans.h"
 #include "raster/Itranso.h"
 
-namespace {
-
-// A new transform of the model fitted to the pairs; null for any failure.
-template <class TModel>
-ITransform* FitTransform(const double* to, const double* from, int n) {
-  VELM_GUARDED(nullptr, return new TModel(to, from, n);)
-}
-
-// A new transform of the model fitted to the pairs of a corner file; null
-// for any failure.
-template <class TModel>
-ITransform* LoadTransform(const char* fileName, bool geo) {
-  VELM_GUARDED(nullptr, TCornerPairs pairs; if (!LoadCornerPairs(fileName, geo, pairs)) return nullptr;
-               return FitTransform<TModel>(pairs.to, pairs.from, pairs.count);)
-}
-
-}  // namespace
-
 VELM_EXPORT(ITransform*, CreateAffineTransform, (const double* to, const double* from, int n)) {
   return FitTransform<itrans::TTransform>(to, from, n);
 }
@@ -65,11 +47,11 @@ VELM_EXPORT(ITransform*, CreateAffineTransformFromCooords, (ICoords * points)) {
 }
 
 VELM_EXPORT(ITransform*, LoadAffineTransform, (const char* fileName)) {
-  return LoadTransform<itrans::TTransform>(fileName, false);
+  return LoadCornerTransform<itrans::TTransform>(fileName, false);
 }
 
 VELM_EXPORT(ITransform*, LoadAffineTransformGeo, (const char* fileName)) {
-  return LoadTransform<itrans::TTransform>(fileName, true);
+  return LoadCornerTransform<itrans::TTransform>(fileName, true);
 }
 
 VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* from, int n)) {
@@ -77,7 +59,7 @@ VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* f
 }
 
 VELM_EXPORT(ITransform*, LoadOrtoTransform, (const char* fileName)) {
-  return LoadTransform<itranso::TTransform>(fileName, false);
+  return LoadCornerTransform<itranso::TTransform>(fileName, false);
 }
 
 VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height, const double* bound)) {
@@ -85,6 +67,40 @@ VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height
 }
 
 // ---- Transformed rasters, height models, georeference ----
+#include "raster/Georeference.h"
+#include "raster/HeightModel.h"
+#include "raster/Trraster.h"
+
+VELM_EXPORT(ITransformedRaster*, OpenTransformedRaster, (const char* fileName, bool readOnly, bool geo)) {
+  VELM_GUARDED(nullptr, return new TTransformedRaster(fileName, readOnly, geo);)
+}
+
+VELM_EXPORT(ITransformedRaster*, OpenDem, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return raster::OpenDem(fileName);)
+}
+VELM_EXPORT(double, DemHeight, (ITransformedRaster * dem, double x, double y)) {
+  VELM_GUARDED(double(HEIGHT_NODATA), return raster::DemHeight(dem, x, y);)
+}
+VELM_EXPORT(double, WrappedDemHeight, (ITransformedRaster * dem, double x, double y)) {
+  VELM_GUARDED(double(HEIGHT_NODATA), return raster::WrappedDemHeight(dem, x, y);)
+}
+VELM_EXPORT(void, CloseDem, (ITransformedRaster * dem)) {
+  VELM_GUARDED(, if (dem) dem->Release();)
+}
+VELM_EXPORT(bool, GetTransformedRasterValue, (void* out, ITransformedRaster* r, double x, double y)) {
+  return raster::GetNearestCell(out, r, x, y);
+}
+VELM_EXPORT(bool, SetTransformedRasterValue, (ITransformedRaster * r, double x, double y, const void* in)) {
+  return raster::SetNearestCell(r, x, y, in);
+}
+VELM_EXPORT(bool, GetTransformationVectors, (double* world, double* pixel, ITransformedRaster* r)) {
+  VELM_GUARDED(false, return raster::TransformationVectors(world, pixel, r);)
+}
+VELM_EXPORT(ITransform*, GetRasterTransform, (ITransformedRaster * r)) {
+  VELM_GUARDED(nullptr, return raster::RasterTransform(r);)
+}
+VELM_EXPORT(bool, GetRasterOrigin, (double* out, ITransformedRaster* r)) { return raster::RasterOrigin(out, r); }
+VELM_EXPORT(bool, GetRasterBoundary, (double* out, ITransformedRaster* r)) { return raster::RasterBoundary(out, r); }
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
 #include "raster/OpenRaster.h"

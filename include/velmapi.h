@@ -203,6 +203,24 @@ class ITransform : public IApiObject {
 };
 
 /* ---- Rasters: transformed rasters (ITransformedRaster) ---- */
+/* A raster with its transform from cell positions (column, row; a cell's
+ * integer position is its centre) to world points, made by
+ * OpenTransformedRaster or OpenDem. The IRaster operations are the wrapped
+ * raster's. PixelToWorld and WorldToPixel convert n points (2n doubles, out
+ * may be in); false without a transform, and WorldToPixel also when the
+ * transform cannot be inverted. HasTransform: a valid transform is held.
+ * LoadTransform looks for the transform again (a tile list's own, else the
+ * corner file "<name>.corners") and answers whether one was found. */
+class ITransformedRaster : public IRaster {
+ public:
+  virtual bool PixelToWorld(double* out, const double* in, int n) = 0;
+  virtual bool WorldToPixel(double* out, const double* in, int n) = 0;
+  virtual bool HasTransform() = 0;
+  virtual bool LoadTransform() = 0;
+
+ protected:
+  ~ITransformedRaster() = default;
+};
 
 /* ---- Rasters: palettes and height histograms (IPalette, IDemHistogramm) ---- */
 class IRasterView;
@@ -800,6 +818,50 @@ ITransform* LoadOrtoTransform(const char* fileName);
 bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
+#ifndef __cplusplus
+typedef struct ITransformedRaster ITransformedRaster;
+#endif
+/* Heights are 2-byte cells read as signed 16-bit values. */
+#define HEIGHT_NODATA 9999       /* no height; the answer when none can be read */
+#define HEIGHT_ZERO_MARK 9998    /* a marked cell counting as height 0 */
+#define HEIGHT_SPECIAL_MIN 10000 /* 10000..32767: special values, no heights */
+
+/* A transformed raster on a raster file or tile list (count 0), also when no
+ * transform can be loaded; geo: the corner file holds world y before world x.
+ * Guarded: null when the name opens no raster. */
+ITransformedRaster* OpenTransformedRaster(const char* fileName, bool readOnly, bool geo);
+
+/* Height models (guarded). OpenDem opens the name read-only and answers it
+ * only with a valid transform and 2-byte cells, else null. DemHeight
+ * interpolates bilinearly between the 2 x 2 cells around the world point:
+ * 9998 counts as 0, a cell above 9998 gives way to its neighbour (of two such
+ * cells the second one's value is answered). WrappedDemHeight wraps columns
+ * round the raster's width. Both answer 9999.0 for a null model, a model
+ * whose cells are not 2 bytes, a point off every present tile or that cannot
+ * be converted. CloseDem releases the model; null is ignored. */
+ITransformedRaster* OpenDem(const char* fileName);
+double DemHeight(ITransformedRaster* dem, double x, double y);
+double WrappedDemHeight(ITransformedRaster* dem, double x, double y);
+void CloseDem(ITransformedRaster* dem);
+
+/* The cell nearest to a world point (thin): GetPixel or SetPixel of the cell
+ * at floor(pixel + 0.5); false for a null raster or buffer, a raster without
+ * transform or a point off the raster. */
+bool GetTransformedRasterValue(void* out, ITransformedRaster* r, double x, double y);
+bool SetTransformedRasterValue(ITransformedRaster* r, double x, double y, const void* in);
+
+/* Georeference from the corner cells (0, 0), (w-1, 0), (w-1, h-1), (0, h-1).
+ * GetTransformationVectors (guarded) fills each non-null array with the four
+ * world or cell points (8 doubles). GetRasterTransform (guarded) answers a new
+ * affine transform from cells to world points fitted to the corners (count
+ * 0). GetRasterOrigin (thin) answers the world point of cell (0, 0);
+ * GetRasterBoundary (thin) the bound (minimum x, minimum y, maximum x,
+ * maximum y) of the corner cells' centres. All fail (false or null) without a
+ * transform or for a null raster or output. */
+bool GetTransformationVectors(double* world, double* pixel, ITransformedRaster* r);
+ITransform* GetRasterTransform(ITransformedRaster* r);
+bool GetRasterOrigin(double* out, ITransformedRaster* r);
+bool GetRasterBoundary(double* out, ITransformedRaster* r);
 
 /* ---- Terrain: elevation tiles, tile lists, opening rasters by name ---- */
 #ifndef __cplusplus

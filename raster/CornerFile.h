@@ -26,6 +26,30 @@ bool ReadCornerPairs(ICoords* table, bool geo, TCornerPairs& pairs);
 // false when it cannot be loaded or holds fewer than 3 rows.
 bool LoadCornerPairs(const char* fileName, bool geo, TCornerPairs& pairs);
 
+// A new transform of the model (count 0) fitted to the pairs; null for any
+// failure.
+template <class TModel>
+ITransform* FitTransform(const double* to, const double* from, int n) {
+  try {
+    return new TModel(to, from, n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// A new transform of the model fitted to the pairs of a corner file; null for
+// any failure.
+template <class TModel>
+ITransform* LoadCornerTransform(const char* fileName, bool geo) {
+  try {
+    TCornerPairs pairs;
+    if (!LoadCornerPairs(fileName, geo, pairs)) return nullptr;
+    return FitTransform<TModel>(pairs.to, pairs.from, pairs.count);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
 // Writes the corner file of a raster of width x height cells covering bound
 // (minimum x, minimum y, maximum x, maximum y), replacing the file: the
 // centres of the corner cells top left, top right, bottom right, bottom left.
