@@ -945,7 +945,12 @@ IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int
                                  const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
-#include "platform/gdi/gdi.h"
+#ifndef VELMGDI_GDI_H
+/* The drawing layer's device context and raster operation code, as
+ * velmgdi's gdi.h declares them. */
+typedef struct HDC__* HDC;
+typedef uint32_t DWORD;
+#endif
 #ifndef __cplusplus
 typedef struct IRaster IRaster;
 typedef struct IPalette IPalette;
