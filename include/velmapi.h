@@ -49,6 +49,9 @@
 #define VELMAPI_H
 
 #include <stdint.h>
+
+/* The drawing types the raster drawing functions take (HDC, COLORREF, ...). */
+#include "platform/gdi/gdi.h"
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif
@@ -275,7 +278,6 @@ class IDemHistogramm : public IApiObject {
 };
 
 /* ---- Rasters: raster view (IRasterView) ---- */
-#include "platform/gdi/gdi.h"
 
 /* A window of a raster pyramid drawn into a device context (OpenRasterView).
  * Prepare reads the window of w x h pixels whose top-left pixel shows cell
@@ -945,7 +947,6 @@ IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int
                                  const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
-#include "platform/gdi/gdi.h"
 #ifndef __cplusplus
 typedef struct IRaster IRaster;
 typedef struct IPalette IPalette;
