@@ -309,8 +309,6 @@ typedef struct Int64IndexHandle* HINT64INDEX;
 /* Keys are exact byte strings or 64-bit values; an insert keeps the value of
  * a key already present. Find, insert and delete take constant expected time
  * (hash tables keyed per process); no operation shows an order of keys. */
-typedef void* HSTRINGINDEX;
-typedef void* HINT64INDEX;
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
