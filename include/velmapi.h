@@ -341,6 +341,7 @@ extern "C" {
 typedef struct StringIndexHandle* HSTRINGINDEX;
 typedef struct Int64IndexHandle* HINT64INDEX;
 
+
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
 bool InsertSI(HSTRINGINDEX index, const char* key, int value);
