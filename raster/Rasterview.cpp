@@ -1,5 +1,7 @@
 #include "raster/Rasterview.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -11,8 +13,17 @@
 
 namespace {
 
-// A view's levels are raster files opened with a 10 MiB view.
-constexpr int kLevelViewMB = 10;
+// A level that is a raster file is mapped whole, in a view of at least
+// 10 MiB: address space is no constraint here, and a window sliding over a
+// large base costs a fresh page fault for every page each draw touches.
+int32_t LevelViewMB(const std::string& fileName) {
+  constexpr int64_t kMiB = 1 << 20;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) return 10;
+  return int32_t(std::clamp<int64_t>(int64_t(std::min<uintmax_t>(size, INT64_MAX - kMiB) + kMiB - 1) / kMiB, 10,
+                                     INT32_MAX));
+}
 
 // The files that share the path's folder and base name, full names, sorted.
 std::vector<std::string> PyramidFiles(const char* path) {
@@ -67,7 +78,7 @@ TRasterView::TRasterView(const char* path) {
 void TRasterView::AddLevel(const std::string& fileName, int32_t ratio) {
   FLevels.reserve(FLevels.size() + 1);
   FLevels.push_back({std::unique_ptr<IRaster, TReleaseRaster>(
-                         raster::OpenRaster(fileName.c_str(), kLevelViewMB, true)),
+                         raster::OpenRaster(fileName.c_str(), LevelViewMB(fileName), true)),
                      ratio});
 }
 

@@ -38,6 +38,15 @@ TMultiples SampledSpan(int64_t tile, int64_t tileSize, int64_t k, int64_t origin
   return {std::max(inTile.first, origin * k), std::min(inTile.last, origin * k + (n - 1) * k)};
 }
 
+// Asks for the cache lines of count cells step bytes apart. Sampled rows of
+// a tile are short runs far apart, which the processor does not foresee;
+// fetching two rows ahead keeps a reduction from waiting on memory.
+void PrefetchCells(const uint8_t* cells, int64_t count, int64_t step) {
+  constexpr int64_t kCacheLine = 64;
+  const int64_t stride = std::max(kCacheLine, step);
+  for (int64_t offset = 0; offset < count * step; offset += stride) __builtin_prefetch(cells + offset);
+}
+
 template <int32_t Size>
 void CopyCell(uint8_t* to, const uint8_t* from, int32_t) {
   std::memcpy(to, from, Size);
@@ -49,12 +58,15 @@ void SampleTile(const TSampling& s, const uint8_t* tile, int64_t tx, int64_t ty)
   const TMultiples columns = SampledSpan(tx, s.tileWidth, s.k, s.ox, s.w);
   const TMultiples rows = SampledSpan(ty, s.tileHeight, s.k, s.oy, s.h);
   const int64_t cs = s.cellSize;
+  if (columns.first > columns.last) return;
+  // Steps through the tile by k cells and through the window by one pixel.
+  const int64_t count = (columns.last - columns.first) / s.k + 1;
+  const int64_t step = s.k * cs;
   for (int64_t r = rows.first; r <= rows.last; r += s.k) {
-    // Cell offsets of column 0 in the tile's row and in the window's row.
-    const int64_t tileRow = (r - ty * s.tileHeight) * s.tileWidth - tx * s.tileWidth;
-    const int64_t dstRow = (r / s.k - s.oy) * s.w - s.ox;
-    for (int64_t c = columns.first; c <= columns.last; c += s.k)
-      Copy(s.dst + (dstRow + c / s.k) * cs, tile + (tileRow + c) * cs, s.cellSize);
+    const uint8_t* from = tile + ((r - ty * s.tileHeight) * s.tileWidth + columns.first - tx * s.tileWidth) * cs;
+    uint8_t* to = s.dst + ((r / s.k - s.oy) * s.w + columns.first / s.k - s.ox) * cs;
+    if (r + 2 * s.k <= rows.last) PrefetchCells(from + 2 * s.k * s.tileWidth * cs, count, step);
+    for (int64_t i = 0; i < count; ++i, from += step, to += cs) Copy(to, from, s.cellSize);
   }
 }
 
@@ -109,9 +121,15 @@ bool DownScale(uint8_t* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, i
 // Writes the cells of one block row, each repeated k times, from dst column
 // first up to but not past end.
 void ExpandRow(uint8_t* row, const uint8_t* cells, int64_t first, int64_t end, int64_t k, int32_t cellSize) {
+  const uint8_t* cell = cells + first / k * cellSize;
+  int64_t repeated = first % k;
   for (int64_t column = first; column < end; ++column) {
-    std::memcpy(row, cells + (column / k) * cellSize, size_t(cellSize));
+    std::memcpy(row, cell, size_t(cellSize));
     row += cellSize;
+    if (++repeated == k) {
+      repeated = 0;
+      cell += cellSize;
+    }
   }
 }
 
@@ -157,7 +175,12 @@ void FillCells(uint8_t* cells, int64_t n, int32_t cellSize) {
     std::memset(cells, 0, size_t(n * cellSize));
     return;
   }
-  for (int64_t i = 0; i < n; ++i) StoreLE<uint16_t>(cells + 2 * i, kNoHeight);
+  if (n < 1) return;
+  // One cell, then copies of what is filled, doubling each time.
+  StoreLE<uint16_t>(cells, kNoHeight);
+  const int64_t bytes = 2 * n;
+  for (int64_t filled = 2; filled < bytes; filled *= 2)
+    std::memcpy(cells + filled, cells, size_t(std::min(filled, bytes - filled)));
 }
 
 bool CellsToDib(mt::TDibSection& dib, const uint8_t* cells, int32_t cellSize, IPalette* palette) {
