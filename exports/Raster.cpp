@@ -249,5 +249,32 @@ VELM_EXPORT(IRasterView*, OpenRasterView, (const char* path)) {
 VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) { return raster::IsRasterPreviewPresent(path); }
 
 // ---- Rasterising ----
+#include "raster/Rasterize.h"
+
+VELM_EXPORT(bool, RasterizeTriangle,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* tri,
+             const double* values, int32_t)) {
+  return raster::RasterizeTriangleBounded(raster, nullptr, tri, values);
+}
+VELM_EXPORT(bool, RasterizeTriangleBounded,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* bound,
+             const double* tri, const double* values, int32_t)) {
+  return raster::RasterizeTriangleBounded(raster, bound, tri, values);
+}
+VELM_EXPORT(bool, RasterizeTriangleBoundedMod,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* bound,
+             const double* tri, const double* values, int32_t)) {
+  return raster::RasterizeTriangleBoundedMod(raster, bound, tri, values);
+}
+VELM_EXPORT(bool, RasterizeLineBounded,
+            (ITransformedRaster * raster, const double* bound, const double* p0, const double* p1, double z0,
+             double z1, int mode)) {
+  return raster::RasterizeLineBounded(raster, bound, p0, p1, z0, z1, mode);
+}
 
 // ---- Sign library and text along lines ----
+#include "raster/Pgm.h"
+
+VELM_EXPORT(IPgm*, OpenPgm, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return fileName ? new TPgm(fileName) : nullptr;)
+}
