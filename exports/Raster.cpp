@@ -278,3 +278,19 @@ VELM_EXPORT(bool, RasterizeLineBounded,
 VELM_EXPORT(IPgm*, OpenPgm, (const char* fileName)) {
   VELM_GUARDED(nullptr, return fileName ? new TPgm(fileName) : nullptr;)
 }
+
+#include "raster/Drawtext.h"
+
+VELM_EXPORT(HFONT, Font2Logfont, (HDC dc, LOGFONTA* out, HFONT font)) { return raster::Font2Logfont(dc, out, font); }
+VELM_EXPORT(int, DrawTextFromPoint,
+            (HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p, double angle)) {
+  return raster::DrawTextFromPoint(dc, lf, text, len, p, angle);
+}
+VELM_EXPORT(int, DrawTextAlongLine,
+            (HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p1, const POINT* p2)) {
+  return raster::DrawTextAlongLine(dc, lf, text, len, p1, p2);
+}
+VELM_EXPORT(int, DrawTextPolyline,
+            (HDC dc, const char* text, int len, const POINT* pts, int n, bool fit, HFONT font, COLORREF colour)) {
+  return raster::DrawTextPolyline(dc, text, len, pts, n, fit, font, colour);
+}

@@ -1064,6 +1064,30 @@ typedef struct IPgm IPgm;
  * first name that does not begin with 'Z'. */
 IPgm* OpenPgm(const char* fileName);
 
+/* Text along lines (thin). Angles are degrees counter-clockwise on the
+ * screen, written into a LOGFONTA as lfEscapement = lfOrientation = angle x
+ * 10 truncated.
+ * Font2Logfont fills out from the font's metrics and face (unrotated,
+ * lfHeight the cell height tmHeight, OUT_TT_ONLY_PRECIS, CLEARTYPE_QUALITY)
+ * and keeps the context's font; it answers the font, null for a null out.
+ * DrawTextFromPoint turns lf by the angle (the caller's record keeps it),
+ * draws the text at p with a font made from lf and deletes that font again:
+ * 1 when the deletion succeeded, else 0; 0 for a null lf or p.
+ * DrawTextAlongLine does the same from p1 towards p2, unrotated when both lie
+ * on one row.
+ * DrawTextPolyline draws the text in the colour over a transparent background,
+ * each piece's left bottom on its point: unrotated at one point; along the
+ * line for two points without fit; otherwise in runs along chords of the
+ * polyline, or, with fit and a polyline longer than the text of two or more
+ * characters, character by character spread to its end. It restores the
+ * background mode, text colour and alignment and answers 1; 0, leaving dc
+ * untouched, for n or len below 1 or a null text or pts. */
+HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font);
+int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p, double angle);
+int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p1, const POINT* p2);
+int DrawTextPolyline(HDC dc, const char* text, int len, const POINT* pts, int n, bool fit, HFONT font,
+                     COLORREF colour);
+
 #ifdef __cplusplus
 }
 #endif
