@@ -69,14 +69,19 @@ bool BoundBox(ITransformedRaster* raster, const double* bound, TBox& box) {
   return true;
 }
 
-// The triangle in pixels and the bound's box (the triangle's own without a
-// bound); false when either cannot be had or the bound misses the triangle.
+// The triangle in pixels and the part of its box inside the bound's box
+// (its whole box without a bound); false when either cannot be had or the
+// bound misses the triangle.
 bool StartTriangle(ITransformedRaster* raster, const double* bound, const double* tri, const double* values,
-                   TPixelTriangle& t, TBox& boundBox) {
+                   TPixelTriangle& t, TBox& overlap) {
   if (!PixelTriangle(raster, tri, values, t)) return false;
-  boundBox = t.Box();
+  overlap = t.Box();
   if (!bound) return true;
-  return BoundBox(raster, bound, boundBox) && Overlap(t.Box(), boundBox);
+  TBox box;
+  if (!BoundBox(raster, bound, box) || !Overlap(overlap, box)) return false;
+  overlap = {std::max(box.minCol, overlap.minCol), std::max(box.minRow, overlap.minRow),
+             std::min(box.maxCol, overlap.maxCol), std::min(box.maxRow, overlap.maxRow)};
+  return true;
 }
 
 // One scan line across the triangle: its ends and the values there.
@@ -150,9 +155,6 @@ bool RasterizeTriangleBounded(ITransformedRaster* raster, const double* bound, c
   TPixelTriangle t;
   TBox box;
   if (!StartTriangle(raster, bound, tri, values, t, box)) return false;
-  const TBox own = t.Box();
-  box = {std::max(box.minCol, own.minCol), std::max(box.minRow, own.minRow), std::min(box.maxCol, own.maxCol),
-         std::min(box.maxRow, own.maxRow)};
   double minCol, maxCol, minRow, maxRow;
   SampleLines(box.minCol, box.maxCol, GridExtent(raster->Width(), raster->TileWidth()), minCol, maxCol);
   SampleLines(box.minRow, box.maxRow, GridExtent(raster->Height(), raster->TileHeight()), minRow, maxRow);
@@ -175,9 +177,9 @@ bool RasterizeTriangleBounded(ITransformedRaster* raster, const double* bound, c
 bool RasterizeTriangleBoundedMod(ITransformedRaster* raster, const double* bound, const double* tri,
                                  const double* values) {
   TPixelTriangle t;
-  TBox box;
-  if (!StartTriangle(raster, bound, tri, values, t, box)) return false;
-  const TBox own = t.Box();
+  TBox overlap;
+  if (!StartTriangle(raster, bound, tri, values, t, overlap)) return false;
+  const TBox own = t.Box();  // the bound does not clip this variant
   const double firstRow = std::max(std::ceil(own.minRow), 0.0);
   const double lastRow = std::min(std::floor(own.maxRow), double(raster->Height()) - 1);
   const double firstCol = std::max(std::ceil(own.minCol), 0.0);
