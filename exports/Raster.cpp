@@ -249,5 +249,48 @@ VELM_EXPORT(IRasterView*, OpenRasterView, (const char* path)) {
 VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) { return raster::IsRasterPreviewPresent(path); }
 
 // ---- Rasterising ----
+#include "raster/Rasterize.h"
+
+VELM_EXPORT(bool, RasterizeTriangle,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* tri,
+             const double* values, int32_t)) {
+  return raster::RasterizeTriangleBounded(raster, nullptr, tri, values);
+}
+VELM_EXPORT(bool, RasterizeTriangleBounded,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* bound,
+             const double* tri, const double* values, int32_t)) {
+  return raster::RasterizeTriangleBounded(raster, bound, tri, values);
+}
+VELM_EXPORT(bool, RasterizeTriangleBoundedMod,
+            (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* bound,
+             const double* tri, const double* values, int32_t)) {
+  return raster::RasterizeTriangleBoundedMod(raster, bound, tri, values);
+}
+VELM_EXPORT(bool, RasterizeLineBounded,
+            (ITransformedRaster * raster, const double* bound, const double* p0, const double* p1, double z0,
+             double z1, int mode)) {
+  return raster::RasterizeLineBounded(raster, bound, p0, p1, z0, z1, mode);
+}
 
 // ---- Sign library and text along lines ----
+#include "raster/Pgm.h"
+
+VELM_EXPORT(IPgm*, OpenPgm, (const char* fileName)) {
+  VELM_GUARDED(nullptr, return fileName ? new TPgm(fileName) : nullptr;)
+}
+
+#include "raster/Drawtext.h"
+
+VELM_EXPORT(HFONT, Font2Logfont, (HDC dc, LOGFONTA* out, HFONT font)) { return raster::Font2Logfont(dc, out, font); }
+VELM_EXPORT(int, DrawTextFromPoint,
+            (HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p, double angle)) {
+  return raster::DrawTextFromPoint(dc, lf, text, len, p, angle);
+}
+VELM_EXPORT(int, DrawTextAlongLine,
+            (HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p1, const POINT* p2)) {
+  return raster::DrawTextAlongLine(dc, lf, text, len, p1, p2);
+}
+VELM_EXPORT(int, DrawTextPolyline,
+            (HDC dc, const char* text, int len, const POINT* pts, int n, bool fit, HFONT font, COLORREF colour)) {
+  return raster::DrawTextPolyline(dc, text, len, pts, n, fit, font, colour);
+}

@@ -49,6 +49,9 @@
 #define VELMAPI_H
 
 #include <stdint.h>
+
+/* The drawing types the raster drawing functions take (HDC, COLORREF, ...). */
+#include "platform/gdi/gdi.h"
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif
@@ -275,7 +278,6 @@ class IDemHistogramm : public IApiObject {
 };
 
 /* ---- Rasters: raster view (IRasterView) ---- */
-#include "platform/gdi/gdi.h"
 
 /* A window of a raster pyramid drawn into a device context (OpenRasterView).
  * Prepare reads the window of w x h pixels whose top-left pixel shows cell
@@ -326,6 +328,27 @@ class MtException {
 }  // namespace mt
 
 /* ---- Drawing: sign library (IPgm) ---- */
+/* A library of raster signs read whole from a sign file (OpenPgm), each
+ * drawn by its index (0..Count()-1) with its hot spot on (x, y) and white
+ * transparent. A sign's image and mask are made on its first Draw or
+ * Recolor and kept until Unload. Draw, Recolor and Unload answer false for
+ * an index outside 0..Count()-1; Draw and Recolor also when the sign's
+ * bitmaps cannot be made (an image that is not a 24- or 32-bit BMP, a width
+ * or height below 1), Draw when copying to dc fails. Recolor turns the
+ * sign's opaque pixels of the old colour into the new one until Unload.
+ * GetWidth answers the width from the sign's header and throws
+ * std::out_of_range ("invalid vector<T> subscript") for a bad index. */
+class IPgm : public IApiObject {
+ public:
+  virtual bool Draw(HDC dc, int x, int y, int index) = 0;
+  virtual bool Recolor(int index, COLORREF oldColour, COLORREF newColour) = 0;
+  virtual bool Unload(int index) = 0;
+  virtual int GetWidth(int index) = 0;
+  virtual int Count() = 0;
+
+ protected:
+  ~IPgm() = default;
+};
 #endif
 
 #ifdef __cplusplus
@@ -338,6 +361,7 @@ extern "C" {
  * (hash tables keyed per process); no operation shows an order of keys. */
 typedef struct StringIndexHandle* HSTRINGINDEX;
 typedef struct Int64IndexHandle* HINT64INDEX;
+
 
 HSTRINGINDEX CreateSI(void);
 void FreeSI(HSTRINGINDEX index);
@@ -945,12 +969,6 @@ IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int
                                  const uint8_t* specialColor, int32_t unused1, int32_t unused2, int32_t unused3);
 
 /* ---- Rasters: raster window operations and raster views ---- */
-#ifndef VELMGDI_GDI_H
-/* The drawing layer's device context and raster operation code, as
- * velmgdi's gdi.h declares them. */
-typedef struct HDC__* HDC;
-typedef uint32_t DWORD;
-#endif
 #ifndef __cplusplus
 typedef struct IRaster IRaster;
 typedef struct IPalette IPalette;
@@ -1011,8 +1029,66 @@ IRasterView* OpenRasterView(const char* path);
 bool IsRasterPreviewPresent(const char* path);
 
 /* ---- Rasters: rasterising ---- */
+/* Triangles and lines in world coordinates burnt into a transformed raster
+ * of 2-byte cells (thin). The triangle functions fill the plane through the
+ * three vertex values (tri: x0, y0, x1, y1, x2, y2; values: one a vertex),
+ * each cell value rounded half up; the unnamed words are not read.
+ * RasterizeTriangleBounded samples cell centres at half-integer pixel
+ * positions and works only inside the bound (two world points, any order);
+ * RasterizeTriangle is the same without a bound. RasterizeTriangleBoundedMod
+ * samples cells at integer pixel positions and fills the whole triangle once
+ * the bound meets it. RasterizeLineBounded writes about two samples a cell
+ * from p0 to p1 inside the bound (minimum x, minimum y, maximum x, maximum y;
+ * null for none), the value running from z0 to z1 truncated toward zero:
+ * mode 0 overwrites, 1 only raises, 2 only lowers; in modes other than 0 a
+ * cell of 9998 counts as 0 and one of 9999 or more is always overwritten. A
+ * value is stored as the low 16 bits of its integer. All answer false,
+ * writing nothing, for a null raster, triangle, values or end point, a
+ * raster without transform or with another cell size, values or positions
+ * that are not finite, a bound that misses the triangle and a line of more
+ * than 2^53 steps. */
+bool RasterizeTriangle(ITransformedRaster* raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* tri,
+                       const double* values, int32_t);
+bool RasterizeTriangleBounded(ITransformedRaster* raster, int32_t, int32_t, int32_t, int32_t, int32_t,
+                              const double* bound, const double* tri, const double* values, int32_t);
+bool RasterizeTriangleBoundedMod(ITransformedRaster* raster, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                 const double* bound, const double* tri, const double* values, int32_t);
+bool RasterizeLineBounded(ITransformedRaster* raster, const double* bound, const double* p0, const double* p1,
+                          double z0, double z1, int mode);
 
 /* ---- Drawing: sign library and text along lines ---- */
+#ifndef __cplusplus
+typedef struct IPgm IPgm;
+#endif
+/* OpenPgm (guarded): the sign library of a sign file (count 0), or null when
+ * the file cannot be opened or read whole, is shorter than 16 bytes, holds
+ * no sign, a record that runs past its end, a block below 40 bytes, or a
+ * first name that does not begin with 'Z'. */
+IPgm* OpenPgm(const char* fileName);
+
+/* Text along lines (thin). Angles are degrees counter-clockwise on the
+ * screen, written into a LOGFONTA as lfEscapement = lfOrientation = angle x
+ * 10 truncated.
+ * Font2Logfont fills out from the font's metrics and face (unrotated,
+ * lfHeight the cell height tmHeight, OUT_TT_ONLY_PRECIS, CLEARTYPE_QUALITY)
+ * and keeps the context's font; it answers the font, null for a null out.
+ * DrawTextFromPoint turns lf by the angle (the caller's record keeps it),
+ * draws the text at p with a font made from lf and deletes that font again:
+ * 1 when the deletion succeeded, else 0; 0 for a null lf or p.
+ * DrawTextAlongLine does the same from p1 towards p2, unrotated when both lie
+ * on one row.
+ * DrawTextPolyline draws the text in the colour over a transparent background,
+ * each piece's left bottom on its point: unrotated at one point; along the
+ * line for two points without fit; otherwise in runs along chords of the
+ * polyline, or, with fit and a polyline longer than the text of two or more
+ * characters, character by character spread to its end. It restores the
+ * background mode, text colour and alignment and answers 1; 0, leaving dc
+ * untouched, for n or len below 1 or a null text or pts. */
+HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font);
+int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p, double angle);
+int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p1, const POINT* p2);
+int DrawTextPolyline(HDC dc, const char* text, int len, const POINT* pts, int n, bool fit, HFONT font,
+                     COLORREF colour);
 
 #ifdef __cplusplus
 }

@@ -5,10 +5,6 @@
 #include "platform/os/FileHandle.h"
 #include "raster/VisibleRect.h"
 
-namespace {
-constexpr int16_t ZeroMark = 9998;
-}  // namespace
-
 bool TDemHistogramm::FromRasterView(IRasterView* view, int w, int h, int x, int y, int scale) {
   FRecords.clear();
   if (!view || w < 1 || h < 1 || view->GetCellSize() != 2) return false;
@@ -38,13 +34,13 @@ bool TDemHistogramm::FromCounters(const THeightCounters& counters) {
   TMin<int16_t> minimum;
   TMax<int16_t> maximum;
   for (const SHORTHISTORECORD& record : FRecords) {
-    if (record.value > ZeroMark) continue;
-    const int16_t height = record.value == ZeroMark ? 0 : record.value;
+    if (record.value > HeightZeroMark) continue;
+    const int16_t height = record.value == HeightZeroMark ? 0 : record.value;
     minimum.Add(height);
     maximum.Add(height);
   }
-  FMinimum = minimum.empty ? NoHeight : minimum.value;
-  FMaximum = maximum.empty ? NoHeight : maximum.value;
+  FMinimum = minimum.empty ? HeightNoData : minimum.value;
+  FMaximum = maximum.empty ? HeightNoData : maximum.value;
   return !minimum.empty;
 }
 

@@ -35,7 +35,6 @@ class TDemHistogramm : public TApiObject<IDemHistogramm> {
   bool LoadRecords(const char* fileName);
 
   THistoRecords FRecords;
-  int16_t FMinimum = NoHeight;
-  int16_t FMaximum = NoHeight;
-  static constexpr int16_t NoHeight = 9999;
+  int16_t FMinimum = HeightNoData;
+  int16_t FMaximum = HeightNoData;
 };

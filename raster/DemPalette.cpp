@@ -4,11 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "raster/HistogramFile.h"
+
 namespace {
 
-constexpr int32_t HighestTrueHeight = 9997;
-constexpr int32_t ZeroMark = 9998;
-constexpr int32_t NoData = 9999;
 constexpr int32_t HighestHeight = 32767;
 constexpr int32_t MaxLinearDistinct = 256;
 constexpr int32_t MaxLinearRange = 384;
@@ -30,9 +29,9 @@ TDemPalette::TDemPalette(int16_t minimum, int16_t maximum, const TDemColors& col
   Paint(FTable, -HighestHeight, FMinimum - 1, FColors.below);
   Paint(FTable, FMinimum, FMaximum, Black);
   Paint(FTable, FMaximum + 1, HighestTrueHeight, FColors.above);
-  SetRgb(HeightEntry(FTable, ZeroMark), FColors.zeroMark);
-  SetRgb(HeightEntry(FTable, NoData), FColors.noData);
-  Paint(FTable, NoData + 1, HighestHeight, FColors.special);
+  SetRgb(HeightEntry(FTable, HeightZeroMark), FColors.zeroMark);
+  SetRgb(HeightEntry(FTable, HeightNoData), FColors.noData);
+  Paint(FTable, HeightNoData + 1, HighestHeight, FColors.special);
 }
 
 int TDemPalette::Map(uint8_t* dst, const void* cells, int cellSize, int n) {

@@ -25,6 +25,13 @@ inline constexpr uint64_t HistogramRecordSize = sizeof(SHORTHISTORECORD);
 inline constexpr int32_t HistogramVersion = 2;
 inline constexpr int32_t HeightValueCount = 65536;
 
+// The special cell values of height models: 9998 marks a cell of height 0,
+// 9999 a cell without data, 10000 and above are special values; the true
+// heights end at 9997.
+inline constexpr int16_t HeightZeroMark = 9998;
+inline constexpr int16_t HeightNoData = 9999;
+inline constexpr int16_t HighestTrueHeight = HeightZeroMark - 1;
+
 using THistoRecords = std::vector<SHORTHISTORECORD>;
 using THeightCounters = std::vector<int64_t>;
 

@@ -14,10 +14,8 @@ namespace {
 const char PaletteMagic[8] = {'p', 'a', 'l', 'e', 't', 't', 'e', '_'};
 constexpr uint64_t PaletteHeaderSize = 24;
 
-// Heights that BuildGreyRamp surveys; the special values start above them.
+// The lowest height that BuildGreyRamp surveys.
 constexpr int32_t LowestSurveyedHeight = -1000;
-constexpr int32_t HighestTrueHeight = 9997;
-constexpr int32_t ZeroMark = 9998;
 
 constexpr uint8_t Red[3] = {255, 0, 0};
 constexpr uint8_t White[3] = {255, 255, 255};
@@ -210,15 +208,15 @@ void TPalette::BuildGreyRamp() {
   // Entry 65535 (height -1) keeps black: the base colours stop before it.
   for (int32_t index = 0; index < HeightPaletteCount - 1; ++index) {
     const int32_t h = int16_t(index);
-    const bool belowRange = survey.distinct == 0 ? h < ZeroMark : h <= survey.minimum;
-    SetRgb(FTable[size_t(index)], belowRange ? Black : h >= ZeroMark ? Red : White);
+    const bool belowRange = survey.distinct == 0 ? h < HeightZeroMark : h <= survey.minimum;
+    SetRgb(FTable[size_t(index)], belowRange ? Black : h >= HeightZeroMark ? Red : White);
   }
   if (survey.distinct > 0) {
     PaintGreyRamp(FTable, survey.minimum, survey.maximum, survey.distinct > 256 ? TRampKind::Equalised : TRampKind::Linear,
                   survey);
   }
   SetRgb(HeightEntry(FTable, 0), ZeroGreen);
-  SetRgb(HeightEntry(FTable, ZeroMark), ZeroMarkBlue);
+  SetRgb(HeightEntry(FTable, HeightZeroMark), ZeroMarkBlue);
 }
 
 bool SavePaletteRgbFile(const char* fileName, const uint8_t* rgb, int32_t n) {

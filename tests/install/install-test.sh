@@ -3,10 +3,13 @@
 # against the installed files only: once through pkg-config and once through
 # find_package(velmapi). The walking client is the example of the README's
 # "Using the library" section, cut from the README as it stands.
-# Usage: install-test.sh BUILD_DIR SOURCE_DIR
+# Usage: install-test.sh BUILD_DIR SOURCE_DIR [CLIENT_FLAGS]: CLIENT_FLAGS are
+# added to every client compile (the sanitizer flags of a sanitized build,
+# whose libraries need their run time in the program).
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
+read -r -a client_flags <<<"${3:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -32,7 +35,7 @@ check() {  # check WALK MAKE: both clients run against the installed library
 
 # pkg-config
 export PKG_CONFIG_PATH=$libdir/pkgconfig
-flags=(-std=c11 -Wall -Wextra -Wpedantic -Werror)
+flags=(-std=c11 -Wall -Wextra -Wpedantic -Werror "${client_flags[@]}")
 for client in walk make-dataset; do
   cc "${flags[@]}" "$work/$client.c" $(pkg-config --cflags --libs velmapi) -Wl,-rpath,"$libdir" -o "$work/$client-pc"
 done

@@ -13,8 +13,9 @@ namespace {
 
 std::vector<std::pair<int16_t, int64_t>> RecordsOf(TDemHistogramm& histogram) {
   std::vector<std::pair<int16_t, int64_t>> records;
+  // The fields of a packed record are copied out, never bound to references.
   for (int i = 0; i < histogram.GetCount(); ++i) {
-    records.emplace_back(histogram.GetRecords()[i].value, histogram.GetRecords()[i].count);
+    records.emplace_back(int16_t{histogram.GetRecords()[i].value}, int64_t{histogram.GetRecords()[i].count});
   }
   return records;
 }

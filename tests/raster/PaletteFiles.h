@@ -28,8 +28,8 @@ inline std::string HistogramFileOf(const std::vector<SHORTHISTORECORD>& records,
   std::string bytes = "_hstgrmm" + std::string(12, '\0');
   for (const SHORTHISTORECORD& record : records) {
     char raw[10];
-    StoreLE<int16_t>(raw, record.value);
-    StoreLE<int64_t>(raw + 2, record.count);
+    StoreLE<int16_t>(raw, int16_t{record.value});
+    StoreLE<int64_t>(raw + 2, int64_t{record.count});
     bytes.append(raw, sizeof raw);
   }
   bytes += tail;

@@ -1,0 +1,268 @@
+#include "raster/Drawtext.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/gdi/TestDc.h"
+
+namespace {
+
+using raster::TTextPiece;
+
+LOGFONTA Logfont(int32_t height) {
+  LOGFONTA logfont = {};
+  logfont.lfHeight = height;
+  std::strncpy(logfont.lfFaceName, "DejaVu Sans", LF_FACESIZE);
+  return logfont;
+}
+
+// A font made for a test and deleted with it.
+class TFont {
+ public:
+  explicit TFont(const LOGFONTA& logfont) : FFont(CreateFontIndirectA(&logfont)) {}
+  TFont(const TFont&) = delete;
+  TFont& operator=(const TFont&) = delete;
+  ~TFont() { DeleteObject(FFont); }
+  HFONT Get() const { return FFont; }
+
+ private:
+  HFONT FFont;
+};
+
+struct TDcState {
+  int32_t mode;
+  COLORREF colour;
+  UINT align;
+  bool operator==(const TDcState&) const = default;
+};
+
+// Reads the background mode, text colour and alignment by setting and
+// putting them back.
+TDcState State(HDC dc) {
+  TDcState state{SetBkMode(dc, OPAQUE), SetTextColor(dc, 0), SetTextAlign(dc, TA_LEFT)};
+  SetBkMode(dc, state.mode);
+  SetTextColor(dc, state.colour);
+  SetTextAlign(dc, state.align);
+  return state;
+}
+
+std::string Bytes(const TTestDc& dc) {
+  return std::string(reinterpret_cast<const char*>(dc.Row(0)), size_t(dc.Stride()) * size_t(dc.Height()));
+}
+
+bool SamePiece(const TTextPiece& a, const TTextPiece& b) {
+  return a.first == b.first && a.length == b.length && a.at.x == b.at.x && a.at.y == b.at.y &&
+         std::fabs(a.angle - b.angle) < 1e-9;
+}
+
+void ExpectPieces(const std::vector<TTextPiece>& actual, const std::vector<TTextPiece>& expected) {
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(SamePiece(actual[i], expected[i]))
+        << i << ": " << actual[i].first << "+" << actual[i].length << " at " << actual[i].at.x << ","
+        << actual[i].at.y << " angle " << actual[i].angle;
+  }
+}
+
+TEST(SegmentAngle, CountsCounterClockwiseOnTheScreen) {
+  const struct {
+    int64_t dx, dy;
+    double angle;
+  } cases[] = {{10, 0, 0}, {0, -10, 90}, {-10, 0, 180}, {0, 10, 270}, {0, 0, 0}, {10, -10, 45}};
+  for (const auto& c : cases) EXPECT_NEAR(raster::SegmentAngle(c.dx, c.dy), c.angle, 1e-9) << c.dx << "," << c.dy;
+}
+
+TEST(Drawtext, GeometryIn64Bits) {
+  const POINT a{INT32_MIN, INT32_MIN}, b{INT32_MAX, INT32_MAX};
+  EXPECT_DOUBLE_EQ(raster::SegmentLength(a, b), std::sqrt(2.0) * 4294967295.0);
+  EXPECT_EQ(raster::TriangleArea({0, 0}, {100000, 0}, {0, -100000}), 5e9);
+  EXPECT_EQ(raster::TriangleArea({0, 0}, {3, 0}, {0, -1}), 1);  // 1.5 truncated
+  EXPECT_EQ(raster::TriangleArea({0, 0}, {3, 0}, {0, 1}), -1);
+}
+
+TEST(Drawtext, CornerShiftIsTheGapBeforeACounterClockwiseCorner) {
+  const POINT a{0, 100}, b{100, 100}, left{100, 0}, right{100, 200};
+  EXPECT_EQ(raster::CornerShift(a, b, left, 90, 10), 10);
+  EXPECT_EQ(raster::CornerShift(a, b, left, 89, 10), 0);   // gap above the limit
+  EXPECT_EQ(raster::CornerShift(a, b, left, 100, 10), 0);  // no gap
+  EXPECT_EQ(raster::CornerShift(a, b, right, 90, 10), 0);  // clockwise turn
+  EXPECT_EQ(raster::CornerShift(a, b, left, 0, 10), 0);
+  EXPECT_EQ(raster::CornerShift(a, b, left, 90, 0), 0);
+}
+
+TEST(PlaceTextAlongPolyline, RunsFollowTheChordsOfASquare) {
+  const POINT square[4] = {{0, 100}, {100, 100}, {100, 0}, {0, 0}};
+  const std::vector<int32_t> widths(12, 30);
+  for (int32_t height : {10, 14}) {
+    for (bool fit : {false, true}) {  // the text is longer than the polyline: fit draws runs too
+      ExpectPieces(raster::PlaceTextAlongPolyline(widths.data(), 12, height, square, 4, fit),
+                   {{0, 3, {0, 100}, 0}, {3, 3, {100, 90}, 90}, {6, 6, {100, 0}, 180}});
+    }
+  }
+  // A text height below the gap leaves the run at the corner.
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths.data(), 12, 9, square, 4, false),
+               {{0, 3, {0, 100}, 0}, {3, 3, {100, 100}, 90}, {6, 6, {100, 0}, 180}});
+}
+
+TEST(PlaceTextAlongPolyline, FitSpreadsTheCharactersToTheEnd) {
+  const POINT corner[3] = {{0, 0}, {50, 0}, {50, 50}};
+  const int32_t widths[4] = {10, 10, 10, 10};
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths, 4, 12, corner, 3, true),
+               {{0, 1, {0, 0}, 0}, {1, 1, {30, 0}, 0}, {2, 1, {50, 10}, 270}, {3, 1, {50, 40}, 270}});
+  // One character cannot be spread: it is drawn as a run.
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths, 1, 12, corner, 3, true), {{0, 1, {0, 0}, 0}});
+}
+
+TEST(PlaceTextAlongPolyline, ShortSegmentsAreSkippedAndTheLastRunTakesTheRest) {
+  const POINT line[4] = {{0, 0}, {5, 0}, {100, 0}, {100, 50}};
+  const int32_t widths[12] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+  // The first chord that holds a character is 0 -> 2; ten fit on it, the
+  // last point takes the other two although they run past its end.
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths, 12, 12, line, 4, false),
+               {{0, 10, {0, 0}, 0}, {10, 2, {100, 0}, 270}});
+  // Two points: one run, even with fit when the text is longer.
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths, 12, 12, line + 1, 2, true), {{0, 12, {5, 0}, 0}});
+}
+
+class DrawtextDc : public ::testing::Test {
+ protected:
+  TTestDc dc{160, 120};
+  TFont font{Logfont(-14)};
+};
+
+TEST_F(DrawtextDc, Font2LogfontDescribesTheFontAndKeepsTheContextsFont) {
+  TEXTMETRICA before = {};
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &before));
+  const HGDIOBJ previous = SelectObject(dc.Dc(), font.Get());
+  TEXTMETRICA metrics = {};
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &metrics));
+  int32_t widths[256];
+  ASSERT_TRUE(GetCharWidth32A(dc.Dc(), 0, 255, widths));
+  SelectObject(dc.Dc(), previous);
+
+  LOGFONTA lf;
+  std::memset(&lf, 0x5A, sizeof lf);
+  EXPECT_EQ(raster::Font2Logfont(dc.Dc(), &lf, font.Get()), font.Get());
+  EXPECT_EQ(lf.lfHeight, metrics.tmHeight);
+  EXPECT_EQ(lf.lfWidth, 0);
+  EXPECT_EQ(lf.lfEscapement, 0);
+  EXPECT_EQ(lf.lfOrientation, 0);
+  EXPECT_EQ(lf.lfWeight, metrics.tmWeight);
+  EXPECT_EQ(lf.lfItalic, metrics.tmItalic);
+  EXPECT_EQ(lf.lfUnderline, metrics.tmUnderlined);
+  EXPECT_EQ(lf.lfStrikeOut, metrics.tmStruckOut);
+  EXPECT_EQ(lf.lfCharSet, metrics.tmCharSet);
+  EXPECT_EQ(lf.lfOutPrecision, OUT_TT_ONLY_PRECIS);
+  EXPECT_EQ(lf.lfClipPrecision, 0);
+  EXPECT_EQ(lf.lfQuality, CLEARTYPE_QUALITY);
+  EXPECT_EQ(lf.lfPitchAndFamily, metrics.tmPitchAndFamily);
+  EXPECT_STREQ(lf.lfFaceName, "DejaVu Sans");
+  TEXTMETRICA after = {};
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &after));
+  EXPECT_EQ(after.tmHeight, before.tmHeight);
+
+  TFont rebuilt(lf);
+  SelectObject(dc.Dc(), rebuilt.Get());
+  TEXTMETRICA again = {};
+  int32_t widthsAgain[256];
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &again));
+  ASSERT_TRUE(GetCharWidth32A(dc.Dc(), 0, 255, widthsAgain));
+  SelectObject(dc.Dc(), previous);
+  EXPECT_EQ(again.tmHeight, metrics.tmHeight);
+  EXPECT_EQ(std::vector<int32_t>(widthsAgain, widthsAgain + 256), std::vector<int32_t>(widths, widths + 256));
+  EXPECT_EQ(raster::Font2Logfont(dc.Dc(), nullptr, font.Get()), nullptr);
+}
+
+TEST_F(DrawtextDc, GlyphWidthsOfATrueTypeFontAreABCSums) {
+  const HGDIOBJ previous = SelectObject(dc.Dc(), font.Get());
+  ABC abc[256];
+  ASSERT_TRUE(GetCharABCWidthsA(dc.Dc(), 0, 255, abc));
+  SIZE expected = {};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc.Dc(), "Wi\xC0", 3, &expected));
+  SelectObject(dc.Dc(), previous);
+  SIZE extent;
+  const std::vector<int32_t> widths = raster::GetGlyphWidths(dc.Dc(), font.Get(), "Wi\xC0", 3, extent);
+  std::vector<int32_t> sums;
+  for (uint8_t code : {uint8_t('W'), uint8_t('i'), uint8_t(0xC0)}) {
+    sums.push_back(abc[code].abcA + int32_t(abc[code].abcB) + abc[code].abcC);
+  }
+  EXPECT_EQ(widths, sums);
+  EXPECT_EQ(extent.cx, expected.cx);
+  EXPECT_EQ(extent.cy, expected.cy);
+}
+
+TEST_F(DrawtextDc, DrawTextAlongLineTurnsTheCallersRecord) {
+  const struct {
+    POINT to;
+    LONG escapement;
+  } cases[] = {{{0, 50}, 0}, {{0, 51}, 1805}, {{110, 40}, 450}, {{100, 80}, 2700}};
+  const POINT from{100, 50};
+  for (const auto& c : cases) {
+    LOGFONTA lf = Logfont(-14);
+    EXPECT_EQ(raster::DrawTextAlongLine(dc.Dc(), &lf, "Road", 4, &from, &c.to), 1);
+    EXPECT_EQ(lf.lfEscapement, c.escapement) << c.to.x << "," << c.to.y;
+    EXPECT_EQ(lf.lfOrientation, c.escapement);
+  }
+  LOGFONTA lf = Logfont(-14);
+  EXPECT_EQ(raster::DrawTextFromPoint(dc.Dc(), &lf, "Road", 4, &from, 45), 1);
+  EXPECT_EQ(lf.lfEscapement, 450);
+  EXPECT_EQ(raster::DrawTextFromPoint(dc.Dc(), nullptr, "Road", 4, &from, 45), 0);
+  EXPECT_EQ(raster::DrawTextFromPoint(dc.Dc(), &lf, "Road", 4, nullptr, 45), 0);
+  EXPECT_EQ(raster::DrawTextAlongLine(dc.Dc(), &lf, "Road", 4, &from, nullptr), 0);
+}
+
+TEST_F(DrawtextDc, DrawTextPolylineRefusesWithoutTouchingTheContext) {
+  const POINT pts[3] = {{10, 100}, {150, 100}, {150, 10}};
+  SetBkMode(dc.Dc(), OPAQUE);
+  SetTextColor(dc.Dc(), RGB(1, 2, 3));
+  SetTextAlign(dc.Dc(), TA_CENTER);
+  const TDcState state = State(dc.Dc());
+  const std::string bytes = Bytes(dc);
+  const struct {
+    const char* what;
+    const char* text;
+    int len;
+    const POINT* pts;
+    int n;
+  } cases[] = {{"n 0", "abc", 3, pts, 0},          {"n -1", "abc", 3, pts, -1}, {"len 0", "abc", 0, pts, 3},
+               {"len -2", "abc", -2, pts, 3},       {"null text", nullptr, 3, pts, 3},
+               {"null points", "abc", 3, nullptr, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), c.text, c.len, c.pts, c.n, true, font.Get(), RGB(200, 0, 0)), 0)
+        << c.what;
+    EXPECT_EQ(Bytes(dc), bytes) << c.what;
+    EXPECT_TRUE(State(dc.Dc()) == state) << c.what;
+  }
+}
+
+TEST_F(DrawtextDc, DrawTextPolylineDrawsAndRestoresTheContext) {
+  const POINT pts[4] = {{10, 110}, {110, 110}, {110, 10}, {10, 10}};
+  SetTextColor(dc.Dc(), RGB(1, 2, 3));
+  SetTextAlign(dc.Dc(), TA_CENTER);
+  const TDcState state = State(dc.Dc());
+  for (int n : {1, 2, 4}) {
+    for (bool fit : {false, true}) {
+      dc.Fill(RGB(255, 255, 255));
+      EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "Mill Lane", 9, pts, n, fit, font.Get(), RGB(200, 0, 0)), 1);
+      EXPECT_NE(dc.Picture().find('+'), std::string::npos) << n << " " << fit;
+      EXPECT_TRUE(State(dc.Dc()) == state) << n << " " << fit;
+    }
+  }
+  // One point: the text stands unrotated with its bottom on the point.
+  dc.Fill(RGB(255, 255, 255));
+  const POINT at{20, 60};
+  EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "Mill", 4, &at, 1, false, font.Get(), RGB(200, 0, 0)), 1);
+  for (int y = 60; y < dc.Height(); ++y) {
+    for (int x = 0; x < dc.Width(); ++x) ASSERT_EQ(dc.Pixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+  }
+  for (int y = 0; y < 60; ++y) {
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(dc.Pixel(x, y), RGB(255, 255, 255)) << x << "," << y;
+  }
+}
+
+}  // namespace
