@@ -1,7 +1,6 @@
 #include "raster/Pgm.h"
 
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
 
 #include "core/Bytes.h"

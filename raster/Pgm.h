@@ -10,6 +10,7 @@
 // whole or is too large to hold).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
