@@ -1,15 +1,25 @@
 // Exports of the rasters, terrain and drawing subsystem, one section a family.
-#include "exports/Export.h"
-#include "include/velmapi.h"
-#include "raster/RasterFile.h"
-#include "raster/RunLength.h"
-
-
 #include <memory>
 
+#include "exports/Export.h"
+#include "include/velmapi.h"
+#include "raster/CornerFile.h"
 #include "raster/DemHistogramm.h"
 #include "raster/DemPalette.h"
+#include "raster/Drawtext.h"
+#include "raster/Georeference.h"
+#include "raster/HeightModel.h"
+#include "raster/Itrans.h"
+#include "raster/Itranso.h"
+#include "raster/OpenRaster.h"
 #include "raster/Palette.h"
+#include "raster/Pgm.h"
+#include "raster/RasterFile.h"
+#include "raster/Rasterize.h"
+#include "raster/Rasterview.h"
+#include "raster/RunLength.h"
+#include "raster/Rview.h"
+#include "raster/Trraster.h"
 
 // ---- Raster file functions ----
 // Thin: the raster file functions answer their own failures.
@@ -33,9 +43,6 @@ VELM_EXPORT(bool, RleDecompress, (void* dst, int dstLen, const void* src, int sr
 }
 
 // ---- Transforms and corner files ----
-#include "raster/CornerFile.h"
-#include "raster/Itrans.h"
-#include "raster/Itranso.h"
 
 VELM_EXPORT(ITransform*, CreateAffineTransform, (const double* to, const double* from, int n)) {
   return FitTransform<itrans::TTransform>(to, from, n);
@@ -67,9 +74,6 @@ VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height
 }
 
 // ---- Transformed rasters, height models, georeference ----
-#include "raster/Georeference.h"
-#include "raster/HeightModel.h"
-#include "raster/Trraster.h"
 
 VELM_EXPORT(ITransformedRaster*, OpenTransformedRaster, (const char* fileName, bool readOnly, bool geo)) {
   VELM_GUARDED(nullptr, return new TTransformedRaster(fileName, readOnly, geo);)
@@ -103,7 +107,6 @@ VELM_EXPORT(bool, GetRasterOrigin, (double* out, ITransformedRaster* r)) { retur
 VELM_EXPORT(bool, GetRasterBoundary, (double* out, ITransformedRaster* r)) { return raster::RasterBoundary(out, r); }
 
 // ---- Elevation tiles, tile lists, opening rasters by name ----
-#include "raster/OpenRaster.h"
 
 VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
   return raster::OpenTawsesRaster(listName, readOnly);
@@ -196,8 +199,6 @@ VELM_EXPORT(IPalette*, DemHisto2CustomPalette,
 }
 
 // ---- Raster window operations and raster views ----
-#include "raster/Rasterview.h"
-#include "raster/Rview.h"
 
 namespace {
 
@@ -249,7 +250,6 @@ VELM_EXPORT(IRasterView*, OpenRasterView, (const char* path)) {
 VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) { return raster::IsRasterPreviewPresent(path); }
 
 // ---- Rasterising ----
-#include "raster/Rasterize.h"
 
 VELM_EXPORT(bool, RasterizeTriangle,
             (ITransformedRaster * raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* tri,
@@ -273,13 +273,10 @@ VELM_EXPORT(bool, RasterizeLineBounded,
 }
 
 // ---- Sign library and text along lines ----
-#include "raster/Pgm.h"
 
 VELM_EXPORT(IPgm*, OpenPgm, (const char* fileName)) {
   VELM_GUARDED(nullptr, return fileName ? new TPgm(fileName) : nullptr;)
 }
-
-#include "raster/Drawtext.h"
 
 VELM_EXPORT(HFONT, Font2Logfont, (HDC dc, LOGFONTA* out, HFONT font)) { return raster::Font2Logfont(dc, out, font); }
 VELM_EXPORT(int, DrawTextFromPoint,
