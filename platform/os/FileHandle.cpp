@@ -15,6 +15,22 @@ bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR 
 
 }  // namespace
 
+// Repeats a positioned read or write until length bytes are moved; false when
+// the system reports an error or moves nothing (a read past the end).
+template <class Byte, class Transfer>
+bool FileHandle::TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const {
+  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
+  while (length > 0) {
+    const ssize_t done = transfer(FDescriptor, bytes, length, static_cast<off_t>(offset));
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return false;
+    bytes += done;
+    offset += static_cast<uint64_t>(done);
+    length -= static_cast<uint64_t>(done);
+  }
+  return true;
+}
+
 FileHandle::FileHandle(FileHandle&& other) noexcept : FDescriptor(std::exchange(other.FDescriptor, -1)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -89,31 +105,11 @@ bool FileHandle::Grow(uint64_t size) const {
 }
 
 bool FileHandle::ReadAt(uint64_t offset, void* data, uint64_t length) const {
-  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
-  auto* bytes = static_cast<char*>(data);
-  while (length > 0) {
-    const ssize_t done = ::pread(FDescriptor, bytes, length, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    offset += static_cast<uint64_t>(done);
-    length -= static_cast<uint64_t>(done);
-  }
-  return true;
+  return TransferAll(offset, static_cast<char*>(data), length, ::pread);
 }
 
 bool FileHandle::WriteAt(uint64_t offset, const void* data, uint64_t length) const {
-  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
-  const auto* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t done = ::pwrite(FDescriptor, bytes, length, static_cast<off_t>(offset));
-    if (done < 0 && errno == EINTR) continue;
-    if (done <= 0) return false;
-    bytes += done;
-    offset += static_cast<uint64_t>(done);
-    length -= static_cast<uint64_t>(done);
-  }
-  return true;
+  return TransferAll(offset, static_cast<const char*>(data), length, ::pwrite);
 }
 
 bool DeleteFile(const char* name) {

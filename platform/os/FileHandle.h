@@ -58,6 +58,8 @@ class FileHandle {
  private:
   explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
   static FileHandle Open(const char* name, int flags, bool needsWriteBit);
+  template <class Byte, class Transfer>
+  bool TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const;
 
   int FDescriptor = -1;
 };
