@@ -33,8 +33,6 @@ MappedView MappedView::Map(const FileHandle& file, uint64_t offset, uint64_t len
   return view;
 }
 
-bool MappedView::Prefault() const { return FData && ::madvise(FData, FLength, MADV_POPULATE_WRITE) == 0; }
-
 void MappedView::Unmap() {
   if (FData) ::munmap(FData, FLength);
   FData = nullptr;

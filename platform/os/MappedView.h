@@ -37,11 +37,6 @@ class MappedView {
   char* Data() const { return FData; }
   uint64_t Length() const { return FLength; }
 
-  // Makes every page of a write view present and writable at once, as
-  // writing to each would, so that filling the view takes no page fault per
-  // page. Every page then counts as changed: for views about to be filled.
-  // Only an optimisation: false when the system cannot do it, and nothing lost.
-  bool Prefault() const;
   void Unmap();
 
  private:

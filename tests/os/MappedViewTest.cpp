@@ -18,7 +18,6 @@ TEST(MappedView, SharesWritesWithTheFile) {
     const os::MappedView view = os::MappedView::Map(file, os::kAllocationGranularity, 10, os::ViewAccess::Write);
     ASSERT_TRUE(view);
     EXPECT_EQ(view.Length(), 10u);
-    EXPECT_TRUE(view.Prefault());
     std::memcpy(view.Data(), "0123456789", 10);
     const os::MappedView reader = os::MappedView::Map(file, os::kAllocationGranularity, 10, os::ViewAccess::Read);
     ASSERT_TRUE(reader);
