@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Bytes.h"
+#include "platform/gdi/TopDownBitmap.h"
 
 namespace mt {
 
@@ -87,13 +88,7 @@ void TDibSection::CreateOrRelease(int width, int height) {
 
 void TDibSection::Create(int width, int height) {
   const int32_t rows = int32_t(-std::abs(int64_t(height)));
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = rows;
+  const BITMAPINFO info = TopDownBitmapInfo(width, -rows);
   void* bits = nullptr;
   HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bits) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/gdi/TopDownBitmap.h"
 #include "ui/UiError.h"
 
 namespace ui {
@@ -9,13 +10,7 @@ namespace ui {
 TBitmapDC::TBitmapDC(int32_t width, int32_t height, TColor fill) : FWidth(width), FHeight(height) {
   FDC = CreateCompatibleDC(nullptr);
   if (!FDC) throw EUiError("cannot create a device context");
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO info = TopDownBitmapInfo(width, height);
   void* bits = nullptr;
   FBitmap = CreateDIBSection(FDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!FBitmap) {

@@ -7,18 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gdi/gdi.h"
+#include "platform/gdi/TopDownBitmap.h"
 
 class TTestDc {
  public:
   TTestDc(int32_t width, int32_t height, COLORREF fill = RGB(255, 255, 255)) : FWidth(width), FHeight(height) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownBitmapInfo(width, height);
     FDc = CreateCompatibleDC(nullptr);
     FBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
     FOld = SelectObject(FDc, FBitmap);
