@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -39,13 +41,20 @@ TGrid MakeGrid(int width, int height, const char* name, int points) {
   const std::string raster = folder / name;
   const double maxY = kMinX + height * kCell;
   const double bound[4] = {kMinX, kMinX, kMinX + width * kCell, maxY};
-  CreateRaster(raster.c_str(), width, height, 256, 256, 2, 0);
-  IRaster* writer = OpenRaster(raster.c_str(), 64, false);
-  writer->AddRef();
-  writer->SetPixelBlock(0, 0, width, height, grid.cells.data());
-  writer->Release();
-  WriteRasterBound((raster.substr(0, raster.size() - 7) + ".corners").c_str(), width, height, bound);
-  grid.dem = OpenDem(raster.c_str());
+  IRaster* writer = CreateRaster(raster.c_str(), width, height, 256, 256, 2, 0)
+                        ? OpenRaster(raster.c_str(), 64, false)
+                        : nullptr;
+  if (writer) {
+    writer->AddRef();
+    writer->SetPixelBlock(0, 0, width, height, grid.cells.data());
+    writer->Release();
+    WriteRasterBound((raster.substr(0, raster.size() - 7) + ".corners").c_str(), width, height, bound);
+    grid.dem = OpenDem(raster.c_str());
+  }
+  if (!grid.dem) {
+    std::fprintf(stderr, "cannot make the height model %s\n", raster.c_str());
+    std::exit(1);
+  }
   std::uniform_real_distribution<double> x(kMinX + kCell, kMinX + (width - 1) * kCell);
   std::uniform_real_distribution<double> y(kMinX + kCell, maxY - kCell);
   for (int i = 0; i < points; ++i) grid.points.insert(grid.points.end(), {x(random), y(random)});
