@@ -96,10 +96,18 @@ bool FileHandle::SetEnd(uint64_t size) const {
 bool FileHandle::Grow(uint64_t size) const {
   uint64_t current;
   if (!Size(current) || size > kMaxFileSize) return false;
-  if (size <= current) return true;
+  return size <= current || Reserve(current, size - current);
+}
+
+bool FileHandle::Reserve(uint64_t offset, uint64_t length) const {
+  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
+  if (length == 0) return true;
+  // The end of the file counts as a hole, so a range past it is reserved too.
+  const off_t hole = ::lseek(FDescriptor, static_cast<off_t>(offset), SEEK_HOLE);
+  if (hole >= 0 && static_cast<uint64_t>(hole) >= offset + length) return true;
   int result;
   do {
-    result = ::posix_fallocate(FDescriptor, static_cast<off_t>(current), static_cast<off_t>(size - current));
+    result = ::posix_fallocate(FDescriptor, static_cast<off_t>(offset), static_cast<off_t>(length));
   } while (result == EINTR);
   return result == 0;
 }

@@ -47,6 +47,12 @@ class FileHandle {
   // Extends the file to size bytes with every block reserved, so that later
   // writes through a mapped view cannot meet a full disk; never shrinks it.
   bool Grow(uint64_t size) const;
+  // Reserves the blocks of length bytes at offset, filling the holes of a
+  // sparse file and extending a shorter one, so that no later write through a
+  // mapped view of the range can meet a full disk. A range without holes is
+  // left alone (a reservation would still touch the file's times); false when
+  // the disk cannot hold the range.
+  bool Reserve(uint64_t offset, uint64_t length) const;
 
   // Reads exactly length bytes at offset, repeating short reads; false when
   // the file ends first or the system reports an error.
