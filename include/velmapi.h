@@ -43,8 +43,9 @@
  *    object is used by one thread at a time; separate handles are
  *    independent, except that raster files opened by several objects (also in
  *    other processes) share their cells through one shared mapping, with
- *    nothing coordinating concurrent writers. The library keeps no global
- *    state between calls. */
+ *    nothing coordinating concurrent writers. A sparse raster file read on a
+ *    full filesystem is outside what a read-only mapping survives. The
+ *    library keeps no global state between calls. */
 #ifndef VELMAPI_H
 #define VELMAPI_H
 

@@ -9,17 +9,7 @@
 
 namespace {
 
-constexpr int64_t kMiB = 1048576;
-constexpr int64_t kMaxViewMB = 300;
-constexpr int64_t kGranularity = int64_t(os::kAllocationGranularity);
-
-int64_t RoundUpToGranularity(int64_t length) { return (length + kGranularity - 1) / kGranularity * kGranularity; }
-
-// The window views are normally mapped in: viewMB MiB, at most 300; a view
-// size of 0 or less leaves it to the first request to set.
-int64_t WindowSize(int viewMB) {
-  return viewMB > 0 ? RoundUpToGranularity(std::min<int64_t>(viewMB, kMaxViewMB) * kMiB) : 0;
-}
+constexpr int kMaxViewMB = 300;
 
 os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
   return readOnly ? os::FileHandle::OpenRead(name.c_str()) : os::FileHandle::OpenReadWrite(name.c_str());
@@ -27,27 +17,42 @@ os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
 
 }  // namespace
 
+// The view size is kept only for clones, as the window it once was: at most
+// 300 MiB, 0 for none. The mapping holds the file, so no descriptor is kept.
 TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
-    : FFileName(FullFileName(fileName)),
-      FReadOnly(readOnly),
-      FFile(OpenRasterFile(FFileName, readOnly)),
-      FWindowSize(WindowSize(viewMB)) {
-  if (!FFile) throw "can not create file view for raster";
+    : raster::TTilePresence(this),
+      FFileName(FullFileName(fileName)),
+      FViewMB(std::clamp(viewMB, 0, kMaxViewMB)),
+      FReadOnly(readOnly) {
+  const os::FileHandle file = OpenRasterFile(FFileName, readOnly);
+  if (!file) throw "can not create file view for raster";
   uint8_t head[raster::kHeadBytes];
-  if (!FFile.ReadAt(0, head, sizeof head) || !raster::HasMagic(head)) throw "bad raster file format";
+  if (!file.ReadAt(0, head, sizeof head) || !raster::HasMagic(head)) throw "bad raster file format";
   uint64_t realSize;
-  if (!FFile.Size(realSize) || !raster::ReadLayout(LoadLE<RASTERHEAD>(head), int64_t(realSize), FLayout)) {
+  if (!file.Size(realSize) || !raster::ReadLayout(LoadLE<RASTERHEAD>(head), int64_t(realSize), FLayout)) {
     throw "can't open raster file";
   }
-  if (!FLayout.Sequential()) ReadTileTable();
+  MapWholeFile(file);
+  if (!FLayout.Sequential()) ReadTileTable(file);
+}
+
+// A writer reserves the blocks under its mapping first: a write into a hole
+// of a sparse file on a full disk would otherwise kill the process. Pages
+// are not touched here, so an open costs the same for any file size.
+void TRaster::MapWholeFile(const os::FileHandle& file) {
+  const uint64_t length = uint64_t(FLayout.fileEnd);
+  if (!FReadOnly && !file.Reserve(0, length)) throw "can not create file view for raster";
+  FFileView = os::MappedView::Map(file, 0, length, FReadOnly ? os::ViewAccess::Read : os::ViewAccess::Write);
+  if (!FFileView) throw "can not create file view for raster";
 }
 
 // The table lies inside the file end (ReadLayout checked), which bounds the
-// memory it takes by the file's size.
-void TRaster::ReadTileTable() {
+// memory it takes by the file's size. It is read, not taken from the
+// mapping, so that a file shortened meanwhile fails the open.
+void TRaster::ReadTileTable(const os::FileHandle& file) {
   FTileTable.Resize(int32_t(FLayout.TileCount()));
   const uint64_t tableBytes = uint64_t(FLayout.TileCount() * raster::kTileRecordBytes);
-  if (!FFile.ReadAt(uint64_t(FLayout.head.tableOffset), FTileTable.data, tableBytes)) throw "can't open raster file";
+  if (!file.ReadAt(uint64_t(FLayout.head.tableOffset), FTileTable.data, tableBytes)) throw "can't open raster file";
 }
 
 int TRaster::Width() { return int(FLayout.head.width); }
@@ -62,12 +67,12 @@ RASTERTILE TRaster::TileRecord(int64_t tx, int64_t ty) const {
   return FLayout.Sequential() ? raster::SequentialTile(FLayout, index) : FTileTable[int32_t(index)];
 }
 
-uint8_t* TRaster::TileCells(int64_t tx, int64_t ty, bool forWrite) {
+uint8_t* TRaster::CellsOfTile(int64_t tx, int64_t ty, bool forWrite) {
   if (tx < 0 || ty < 0 || tx >= FLayout.tilesX || ty >= FLayout.tilesY) return nullptr;
   const RASTERTILE record = TileRecord(tx, ty);
   switch (raster::FormOf(FLayout, record)) {
     case raster::TileForm::Raw:
-      return MapView(record.offset, FLayout.tileBytes);
+      return FileBytes(record.offset);
     case raster::TileForm::Coded:
       return forWrite ? nullptr : DecodeTile(record);
     case raster::TileForm::Absent:
@@ -79,8 +84,8 @@ uint8_t* TRaster::TileCells(int64_t tx, int64_t ty, bool forWrite) {
 // The runs are checked before the buffer is made, so a file cannot make the
 // object allocate a tile its stored bytes do not fill.
 uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
-  const uint8_t* stored = MapView(record.offset, record.size);
-  if (!stored || LoadLE<uint16_t>(stored) != raster::kRunLengthMethod) return nullptr;
+  const uint8_t* stored = FileBytes(record.offset);
+  if (LoadLE<uint16_t>(stored) != raster::kRunLengthMethod) return nullptr;
   const uint8_t* runs = stored + sizeof raster::kRunLengthMethod;
   const int64_t runBytes = int64_t(record.size) - int64_t(sizeof raster::kRunLengthMethod);
   const int64_t tileBytes = FLayout.tileBytes;
@@ -91,31 +96,12 @@ uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
   return FDecoded.data;
 }
 
-uint8_t* TRaster::MapView(int64_t offset, int64_t length) {
-  const int64_t viewLength = int64_t(FView.Length());
-  if (FView && offset >= FViewOffset && length <= viewLength && offset - FViewOffset <= viewLength - length) {
-    return reinterpret_cast<uint8_t*>(FView.Data()) + (offset - FViewOffset);
-  }
-  FView.Unmap();
-  const int64_t fileEnd = FLayout.fileEnd;
-  if (offset < 0 || length > fileEnd || offset > fileEnd - length) return nullptr;
-  // A request larger than the window widens it for good, with room for the
-  // request to start anywhere in its first granule.
-  if (length + kGranularity > FWindowSize) FWindowSize = RoundUpToGranularity(length + kGranularity);
-  FViewOffset = offset / kGranularity * kGranularity;
-  const int64_t mapped = std::min(FWindowSize, fileEnd - FViewOffset);
-  const os::ViewAccess access = FReadOnly ? os::ViewAccess::Read : os::ViewAccess::Write;
-  FView = os::MappedView::Map(FFile, uint64_t(FViewOffset), uint64_t(mapped), access);
-  if (!FView) return nullptr;
-  return reinterpret_cast<uint8_t*>(FView.Data()) + (offset - FViewOffset);
-}
-
-const void* TRaster::GetTile(int tx, int ty) { return TileCells(tx, ty, false); }
+const void* TRaster::GetTile(int tx, int ty) { return CellsOfTile(tx, ty, false); }
 
 bool TRaster::GetPixel(int x, int y, void* out) {
   const RASTERHEAD& head = FLayout.head;
   if (!out || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
-  const uint8_t* tile = TileCells(x / head.tileWidth, y / head.tileHeight, false);
+  const uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, false);
   if (!tile) return false;
   std::memcpy(out, tile + raster::CellOffsetInTile(FLayout, x, y), size_t(head.cellSize));
   return true;
@@ -124,7 +110,7 @@ bool TRaster::GetPixel(int x, int y, void* out) {
 bool TRaster::SetPixel(int x, int y, const void* in) {
   const RASTERHEAD& head = FLayout.head;
   if (FReadOnly || !in || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
-  uint8_t* tile = TileCells(x / head.tileWidth, y / head.tileHeight, true);
+  uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, true);
   if (!tile) return false;
   std::memcpy(tile + raster::CellOffsetInTile(FLayout, x, y), in, size_t(head.cellSize));
   return true;
@@ -150,7 +136,7 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
     const int64_t x0 = std::max(left, x) - left;
     const int64_t rowBytes = (std::min(x + w, left + tileWidth) - left - x0) * cellSize;
     for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
-      uint8_t* tile = TileCells(tx, ty, Write);
+      uint8_t* tile = CellsOfTile(tx, ty, Write);
       if (!tile) continue;
       const int64_t top = ty * tileHeight;
       const int64_t y0 = std::max(top, y) - top;
@@ -181,8 +167,41 @@ bool TRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
 
 IRaster* TRaster::Clone(bool readOnly) {
   try {
-    return new TRaster(FFileName.c_str(), int(FWindowSize / kMiB), readOnly);
+    return new TRaster(FFileName.c_str(), FViewMB, readOnly);
   } catch (...) {
     return nullptr;
+  }
+}
+
+// Sequential tile i lies inside the file when its last byte does: the first
+// (fileEnd - dataOffset) / tileBytes tiles.
+int64_t TRaster::StoredSequentialTiles() const {
+  const int64_t bytes = FLayout.fileEnd - FLayout.head.dataOffset;
+  return bytes <= 0 ? 0 : std::min(bytes / FLayout.tileBytes, FLayout.TileCount());
+}
+
+// The range is clamped to the grid; a sequential walk stops at the last tile
+// the file holds, and a table walk looks at no more records than the table,
+// which lies inside the file, so the file bounds the cost either way.
+void TRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) {
+  const int64_t tilesX = FLayout.tilesX;
+  const int64_t firstColumn = std::max<int64_t>(columns.first, 0);
+  const int64_t lastColumn = std::min(columns.last, tilesX - 1);
+  const int64_t firstRow = std::max<int64_t>(rows.first, 0);
+  int64_t lastRow = std::min(rows.last, FLayout.tilesY - 1);
+  if (FLayout.Sequential()) {
+    const int64_t stored = StoredSequentialTiles();
+    if (stored == 0) return;
+    lastRow = std::min(lastRow, (stored - 1) / tilesX);
+    for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
+      const int64_t rowEnd = std::min(lastColumn, stored - 1 - ty * tilesX);
+      for (int64_t tx = firstColumn; tx <= rowEnd; ++tx) visit(tx, ty);
+    }
+    return;
+  }
+  for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
+    for (int64_t tx = firstColumn; tx <= lastColumn; ++tx) {
+      if (raster::FormOf(FLayout, TileRecord(tx, ty)) != raster::TileForm::Absent) visit(tx, ty);
+    }
   }
 }

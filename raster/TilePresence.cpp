@@ -17,14 +17,14 @@ TRegistry& Registry() {
   return registry;
 }
 
-TTilePresence* FindPresence(const IRaster* raster) {
+}  // namespace
+
+TTilePresence* FindTilePresence(const IRaster* raster) {
   TRegistry& registry = Registry();
   const std::lock_guard<std::mutex> guard(registry.lock);
   const auto found = registry.rasters.find(raster);
   return found == registry.rasters.end() ? nullptr : found->second;
 }
-
-}  // namespace
 
 TTilePresence::TTilePresence(IRaster* raster) : FRaster(raster) {
   TRegistry& registry = Registry();
@@ -39,7 +39,7 @@ TTilePresence::~TTilePresence() {
 }
 
 void ForEachTile(IRaster* raster, TTileSpan columns, TTileSpan rows, const TTileVisit& visit) {
-  if (TTilePresence* presence = FindPresence(raster)) {
+  if (TTilePresence* presence = FindTilePresence(raster)) {
     presence->ForEachPresentTile(columns, rows, visit);
     return;
   }

@@ -42,6 +42,9 @@ class TTilePresence {
   IRaster* FRaster;
 };
 
+// The library's own object behind a raster, or null for one it did not make.
+TTilePresence* FindTilePresence(const IRaster* raster);
+
 // Walks the tiles of the range that may hold cells: through the raster's
 // TTilePresence where it has one, else every tile of the range.
 void ForEachTile(IRaster* raster, TTileSpan columns, TTileSpan rows, const TTileVisit& visit);

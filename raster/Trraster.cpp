@@ -6,9 +6,13 @@
 #include "raster/OpenRaster.h"
 #include "raster/Rtr.h"
 
-TTransformedRaster::TTransformedRaster(const char* fileName, bool readOnly, bool geo) : FGeo(geo) {
+// The view size of 10 MiB is the one the raster has always been opened
+// with; a raster file maps itself whole whatever the size.
+TTransformedRaster::TTransformedRaster(const char* fileName, bool readOnly, bool geo)
+    : raster::TTilePresence(this), FGeo(geo) {
   FRaster = raster::OpenRaster(fileName, 10, readOnly);
   if (!FRaster) throw "can't open raster";
+  FRasterFile = dynamic_cast<TRaster*>(FRaster.Get());
   FName = fileName;
   LoadTransform();
 }
@@ -36,7 +40,7 @@ bool TTransformedRaster::HasTransform() { return FTransform && FTransform->IsVal
 // for tile lines.
 bool TTransformedRaster::LoadTransform() {
   FTransform = nullptr;
-  if (!dynamic_cast<TRaster*>(FRaster.Get())) {
+  if (!FRasterFile) {
     try {
       FTransform = raster::LoadTawsTransform(FName.c_str());
     } catch (...) {
@@ -47,4 +51,9 @@ bool TTransformedRaster::LoadTransform() {
     FTransform = LoadCornerTransform<itrans::TTransform>(ReplaceFileExt(FName.c_str(), ".corners").c_str(), FGeo);
   }
   return bool(FTransform);
+}
+
+void TTransformedRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows,
+                                            const raster::TTileVisit& visit) {
+  raster::ForEachTile(FRaster.Get(), columns, rows, visit);
 }

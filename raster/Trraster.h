@@ -4,14 +4,18 @@
 // or the fit to the corner file "<name>.corners", and may be missing.
 //
 // The constructor throws "can't open raster" when the name opens no raster;
-// a transform that cannot be loaded leaves the object without one.
+// a transform that cannot be loaded leaves the object without one. A walk
+// over its present tiles is the wrapped raster's.
 #pragma once
 
 #include <string>
 
 #include "core/ObjectModel.h"
+#include "raster/TilePresence.h"
 
-class TTransformedRaster : public TApiObject<ITransformedRaster> {
+class TRaster;
+
+class TTransformedRaster final : public TApiObject<ITransformedRaster>, public raster::TTilePresence {
  public:
   TTransformedRaster(const char* fileName, bool readOnly, bool geo);
 
@@ -38,10 +42,17 @@ class TTransformedRaster : public TApiObject<ITransformedRaster> {
   bool HasTransform() override;
   bool LoadTransform() override;
 
+  void ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) override;
+
+  // The raster file it wraps, for readers that take its cells in place;
+  // null when the name opened a tile list.
+  TRaster* RasterFile() const { return FRasterFile; }
+
   ~TTransformedRaster() override = default;
 
  private:
   TAutoRelease<IRaster> FRaster;
+  TRaster* FRasterFile = nullptr;
   TAutoRelease<ITransform> FTransform;
   std::string FName;
   bool FGeo;

@@ -9,7 +9,7 @@ packages=(
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libx11-dev xvfb xdotool x11-apps imagemagick
   libgeos-dev libpolyclipping-dev
-  gdal-bin python3-numpy python3-scipy
+  gdal-bin libgdal-dev python3-numpy python3-scipy
 )
 
 missing=()
