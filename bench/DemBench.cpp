@@ -1,12 +1,12 @@
 // Height lookups through the DemHeight export against a plain bilinear
 // lookup over the same cells in memory. A 2000 x 1500 grid of 2-byte cells
-// in 256-tiles (6.3 MB, inside the height model's 10 MiB view) with random
-// heights and no special values, and its corner file; 10^6 random world
-// points inside it (fixed seed), looked up once untimed before timing. The
-// plain lookup does the same world-to-pixel arithmetic in double and the same
-// special-value rule. WrappedDemHeight and a 6000 x 6000 grid, whose random
-// points keep moving the view (10^4 points there: every lookup can map the
-// view anew), are reported beside them.
+// in 256-tiles (6.3 MB) with random heights and no special values, and its
+// corner file; 10^6 random world points inside it (fixed seed), looked up
+// once untimed before timing. The plain lookup does the same world-to-pixel
+// arithmetic in double and the same special-value rule. WrappedDemHeight and
+// a 6000 x 6000 grid (72 MB, far past the 10 MiB view size the height model
+// names, which bounds nothing: the file is mapped whole; 10^4 points there)
+// are reported beside them.
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,13 +1,13 @@
 // Raster file access through TRaster beside plain file calls on the same
 // bytes, all from the page cache (every benchmark is warmed first):
 // - full-width strips of 256 rows of an 8192 x 8192 raster of 2-byte cells in
-//   256 x 256 tiles, read with GetPixelBlock (views of 300 and 10 MiB) and
-//   written with SetPixelBlock, beside pread and pwrite of the tile area in
-//   1 MiB blocks;
+//   256 x 256 tiles, read with GetPixelBlock (view sizes of 300 and 10 MiB
+//   named; the file is mapped whole either way) and written with
+//   SetPixelBlock, beside pread and pwrite of the tile area in 1 MiB blocks;
 // - random single cells (a fixed seed, 10^7 a run) with GetPixel and SetPixel
-//   on a 2048 x 2048 raster that fits one 10 MiB view, beside the same cells
-//   of an array in memory, and GetPixel on the large raster with 10 MiB views
-//   (10^5 cells a run).
+//   on a 2048 x 2048 raster, beside the same cells of an array in memory, and
+//   GetPixel on the large raster opened with a view size of 10 MiB (10^5
+//   cells a run).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,8 +107,8 @@ void PlainBlocks(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kBigBytes);
 }
 
-// A view of 10 MiB over the large raster is moved by nearly every cell, so
-// that run reads 10^5 cells instead of 10^7.
+// The large raster's run reads 10^5 cells instead of 10^7, as it did when a
+// 10 MiB view was moved by nearly every cell, so that the figures compare.
 void RandomGetPixel(benchmark::State& state) {
   const int side = int(state.range(0));
   const int count = side == kBig ? kRandomCells / 100 : kRandomCells;
