@@ -2,32 +2,33 @@
 // timed in the same run: BitBlt (SRCCOPY, SRCINVERT, 0xB8074A) beside memcpy
 // of the rows; PolyPolygon of a 1000-vertex star with a hole beside a plain
 // fill of its bounding box rows; TextOutA at 12 pixels, level and at 30
-// degrees, beside FreeType's own load and render of the same glyphs.
+// degrees, beside the same glyphs rendered by FreeType once and blended into
+// a bitmap of the same size at each call, as TextOutA does with its cache.
 #include <benchmark/benchmark.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
 
-#include "platform/gdi/gdi.h"
+#include "platform/gdi/TopDownBitmap.h"
 
 namespace {
 
 constexpr int32_t kSide = 1024;
-constexpr int64_t kStride = (3 * kSide + 3) & ~3;
+const int64_t kStride = BitmapStride(kSide);
 const std::string kText = "The quick brown fox jumps over the lazy dog 0123456789";
 
 // A memory context over a kSide x kSide section filled with a pattern.
 class TBitmapDc {
  public:
   TBitmapDc() {
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), kSide, -kSide, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    const BITMAPINFO info = TopDownBitmapInfo(kSide, kSide);
     FDc = CreateCompatibleDC(nullptr);
     FBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
     FOld = SelectObject(FDc, FBitmap);
@@ -136,8 +137,17 @@ void TextOut(benchmark::State& state) {
 }
 BENCHMARK(TextOut)->ArgName("escapement")->Arg(0)->Arg(300);
 
-// FreeType alone: every glyph of the text loaded and rendered each time.
-void FreeTypeRender(benchmark::State& state) {
+// A glyph image as FreeType renders it: coverage rows, its top-left pixel
+// from the pen, and the pen's advance, all turned by the text's angle.
+struct TGlyphImage {
+  std::vector<uint8_t> coverage;
+  int32_t width = 0, rows = 0, left = 0, top = 0;
+  double advanceX = 0, advanceY = 0;
+};
+
+// The glyphs of the text in DejaVu Sans at 12 pixels, turned by escapement
+// tenths of a degree, loaded and rendered once.
+std::vector<TGlyphImage> RenderText(int32_t escapement) {
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -150,19 +160,70 @@ void FreeTypeRender(benchmark::State& state) {
   FT_Face face;
   FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &face);
   FT_Set_Pixel_Sizes(face, 0, 12);
-  for (auto _ : state) {
-    for (char c : kText) {
-      FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER);
-      benchmark::DoNotOptimize(face->glyph->bitmap.buffer);
+  const double angle = escapement / 10.0 * std::numbers::pi / 180;
+  FT_Matrix turn = {FT_Fixed(std::lround(std::cos(angle) * 65536)), FT_Fixed(std::lround(-std::sin(angle) * 65536)),
+                    FT_Fixed(std::lround(std::sin(angle) * 65536)), FT_Fixed(std::lround(std::cos(angle) * 65536))};
+  FT_Set_Transform(face, &turn, nullptr);
+  std::vector<TGlyphImage> glyphs;
+  for (char c : kText) {
+    FT_Load_Char(face, FT_ULong(c), FT_LOAD_RENDER);
+    const FT_GlyphSlot slot = face->glyph;
+    TGlyphImage glyph;
+    glyph.width = int32_t(slot->bitmap.width);
+    glyph.rows = int32_t(slot->bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.advanceX = slot->advance.x / 64.0;
+    glyph.advanceY = slot->advance.y / 64.0;
+    for (int32_t row = 0; row < glyph.rows; ++row) {
+      const uint8_t* from = slot->bitmap.buffer + int64_t(row) * slot->bitmap.pitch;
+      glyph.coverage.insert(glyph.coverage.end(), from, from + glyph.width);
     }
+    glyphs.push_back(std::move(glyph));
   }
-  state.SetItemsProcessed(state.iterations() * int64_t(kText.size()));
   FT_Done_Face(face);
   FT_Done_FreeType(library);
   FcPatternDestroy(match);
   FcPatternDestroy(pattern);
+  return glyphs;
 }
-BENCHMARK(FreeTypeRender);
+
+// Blends black ink by each glyph's coverage over the bitmap, the pen
+// starting at (x, y), as TextOutA blends its glyphs.
+void BlendText(uint8_t* bits, const std::vector<TGlyphImage>& glyphs, double x, double y) {
+  for (const TGlyphImage& glyph : glyphs) {
+    const int64_t left = std::llround(x) + glyph.left, top = std::llround(y) - glyph.top;
+    for (int64_t row = std::max<int64_t>(0, -top); row < std::min<int64_t>(glyph.rows, kSide - top); ++row) {
+      const uint8_t* coverage = glyph.coverage.data() + row * glyph.width;
+      uint8_t* pixel = bits + (top + row) * kStride + 3 * left;
+      for (int64_t column = std::max<int64_t>(0, -left); column < std::min<int64_t>(glyph.width, kSide - left);
+           ++column) {
+        const int32_t alpha = coverage[column];
+        if (alpha == 0) continue;
+        for (int channel = 0; channel < 3; ++channel) {
+          uint8_t& byte = pixel[3 * column + channel];
+          byte = uint8_t(byte + ((0 - byte) * alpha + 127) / 255);
+        }
+      }
+    }
+    x += glyph.advanceX;
+    y -= glyph.advanceY;
+  }
+}
+
+void FreeTypeBlend(benchmark::State& state) {
+  TBitmapDc dc;
+  const std::vector<TGlyphImage> glyphs = RenderText(int32_t(state.range(0)));
+  int32_t line = 0;
+  for (auto _ : state) {
+    // TextOutA's top-left alignment puts the baseline an ascent below y.
+    BlendText(dc.Bits(), glyphs, 100, 200 + line + 12);
+    line = (line + 13) % 600;
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t(kText.size()));
+}
+BENCHMARK(FreeTypeBlend)->ArgName("escapement")->Arg(0)->Arg(300);
 
 }  // namespace
 

@@ -1,8 +1,11 @@
 // Draws a 1024 x 768 window of an 8192 x 8192 pyramid of 16-bit heights
 // (levels of ratio 2, 4 and 8) through a raster view with a height palette
-// and SRCCOPY, at scales 4, 1, -2, -3 and -8, with the files in the page
-// cache; beside a plain nearest-neighbour loop over the same base cells in
-// memory through the same colour table into a row buffer. Items are pixels.
+// and SRCCOPY, at scales 4, 1, -2, -3, -8 and -16 (where the window shows
+// 512 x 512 pixels of the raster), with the files in the page cache; and the
+// same windows of the base drawn by Raster2Dc (through a view of 10 MiB and
+// of the whole file); beside a plain
+// nearest-neighbour loop over the same base cells in memory through the same
+// colour table into a row buffer. Items are pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -16,6 +19,7 @@
 #include "raster/RasterFile.h"
 #include "raster/Rasterview.h"
 #include "raster/Rtr.h"
+#include "raster/Rview.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {
@@ -94,6 +98,22 @@ void ViewDraw(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kWindowW * kWindowH);
 }
 
+// Raster2Dc on the base, whose view (in MiB) is the second argument: 10 as
+// the library's own readers ask, or the whole file as the view maps it.
+void Raster2Dc(benchmark::State& state) {
+  const int32_t scale = int32_t(state.range(0));
+  TPyramid& pyramid = Pyramid();
+  TAutoRelease<IRaster> base(new TRaster((pyramid.folder / "dem.r1").c_str(), int32_t(state.range(1)), true));
+  TTestDc dc(kWindowW, kWindowH);
+  for (auto _ : state) {
+    if (!raster::Raster2Dc(dc.Dc(), 0, 0, kWindowW, kWindowH, base.Get(), Origin(scale), Origin(scale), scale,
+                           pyramid.palette, SRCCOPY))
+      state.SkipWithError("Raster2Dc failed");
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWindowW * kWindowH);
+}
+
 // The base cell that a window pixel shows.
 int64_t Source(int32_t origin, int32_t pixel, int32_t scale) {
   if (scale < -1) return (origin / -scale + pixel) * int64_t(-scale);
@@ -128,6 +148,10 @@ void PlainNearestNeighbour(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PlainNearestNeighbour)->Arg(4)->Arg(1)->Arg(-2)->Arg(-3)->Arg(-8)->Unit(benchmark::kMillisecond);
-BENCHMARK(ViewDraw)->Arg(4)->Arg(1)->Arg(-2)->Arg(-3)->Arg(-8)->Unit(benchmark::kMillisecond);
+BENCHMARK(ViewDraw)->Arg(4)->Arg(1)->Arg(-2)->Arg(-3)->Arg(-8)->Arg(-16)->Unit(benchmark::kMillisecond);
+BENCHMARK(Raster2Dc)
+    ->ArgsProduct({{4, 1, -2, -16}, {10, 129}})
+    ->ArgNames({"scale", "viewMB"})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

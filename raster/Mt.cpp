@@ -7,6 +7,7 @@
 
 #include "core/Bytes.h"
 #include "platform/gdi/TopDownBitmap.h"
+#include "raster/RepeatFill.h"
 
 namespace mt {
 
@@ -27,13 +28,12 @@ constexpr size_t kHeightAt = 22;
 constexpr size_t kBitCountAt = 28;
 constexpr uint16_t kBmpMagic = 0x4D42;  // "BM"
 
-int RowBytes(int width) { return int((3u * unsigned(width) + 3u) & ~3u); }
-
 // Bytes between two stored rows of a BMP image.
-int64_t StoredRowBytes(int64_t width, uint16_t bits) { return bits == 24 ? (3 * width + 3) & ~int64_t(3) : 4 * width; }
+int64_t StoredRowBytes(int64_t width, uint16_t bits) { return bits == 24 ? BitmapStride(width) : 4 * width; }
 
 // Refuses, before anything is made, an image whose head or rows do not lie
-// inside the bytes given.
+// inside the bytes given. The rows are counted against the bytes after the
+// pixel offset by division: their product with the row size can pass 2^63.
 void CheckBmp(const uint8_t* bmp, int size) {
   if (!bmp || size < kBmpHeadSize) throw "unsupported image format";
   const int32_t fileSize = LoadLE<int32_t>(bmp + kFileSizeAt);
@@ -42,8 +42,8 @@ void CheckBmp(const uint8_t* bmp, int size) {
   const int64_t height = LoadLE<int32_t>(bmp + kHeightAt);
   const int64_t pixels = LoadLE<uint32_t>(bmp + kPixelsAt);
   const bool readable = LoadLE<uint16_t>(bmp) == kBmpMagic && (bits == 24 || bits == 32) && fileSize >= kBmpHeadSize &&
-                        fileSize <= size && width >= 1 && height != 0 &&
-                        pixels + std::abs(height) * StoredRowBytes(width, bits) <= size;
+                        fileSize <= size && width >= 1 && height != 0 && pixels <= size &&
+                        std::abs(height) <= (size - pixels) / StoredRowBytes(width, bits);
   if (!readable) throw "unsupported image format";
 }
 
@@ -60,15 +60,16 @@ HDC TDibSection::MakeBmpDc(const uint8_t* bmp, int size, HDC reference) {
   return MakeDc(reference);
 }
 
-TDibSection::TDibSection(int width, int height, HDC reference)
+TDibSection::TDibSection(int width, int height, HDC reference, TFill fill)
     : FDc(MakeDc(reference)), FBackground{kSilver, kSilver, kSilver} {
-  CreateOrRelease(width, height);
+  MakeOrRelease(width, height, fill);
 }
 
 TDibSection::TDibSection(const void* bmp, int size, HDC reference)
     : FDc(MakeBmpDc(static_cast<const uint8_t*>(bmp), size, reference)), FBackground{kWhite, kWhite, kWhite} {
   const auto* bytes = static_cast<const uint8_t*>(bmp);
-  CreateOrRelease(LoadLE<int32_t>(bytes + kWidthAt), LoadLE<int32_t>(bytes + kHeightAt));
+  // The image's rows cover every pixel.
+  MakeOrRelease(LoadLE<int32_t>(bytes + kWidthAt), LoadLE<int32_t>(bytes + kHeightAt), TFill::None);
   ReadBmp(bytes);
 }
 
@@ -77,16 +78,18 @@ TDibSection::~TDibSection() {
   DeleteDC(FDc);
 }
 
-void TDibSection::CreateOrRelease(int width, int height) {
+void TDibSection::MakeOrRelease(int width, int height, TFill fill) {
   try {
-    Create(width, height);
+    Make(width, height, fill);
   } catch (...) {
     DeleteDC(FDc);
     throw;
   }
 }
 
-void TDibSection::Create(int width, int height) {
+void TDibSection::Create(int width, int height) { Make(width, height, TFill::Background); }
+
+void TDibSection::Make(int width, int height, TFill fill) {
   const int32_t rows = int32_t(-std::abs(int64_t(height)));
   const BITMAPINFO info = TopDownBitmapInfo(width, -rows);
   void* bits = nullptr;
@@ -96,14 +99,8 @@ void TDibSection::Create(int width, int height) {
     throw MtException(0, "can't create bitmap");
   }
   auto* pixels = static_cast<uint8_t*>(bits);
-  const int stride = RowBytes(width);
-  const int kept = std::min(FWidth, width);
-  for (int y = 0; y < -rows; ++y) {
-    uint8_t* row = pixels + int64_t(y) * stride;
-    const int copied = FPixels && y < FHeight ? kept : 0;
-    if (copied > 0) std::memcpy(row, FPixels + int64_t(y) * FStride, size_t(3) * copied);
-    for (int x = copied; x < width; ++x) std::memcpy(row + 3 * int64_t(x), FBackground, 3);
-  }
+  const int stride = int(BitmapStride(width));
+  if (fill == TFill::Background) KeepAndFill(pixels, width, -rows, stride);
   HGDIOBJ replaced = SelectObject(FDc, section);
   if (FPixels) {
     DeleteObject(replaced);
@@ -114,6 +111,23 @@ void TDibSection::Create(int width, int height) {
   FHeight = -rows;
   FStride = stride;
   FPixels = pixels;
+}
+
+void TDibSection::KeepAndFill(uint8_t* pixels, int width, int height, int stride) const {
+  const int kept = std::min(FWidth, width);
+  // Rows below the old bitmap are copies of the first of them.
+  const uint8_t* background = nullptr;
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = pixels + int64_t(y) * stride;
+    const int copied = FPixels && y < FHeight ? kept : 0;
+    if (copied == 0 && background) {
+      std::memcpy(row, background, size_t(3) * size_t(width));
+      continue;
+    }
+    if (copied > 0) std::memcpy(row, FPixels + int64_t(y) * FStride, size_t(3) * size_t(copied));
+    raster::FillRepeating(row + 3 * int64_t(copied), width - copied, FBackground, 3);
+    if (copied == 0) background = row;
+  }
 }
 
 void TDibSection::ReadBmp(const uint8_t* bmp) {
@@ -131,6 +145,10 @@ void TDibSection::ReadBmp(const uint8_t* bmp) {
 uint8_t* TDibSection::GetLine(int y) {
   if (!FPixels || y < 0 || y >= FHeight) return nullptr;
   return FPixels + int64_t(y) * FStride;
+}
+
+void TDibSection::PaintBackground(int y, int x, int count) {
+  raster::FillRepeating(GetLine(y) + 3 * int64_t(x), count, FBackground, 3);
 }
 
 void TDibSection::MakeMask(COLORREF colour) {

@@ -17,10 +17,16 @@
 
 namespace mt {
 
+// What a bitmap made from a size holds before the library draws on it: its
+// background, or nothing written at all, for a caller that writes every
+// pixel it copies out.
+enum class TFill { Background, None };
+
 class TDibSection {
  public:
-  // A width x |height| bitmap, silver grey; reference may be null (the screen).
-  TDibSection(int width, int height, HDC reference);
+  // A width x |height| bitmap, silver grey unless fill is TFill::None;
+  // reference may be null (the screen).
+  TDibSection(int width, int height, HDC reference, TFill fill = TFill::Background);
   // The BMP image (24 or 32 bits a pixel, uncompressed) of size bytes at bmp,
   // on a white background.
   TDibSection(const void* bmp, int size, HDC reference);
@@ -36,6 +42,9 @@ class TDibSection {
   int GetHeight() const { return FHeight; }
   // Row y, or null when there is no bitmap or y is outside 0..height-1.
   uint8_t* GetLine(int y);
+  // Writes the background into count pixels of row y from column x; the
+  // caller keeps them inside the bitmap.
+  void PaintBackground(int y, int x, int count);
   // Pixels of the colour become white, all others black.
   void MakeMask(COLORREF colour);
 
@@ -44,8 +53,14 @@ class TDibSection {
   static HDC MakeDc(HDC reference);
   // Checks the image first; throws "unsupported image format".
   static HDC MakeBmpDc(const uint8_t* bmp, int size, HDC reference);
-  // Create, deleting the memory context when it fails.
-  void CreateOrRelease(int width, int height);
+  // Makes the new bitmap: keeps the pixels that overlap the old one and
+  // fills the rest with the background when asked, else writes nothing.
+  void Make(int width, int height, TFill fill);
+  // Make, deleting the memory context when it fails.
+  void MakeOrRelease(int width, int height, TFill fill);
+  // Fills a new bitmap's pixels: the overlap with the old one copied, the
+  // rest the background.
+  void KeepAndFill(uint8_t* pixels, int width, int height, int stride) const;
   void ReadBmp(const uint8_t* bmp);
 
   HDC FDc;

@@ -13,9 +13,10 @@
 
 namespace {
 
-// A level that is a raster file is mapped whole, in a view of at least
-// 10 MiB: address space is no constraint here, and a window sliding over a
-// large base costs a fresh page fault for every page each draw touches.
+// A level that is a raster file asks for a view as large as the file, at
+// least 10 MiB: a window sliding over a large base costs a fresh page fault
+// for every page each draw touches. The raster caps its view, so a level
+// larger than the cap is still served through a sliding window.
 int32_t LevelViewMB(const std::string& fileName) {
   constexpr int64_t kMiB = 1 << 20;
   std::error_code error;
@@ -104,7 +105,8 @@ bool TRasterView::Prepare(HDC hdc, int w, int h, int x, int y, int scale) {
     return false;
   }
   try {
-    FDibSection = new mt::TDibSection(w, h, hdc);
+    // Blit writes every pixel that it copies out.
+    FDibSection = new mt::TDibSection(w, h, hdc, mt::TFill::None);
   } catch (...) {
     throw "RView. Error while DIBSection resizing";
   }
@@ -131,32 +133,30 @@ IRaster* TRasterView::EnterWindow(int32_t w, int32_t h, TWindow& window) {
   if (!VisibleRect(raster, window.x, window.y, window.scale, w, h, FVisible)) return nullptr;
   // The fill and the reads write cells of the view's size: a level of
   // another cell size would overrun the buffer.
-  const int64_t bytes = int64_t(w) * h * FCellSize;
-  if (bytes > INT32_MAX || raster->CellSize() != FCellSize) return nullptr;
-  if (!FBuffer.Resize(int32_t(bytes))) return nullptr;
-  raster::FillCells(FBuffer.data, int64_t(w) * h, FCellSize);
+  if (raster->CellSize() != FCellSize || !FBuffer.Resize(int64_t(w) * h * FCellSize)) return nullptr;
+  raster::FillCells(FBuffer.Data(), int64_t(w) * h, FCellSize);
   return raster;
 }
 
 bool TRasterView::ReadLevel(IRaster* level, int32_t w, int32_t h, const TWindow& window) {
   if (window.scale < -1 || window.scale > 1)
-    return raster::ReadWindow(FBuffer.data, w, h, level, window.x, window.y, window.scale);
+    return raster::ReadWindow(FBuffer.Data(), w, h, level, window.x, window.y, window.scale);
   try {
-    return level->GetPixelBlock(window.x, window.y, w, h, FBuffer.data);
+    return level->GetPixelBlock(window.x, window.y, w, h, FBuffer.Data());
   } catch (...) {
     throw "RView. Error while raster->GetPixelBlock";
   }
 }
 
-uint8_t* TRasterView::GetBuffer() { return FBuffer.data; }
+uint8_t* TRasterView::GetBuffer() { return FBuffer.Data(); }
 
-int TRasterView::GetBufferSize() { return FBuffer.size; }
+int TRasterView::GetBufferSize() { return FBuffer.Size(); }
 
 int TRasterView::GetCellSize() { return FCellSize; }
 
 bool TRasterView::Blit(HDC hdc, int dcX, int dcY, IPalette* palette, DWORD rop) {
-  if (FBuffer.size == 0 || !FDibSection || (FCellSize > 3 && !palette)) return false;
-  if (!raster::CellsToDib(*FDibSection, FBuffer.data, FCellSize, palette)) return false;
+  if (FBuffer.Size() == 0 || !FDibSection || (FCellSize > 3 && !palette)) return false;
+  if (!raster::CellsToDib(*FDibSection, FBuffer.Data(), FCellSize, palette, FVisible)) return false;
   return raster::BlitVisible(hdc, dcX, dcY, *FDibSection, FVisible, rop);
 }
 

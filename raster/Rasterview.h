@@ -6,7 +6,8 @@
 //
 // Prepare reads a window into the cell buffer from the coarsest level whose
 // ratio divides the requested reduction and makes the bitmap; Blit converts
-// and copies it as often as asked. Prepare and Draw let texts pass:
+// the visible rectangle, all that it copies, and copies it as often as
+// asked. Prepare and Draw let texts pass:
 // "RView. Error while entrance control and memory allocation",
 // "RView. Error while raster->GetPixelBlock", "RView. Error while DIBSection
 // resizing", and what reducing or enlarging throws.
@@ -17,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Buffer.h"
 #include "core/ObjectModel.h"
+#include "raster/CellBuffer.h"
 #include "raster/Mt.h"
 #include "raster/VisibleRect.h"
 
@@ -62,7 +63,7 @@ class TRasterView : public TApiObject<IRasterView> {
   bool ReadLevel(IRaster* level, int32_t w, int32_t h, const TWindow& window);
 
   std::vector<TLevel> FLevels;
-  TBuffer FBuffer;
+  raster::TCellBuffer FBuffer;
   TPtr<mt::TDibSection> FDibSection;
   int32_t FCellSize = 0;
   int32_t FWindowWidth = 0;

@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "core/Bytes.h"
+#include "raster/CellBuffer.h"
 #include "raster/Itrans.h"
+#include "raster/RepeatFill.h"
+#include "raster/TilePresence.h"
 
 namespace raster {
 
@@ -85,9 +88,6 @@ void SampleTile(const TSampling& s, const uint8_t* tile, int64_t tx, int64_t ty)
 
 // The tiles, clamped to the grid of count tiles, that hold the cells from
 // first to last.
-struct TTileSpan {
-  int64_t first, last;
-};
 TTileSpan TilesOf(int64_t first, int64_t last, int64_t tileSize, int64_t count) {
   return {std::max<int64_t>(first / tileSize, 0), std::min(last / tileSize, count - 1)};
 }
@@ -109,12 +109,12 @@ bool DownScale(uint8_t* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, i
       TilesOf(s.ox * s.k, s.ox * s.k + s.w * s.k, s.tileWidth, (width + s.tileWidth - 1) / s.tileWidth);
   const TTileSpan rows =
       TilesOf(s.oy * s.k, s.oy * s.k + s.h * s.k, s.tileHeight, (height + s.tileHeight - 1) / s.tileHeight);
-  for (int64_t ty = rows.first; ty <= rows.last; ++ty) {
-    for (int64_t tx = columns.first; tx <= columns.last; ++tx) {
-      const void* tile = raster->GetTile(int32_t(tx), int32_t(ty));
-      if (tile) SampleTile(s, static_cast<const uint8_t*>(tile), tx, ty);
-    }
-  }
+  // Only the tiles that exist: a reduction by a billion spans a billion
+  // billion tiles of a grid that claims them.
+  ForEachTile(raster, columns, rows, [&](int64_t tx, int64_t ty) {
+    const void* tile = raster->GetTile(int32_t(tx), int32_t(ty));
+    if (tile) SampleTile(s, static_cast<const uint8_t*>(tile), tx, ty);
+  });
   return true;
 }
 
@@ -150,22 +150,22 @@ bool RasterUpScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, 
   const int64_t blockW = (w + k - 1) / k, blockH = (h + k - 1) / k;
   const int32_t cellSize = raster->CellSize();
   if (cellSize < 1 || blockW * blockH * cellSize > INT32_MAX) return false;
-  TBuffer block;
-  if (!block.Resize(int32_t(blockW * blockH * cellSize))) return false;
-  FillCells(block.data, blockW * blockH, cellSize);
-  if (!raster->GetPixelBlock(x, y, int32_t(blockW), int32_t(blockH), block.data)) return false;
+  TCellBuffer block;
+  if (!block.Resize(blockW * blockH * cellSize)) return false;
+  FillCells(block.Data(), blockW * blockH, cellSize);
+  if (!raster->GetPixelBlock(x, y, int32_t(blockW), int32_t(blockH), block.Data())) return false;
   TWindowRect visible;
   if (!VisibleRect(raster, x, y, 1, int32_t(blockW), int32_t(blockH), visible)) return false;
 
   const int64_t first = visible.x * k, end = std::min<int64_t>(w, (int64_t(visible.x) + visible.width) * k);
   if (first >= end) return true;
-  TBuffer row;
-  if (!row.Resize(int32_t((end - first) * cellSize))) return false;
+  TCellBuffer row;
+  if (!row.Resize((end - first) * cellSize)) return false;
   uint8_t* out = static_cast<uint8_t*>(dst);
   for (int64_t r = visible.y; r < int64_t(visible.y) + visible.height; ++r) {
-    ExpandRow(row.data, block.data + r * blockW * cellSize, first, end, k, cellSize);
+    ExpandRow(row.Data(), block.Data() + r * blockW * cellSize, first, end, k, cellSize);
     for (int64_t dstRow = r * k; dstRow < std::min<int64_t>((r + 1) * k, h); ++dstRow)
-      std::memcpy(out + (dstRow * w + first) * cellSize, row.data, size_t(row.size));
+      std::memcpy(out + (dstRow * w + first) * cellSize, row.Data(), size_t(row.Size()));
   }
   return true;
 }
@@ -175,25 +175,26 @@ void FillCells(uint8_t* cells, int64_t n, int32_t cellSize) {
     std::memset(cells, 0, size_t(n * cellSize));
     return;
   }
-  if (n < 1) return;
-  // One cell, then copies of what is filled, doubling each time.
-  StoreLE<uint16_t>(cells, kNoHeight);
-  const int64_t bytes = 2 * n;
-  for (int64_t filled = 2; filled < bytes; filled *= 2)
-    std::memcpy(cells + filled, cells, size_t(std::min(filled, bytes - filled)));
+  uint8_t noHeight[2];
+  StoreLE<uint16_t>(noHeight, kNoHeight);
+  FillRepeating(cells, n, noHeight, 2);
 }
 
-bool CellsToDib(mt::TDibSection& dib, const uint8_t* cells, int32_t cellSize, IPalette* palette) {
+bool CellsToDib(mt::TDibSection& dib, const uint8_t* cells, int32_t cellSize, IPalette* palette,
+                const TWindowRect& part) {
   if (!palette && (cellSize < 1 || cellSize > 3)) return false;
+  if (part.width <= 0) return true;
   const int64_t w = dib.GetWidth();
-  for (int32_t r = 0; r < dib.GetHeight(); ++r) {
-    const uint8_t* from = cells + r * w * cellSize;
-    uint8_t* to = dib.GetLine(r);
+  for (int32_t r = part.y; r < part.y + part.height; ++r) {
+    const uint8_t* from = cells + (r * w + part.x) * cellSize;
+    uint8_t* to = dib.GetLine(r) + 3 * int64_t(part.x);
     if (palette) {
-      palette->Map(to, from, cellSize, int32_t(w));
+      // A palette that cannot convert the cells writes nothing: the row
+      // shows the bitmap's background.
+      if (palette->Map(to, from, cellSize, part.width) != part.width) dib.PaintBackground(r, part.x, part.width);
       continue;
     }
-    for (int64_t i = 0; i < w; ++i, to += 3, from += cellSize) {
+    for (int64_t i = 0; i < part.width; ++i, to += 3, from += cellSize) {
       // The grey of a 2-byte cell is its low byte, the first in the file.
       const uint8_t grey = from[0];
       to[0] = cellSize == 3 ? from[2] : grey;
@@ -224,15 +225,16 @@ bool Raster2Dc(HDC hdc, int32_t dcX, int32_t dcY, int32_t w, int32_t h, IRaster*
   const int32_t cellSize = raster->CellSize();
   if (cellSize < 1 || (cellSize > 3 && !palette)) return false;
   if (raster->Width() <= x || raster->Height() <= y) return false;
-  const int64_t bytes = int64_t(w) * h * cellSize;
-  TBuffer cells;
-  if (bytes > INT32_MAX || !cells.Resize(int32_t(bytes))) return false;
-  FillCells(cells.data, int64_t(w) * h, cellSize);
-  if (!ReadWindow(cells.data, w, h, raster, x, y, scale)) return false;
-  mt::TDibSection dib(w, h, hdc);
-  CellsToDib(dib, cells.data, cellSize, palette);
+  TCellBuffer cells;
+  if (!cells.Resize(int64_t(w) * h * cellSize)) return false;
+  FillCells(cells.Data(), int64_t(w) * h, cellSize);
+  if (!ReadWindow(cells.Data(), w, h, raster, x, y, scale)) return false;
+  // Only the visible rectangle reaches the device: only it is converted,
+  // and the bitmap needs no background of its own.
+  mt::TDibSection dib(w, h, hdc, mt::TFill::None);
   TWindowRect visible;
   if (!VisibleRect(raster, x, y, scale, w, h, visible)) return false;
+  CellsToDib(dib, cells.Data(), cellSize, palette, visible);
   return BlitVisible(hdc, dcX, dcY, dib, visible, rop);
 }
 

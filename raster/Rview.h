@@ -11,7 +11,6 @@
 
 #include <cstdint>
 
-#include "core/Buffer.h"
 #include "include/velmapi.h"
 #include "raster/Mt.h"
 #include "raster/VisibleRect.h"
@@ -40,11 +39,13 @@ bool ReadWindow(uint8_t* cells, int32_t w, int32_t h, IRaster* raster, int32_t x
 // Fills n cells: 9999 (no height) for 2-byte cells, zero bytes otherwise.
 void FillCells(uint8_t* cells, int64_t n, int32_t cellSize);
 
-// Converts the cell rows of a window into the bitmap's rows: through the
-// palette (its answer not looked at), else grey for 1-byte cells, the grey
-// of the low byte for 2-byte cells, and red, green, blue for 3-byte cells.
-// False, nothing converted, for another cell size without a palette.
-bool CellsToDib(mt::TDibSection& dib, const uint8_t* cells, int32_t cellSize, IPalette* palette);
+// Converts the part of a window's cells into the same part of the bitmap,
+// whose width is the window's: through the palette (the bitmap's background
+// where it converts nothing), else grey for 1-byte cells, the grey of the
+// low byte for 2-byte cells, and red, green, blue for 3-byte cells. False,
+// nothing converted, for another cell size without a palette.
+bool CellsToDib(mt::TDibSection& dib, const uint8_t* cells, int32_t cellSize, IPalette* palette,
+                const TWindowRect& part);
 
 // Copies the visible rectangle of the bitmap to the device context with the
 // window's top-left pixel at (dcX, dcY). An empty rectangle draws nothing

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/gdi/TopDownBitmap.h"
 #include "ui/BackEnd.h"
 #include "ui/Graphics.h"
 
@@ -20,7 +21,7 @@ class TBitmapDC {
   HDC Handle() const { return FDC; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
-  int32_t Stride() const { return (FWidth * 3 + 3) & ~3; }
+  int32_t Stride() const { return int32_t(BitmapStride(FWidth)); }
   const uint8_t* Bits() const { return FBits; }
   TColor Pixel(int32_t x, int32_t y) const { return Picture().Pixel(x, y); }
   TPicture Picture() const { return {FBits, FWidth, FHeight, Stride()}; }

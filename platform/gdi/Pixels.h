@@ -1,12 +1,15 @@
 // TPixels, the pixel store of a bitmap: 24 bits a pixel in the byte order
 // blue, green, red, rows top-down, each row padded to a multiple of 4 bytes.
 // The store owns its zeroed memory; its address stays fixed for its life.
+// The memory is recycled: a store of the size of one that went before takes
+// that one's memory instead of fresh pages.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
+#include "platform/gdi/RecycledMemory.h"
+#include "platform/gdi/TopDownBitmap.h"
 #include "platform/gdi/gdi.h"
 
 struct TPixel {
@@ -20,8 +23,9 @@ inline TPixel PixelOf(COLORREF colour) {
 
 class TPixels {
  public:
-  // Bytes a row takes: 3 a pixel, rounded up to 4.
-  static int64_t StrideFor(int64_t width) { return (3 * width + 3) & ~int64_t(3); }
+  // The one row stride of the toolkit's bitmaps, under the name the drawing
+  // calls use.
+  static int64_t StrideFor(int64_t width) { return BitmapStride(width); }
 
   // Throws std::bad_alloc when the memory cannot be had.
   TPixels(int32_t width, int32_t height);
@@ -29,9 +33,9 @@ class TPixels {
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   int64_t Stride() const { return FStride; }
-  uint8_t* Bits() { return FBits.get(); }
-  uint8_t* Row(int64_t y) { return FBits.get() + y * FStride; }
-  const uint8_t* Row(int64_t y) const { return FBits.get() + y * FStride; }
+  uint8_t* Bits() { return FBits.Data(); }
+  uint8_t* Row(int64_t y) { return FBits.Data() + y * FStride; }
+  const uint8_t* Row(int64_t y) const { return FBits.Data() + y * FStride; }
 
   // Paints pixels x0..x1-1 of row y; the caller has clipped them. Inline:
   // polygons paint many short spans.
@@ -58,5 +62,5 @@ class TPixels {
   int32_t FWidth;
   int32_t FHeight;
   int64_t FStride;
-  std::unique_ptr<uint8_t[]> FBits;
+  TRecycledBlock FBits;
 };

@@ -30,7 +30,7 @@ class TTestDc {
   HBITMAP Bitmap() const { return FBitmap; }
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
-  int32_t Stride() const { return (3 * FWidth + 3) & ~3; }
+  int32_t Stride() const { return int32_t(BitmapStride(FWidth)); }
   uint8_t* Row(int32_t y) const { return FBits + int64_t(y) * Stride(); }
 
   COLORREF Pixel(int32_t x, int32_t y) const {

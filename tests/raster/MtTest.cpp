@@ -192,6 +192,56 @@ TEST(DibSection, BmpThatCannotBeReadIsRefusedBeforeAnythingIsMade) {
   EXPECT_NO_THROW(TDibSection(good.data(), size, nullptr)) << "size field equal to the bytes given";
 }
 
+TEST(DibSection, BmpWhoseRowsOverflowAProductAreRefused) {
+  // Rows x row size passes 2^63 for the largest sizes; the image is refused
+  // as an image, never as a bitmap that cannot be made.
+  struct TCase {
+    int32_t width, height;
+    uint16_t bits;
+  } cases[] = {
+      {INT32_MAX, INT32_MAX, 24}, {INT32_MAX, -INT32_MAX, 24}, {INT32_MAX, INT32_MIN, 24},
+      {INT32_MAX, INT32_MAX, 32}, {INT32_MAX, -INT32_MAX, 32}, {INT32_MAX, INT32_MIN, 32},
+      {1, INT32_MAX, 24},         {1, INT32_MIN, 32},          {INT32_MAX, 1, 24},
+  };
+  for (const TCase& c : cases) {
+    std::vector<uint8_t> bmp = Bmp(1, 1, c.bits);
+    StoreLE<int32_t>(&bmp[18], c.width);
+    StoreLE<int32_t>(&bmp[22], c.height);
+    EXPECT_EQ(TextThrown([&] { TDibSection(bmp.data(), int(bmp.size()), nullptr); }), "unsupported image format")
+        << c.width << " x " << c.height << " at " << c.bits;
+  }
+  // Rows that fill the bytes after the pixel offset exactly are read.
+  for (uint16_t bits : {uint16_t(24), uint16_t(32)}) {
+    for (int32_t height : {5, -5}) {
+      const std::vector<uint8_t> bmp = Bmp(3, height, bits);
+      EXPECT_NO_THROW(TDibSection(bmp.data(), int(bmp.size()), nullptr)) << bits << " " << height;
+    }
+  }
+}
+
+TEST(DibSection, ABitmapWithoutFillIsLeftAsMadeAndPaintsItsBackgroundWhereAsked) {
+  TDibSection dib(5, 2, nullptr, mt::TFill::None);
+  EXPECT_TRUE(AllPixels(dib, 0)) << "the drawing library's zeroed pixels";
+  dib.PaintBackground(1, 1, 3);
+  const uint8_t row[15] = {0, 0, 0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0};
+  EXPECT_EQ(std::memcmp(dib.GetLine(1), row, 15), 0);
+  // Create fills with the background whatever the first bitmap was.
+  dib.Create(6, 3);
+  const uint8_t kept[18] = {0, 0, 0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0xC0, 0, 0, 0, 0xC0, 0xC0, 0xC0};
+  EXPECT_EQ(std::memcmp(dib.GetLine(1), kept, 18), 0);
+  for (int y : {0, 2}) {
+    for (int i = 15; i < 18; ++i) EXPECT_EQ(dib.GetLine(y)[i], 0xC0);
+  }
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(dib.GetLine(2)[i], 0xC0);
+}
+
+TEST(DibSection, LargeBitmapsAreSilverToTheLastPixel) {
+  for (int width : {1, 2, 7, 1000, 1023}) {
+    TDibSection dib(width, 3, nullptr);
+    EXPECT_TRUE(AllPixels(dib, 0xC0)) << width;
+  }
+}
+
 TEST(DibSection, MakeMaskWhitensOnlyTheExactColour) {
   TDibSection dib(3, 1, nullptr);
   const uint8_t pixels[9] = {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0x10, 0x20, 0x30};

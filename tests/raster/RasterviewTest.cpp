@@ -146,6 +146,24 @@ TEST_F(RasterViewTest, APreparedWindowIsBlittedWithEachPalette) {
   EXPECT_FALSE(v->Blit(dead, 0, 0, nullptr, SRCCOPY));
 }
 
+TEST_F(RasterViewTest, BlitConvertsOnlyTheVisibleRectangle) {
+  IRasterView* v = Open(folder / "dem.r0")->Get();
+  // Window of 4 x 3 from cell (38, 38): 2 x 2 pixels show the raster.
+  ASSERT_TRUE(v->Prepare(dc.Dc(), 4, 3, 38, 38, 1));
+  for (bool converts : {true, false}) {
+    TCountingPalette palette(converts);
+    ASSERT_TRUE(v->Blit(dc.Dc(), 1, 1, &palette, SRCCOPY));
+    EXPECT_EQ(palette.rows, (std::vector<int>{2, 2}));
+    EXPECT_EQ(dc.Picture(), "........\n.++.....\n.++.....\n........\n");
+    // A palette that converts nothing shows the bitmap's silver grey.
+    EXPECT_EQ(dc.Pixel(2, 2), converts ? RGB(0x11, 0x11, 0x11) : RGB(0xC0, 0xC0, 0xC0));
+  }
+  // The cell buffer still holds the whole window, row 40 from the padding of
+  // the edge tile (rows 39 to 41) included, though it is not painted.
+  EXPECT_EQ(Cells(), (std::vector<uint16_t>{13838, 13839, 9999, 9999, 13938, 13939, 9999, 9999, 14038, 14039, 9999,
+                                            9999}));
+}
+
 TEST_F(RasterViewTest, ATileListIsALevelButNoRasterFile) {
   Write("grid.r0", 40, 40, 2, 1);
   WriteFileBytes(folder / "tile.taws", TawsBytes(21, [](int, int) { return 777; }));

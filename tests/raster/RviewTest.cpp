@@ -4,6 +4,7 @@
 // raster_windows.py; these tests hold the exact cases and the failures.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -166,6 +167,32 @@ TEST_F(RasterWindowTest, ReducingReadsOnlyTilesOfTheGrid) {
   }
 }
 
+TEST_F(RasterWindowTest, ReducingWalksOnlyTheTilesThatExist) {
+  // A grid of 2e9 x 2e9 tiles of one cell that holds five of them.
+  constexpr int64_t kFar = 1000000000;
+  TSparseRaster sparse(2000000000, 2000000000,
+                       {{{0, 0}, 1}, {{kFar, 0}, 2}, {{0, kFar}, 3}, {{kFar, kFar}, 4}, {{5, 7}, 5}});
+  struct Case {
+    int32_t x, y, scale;
+    std::vector<uint16_t> cells;
+  } cases[] = {
+      {0, 0, -kFar, {1, 2, kUntouched, 3, 4, kUntouched, kUntouched, kUntouched, kUntouched}},
+      {int32_t(kFar), 0, int32_t(kFar), {2, kUntouched, kUntouched, 4, kUntouched, kUntouched, kUntouched,
+                                          kUntouched, kUntouched}},
+      {-int32_t(kFar), -int32_t(kFar), -kFar, {kUntouched, kUntouched, kUntouched, kUntouched, 1, 2, kUntouched,
+                                                3, 4}},
+  };
+  for (const Case& c : cases) {
+    sparse.tileReads = 0;
+    std::vector<uint16_t> cells = Window(3, 3);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(raster::RasterDownScale(cells.data(), 3, 3, &sparse, c.x, c.y, c.scale));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(cells, c.cells) << c.x;
+    EXPECT_LE(sparse.tileReads, 5) << c.x;
+  }
+}
+
 TEST_F(RasterWindowTest, EnlargingRepeatsEachCellAndStopsAtTheWindowEdge) {
   IRaster* raster = Open();
   // Scale 3, w = 10: block columns 0..3, the fourth shown once (10 = 3 x 3 + 1).
@@ -255,6 +282,27 @@ TEST_F(RasterWindowTest, DrawingConvertsEachCellSize) {
   TAutoRelease<IPalette> palette(new TPalette);
   ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 2, 1, raster.Get(), 0, 0, 1, palette.Get(), SRCCOPY));
   EXPECT_EQ(dc.Pixel(1, 0), RGB(0xC0, 0xC0, 0xC0));
+}
+
+TEST_F(RasterWindowTest, DrawingConvertsOnlyTheVisibleRectangle) {
+  IRaster* raster = Open();
+  // Window of 6 x 3 at (1, 1) from cell (20, -1): 3 x 2 pixels show cells.
+  for (bool converts : {true, false}) {
+    TTestDc dc(8, 5, kSentinel);
+    TCountingPalette palette(converts);
+    ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 1, 1, 6, 3, raster, 20, -1, 1, &palette, SRCCOPY));
+    EXPECT_EQ(palette.rows, (std::vector<int>{3, 3}));
+    EXPECT_EQ(Changed(dc), "........\n........\n.###....\n.###....\n........\n");
+    // A palette that converts nothing shows the bitmap's silver grey.
+    EXPECT_EQ(dc.Pixel(3, 3), converts ? RGB(0x11, 0x11, 0x11) : RGB(0xC0, 0xC0, 0xC0));
+  }
+  // A reduction by 16 of a raster of 23 x 17 shows one pixel of 40 x 2.
+  TTestDc dc(40, 2, kSentinel);
+  TCountingPalette palette(true);
+  ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 40, 2, raster, 0, 0, -16, &palette, SRCCOPY));
+  EXPECT_EQ(palette.rows, std::vector<int>{1});
+  EXPECT_EQ(dc.Pixel(0, 0), RGB(0x11, 0x11, 0x11));
+  EXPECT_EQ(Changed(dc), "#" + std::string(39, '.') + "\n" + std::string(40, '.') + "\n");
 }
 
 TEST_F(RasterWindowTest, DrawingAppliesTheRasterOperation) {

@@ -1,14 +1,19 @@
 // What the raster window and raster view tests share: table-layout raster
-// files whose cells come from a formula (any tile left absent), and a raster
-// whose tile reads throw or are counted.
+// files whose cells come from a formula (any tile left absent), a raster
+// whose tile reads throw or are counted, and a raster that says which of its
+// tiles exist.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "core/ObjectModel.h"
+#include "raster/TilePresence.h"
 #include "tests/raster/RasterFixture.h"
 
 // The cell bytes of column c and row r: value's low cellSize bytes.
@@ -72,4 +77,55 @@ class TProbeRaster : public TApiObject<IRaster> {
  private:
   int FWidth, FHeight, FTileWidth, FTileHeight;
   bool FThrows;
+};
+
+// A raster of 2-byte cells in tiles of 1 x 1 that claims a grid of width x
+// height tiles but holds only the tiles it is given, each cell naming its
+// tile; it says which tiles exist, and counts its tile reads.
+class TSparseRaster : public TProbeRaster, public raster::TTilePresence {
+ public:
+  TSparseRaster(int width, int height, const std::map<std::pair<int64_t, int64_t>, uint16_t>& tiles)
+      : TProbeRaster(width, height, 1, 1, false), raster::TTilePresence(this), FTiles(tiles) {}
+
+  const void* GetTile(int tx, int ty) override {
+    TProbeRaster::GetTile(tx, ty);
+    const auto found = FTiles.find({tx, ty});
+    return found == FTiles.end() ? nullptr : &found->second;
+  }
+
+  void ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) override {
+    // The map is ordered by column first; a walk goes row by row.
+    std::set<std::pair<int64_t, int64_t>> byRow;
+    for (const auto& [tile, cell] : FTiles) {
+      if (tile.first >= columns.first && tile.first <= columns.last && tile.second >= rows.first &&
+          tile.second <= rows.last)
+        byRow.insert({tile.second, tile.first});
+    }
+    for (const auto& [row, column] : byRow) visit(column, row);
+  }
+
+ private:
+  std::map<std::pair<int64_t, int64_t>, uint16_t> FTiles;
+};
+
+// A palette that paints every cell one colour, or converts nothing and
+// answers 0; it keeps the length of every row it is given.
+class TCountingPalette : public TApiObject<IPalette> {
+ public:
+  explicit TCountingPalette(bool converts) : FConverts(converts) {}
+
+  int Map(uint8_t* dst, const void*, int, int n) override {
+    rows.push_back(n);
+    if (!FConverts) return 0;
+    for (int i = 0; i < 3 * n; ++i) dst[i] = 0x11;
+    return n;
+  }
+  int Count() override { return 0; }
+  bool SetColor(int, const uint8_t*) override { return false; }
+  bool GetColor(uint8_t*, int) override { return false; }
+
+  std::vector<int> rows;
+
+ private:
+  bool FConverts;
 };
