@@ -27,9 +27,12 @@ bool TFileMap::CutTo(uint32_t n) const {
   return (FFile.Size(length) && length == n) || FFile.SetEnd(n);
 }
 
+// The blocks of the whole file are reserved before it is mapped for writing:
+// a write into a hole of a sparse file on a full disk would otherwise kill the
+// process instead of failing here.
 void TFileMap::MapExisting() {
   uint64_t size;
-  if (!FFile || !FFile.Size(size) || size > UINT32_MAX) throw "can't open file";
+  if (!FFile || !FFile.Size(size) || size > UINT32_MAX || !FFile.Reserve(0, size)) throw "can't open file";
   FSize = static_cast<uint32_t>(size);
   if (FSize != 0) Fit();
 }

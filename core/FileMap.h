@@ -7,8 +7,10 @@
 //
 // The constructor throws "can't open file" when the file cannot be opened or
 // created for writing (a folder, a file without a write permission bit, in
-// the open-existing mode also a missing file) or holds 4 GiB or more (sizes
-// are 32-bit). SetSize and Fit throw "can't map file" when the mapping cannot
+// the open-existing mode also a missing file), holds 4 GiB or more (sizes
+// are 32-bit) or whose blocks the disk cannot hold: the whole file is
+// reserved at open (filling the holes of a sparse one), so that no write
+// through the view can meet a full disk. SetSize and Fit throw "can't map file" when the mapping cannot
 // be made; the map is then only fit to be destroyed. An empty file, and a new
 // file with initial size 0, stay unmapped (null view).
 //

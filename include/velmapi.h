@@ -898,8 +898,15 @@ typedef struct IRaster IRaster;
  * absolute, any other (one starting with '\' too) lies in the list's folder.
  * The group is one raster of 2-byte cells, north up,
  * each tile giving its first dimension - 1 rows and columns to one cell of a
- * one-degree grid; one tile is cached, and changes reach its file when
- * another tile is read and when the raster is released.
+ * one-degree grid; one tile is cached. A read-only group reads its tiles
+ * without ever writing them, so read-only tiles and folders read as they
+ * are. A writable group keeps the cached tile's file open for writing, its
+ * disk space reserved, from the load until another tile is read or the
+ * raster is released: a change that SetPixel or SetPixelBlock answered true
+ * for then reaches the file, even when the file was made read-only, its
+ * folder removed or the disk filled meanwhile. A tile that cannot be opened
+ * for writing (a read-only file, a sparse file the disk cannot hold) is read
+ * only: SetPixel answers false on it and SetPixelBlock skips it.
  *
  * OpenTawsesRaster: the group as a raster (count 0), null when the list
  * cannot be read, holds no records or its first tile cannot be opened.

@@ -8,6 +8,7 @@
 #include "core/SaveText.h"
 #include "platform/os/FileHandle.h"
 #include "raster/HistogramFile.h"
+#include "raster/TilePresence.h"
 
 namespace {
 
@@ -244,11 +245,11 @@ bool WriteRasterHistogramFile(const char* fileName, IRaster* raster) {
   const int64_t tilesAcross = (raster->Width() + tileWidth - 1) / tileWidth;
   const int64_t tilesDown = (raster->Height() + tileHeight - 1) / tileHeight;
   THeightCounters counters = NewHeightCounters();
-  for (int64_t ty = 0; ty < tilesDown; ++ty) {
-    for (int64_t tx = 0; tx < tilesAcross; ++tx) {
-      if (const void* tile = raster->GetTile(int(tx), int(ty))) CountCells(counters, tile, tileWidth * tileHeight);
-    }
-  }
+  // Only the tiles the raster can hold are asked for, so a raster that claims
+  // a huge grid of which it holds a few tiles is counted in an instant.
+  raster::ForEachTile(raster, {0, tilesAcross - 1}, {0, tilesDown - 1}, [&](int64_t tx, int64_t ty) {
+    if (const void* tile = raster->GetTile(int(tx), int(ty))) CountCells(counters, tile, tileWidth * tileHeight);
+  });
   const THistoRecords records = RecordsFromCounters(counters);
   return SaveText(fileName, HistogramFileBytes(records.data(), records.size()));
 }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-
-#include "raster/Tawsmap.h"
+#include <string>
 
 namespace {
 
@@ -31,7 +30,7 @@ void LoadTileList(TMapDatabase& database, const char* listName) {
 
 TTileGroup TileGroupGeometry(const TMapDatabase& database) {
   TTileGroup group;
-  group.tileSize = TTawsMap(database.GetTileFile(0).c_str()).dimension - 1;
+  group.tileSize = TTawsMap(database.GetTileFile(0).c_str(), TTawsAccess::Read).dimension - 1;
   const velm::TBoundEx first = database.GetBound(0);
   group.minX = first.x1;
   group.minY = first.y1;
@@ -59,7 +58,7 @@ TTileGroup TileGroupGeometry(const TMapDatabase& database) {
 }
 
 TTaRaster::TTaRaster(const char* listName, bool readOnly)
-    : FListName(listName), FReadOnly(readOnly), FDatabase(new TMapDatabase) {
+    : raster::TTilePresence(this), FListName(listName), FReadOnly(readOnly), FDatabase(new TMapDatabase) {
   LoadTileList(*FDatabase, listName);
   FGroup = TileGroupGeometry(*FDatabase);
   const int32_t records = FDatabase->GetCount();
@@ -80,39 +79,74 @@ TTaRaster::~TTaRaster() { Flush(); }
 
 bool TTaRaster::FitsGroup(const TTawsMap& tile) const { return tile.dimension == FGroup.tileSize + 1; }
 
+TTawsMap* TTaRaster::OpenTile(int32_t record) const {
+  const std::string path = FDatabase->GetTileFile(record);
+  if (!FReadOnly) {
+    try {
+      return new TTawsMap(path.c_str(), TTawsAccess::Write);
+    } catch (...) {
+    }
+  }
+  try {
+    return new TTawsMap(path.c_str(), TTawsAccess::Read);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The changed tile is written back before the next one is opened, so a tile
+// listed on two grid cells reads what was written through the other.
 char* TTaRaster::LoadTile(int32_t tx, int32_t ty) {
   if (tx < 0 || tx >= FGroup.tilesX || ty < 0 || ty >= FGroup.tilesY) return nullptr;
   const int64_t cell = int64_t(ty) * FGroup.tilesX + tx;
   if (cell == FCachedCell) return reinterpret_cast<char*>(FTileBuffer->data);
   const auto record = FCellMap.find(cell);
   if (record == FCellMap.end()) return nullptr;
-  if (FModified) Flush();
-  try {
-    TTawsMap tile(FDatabase->GetTileFile(record->second).c_str());
-    if (!FitsGroup(tile)) return nullptr;
-    const int64_t s = FGroup.tileSize;
-    CopyRows(reinterpret_cast<char*>(FTileBuffer->data), s * kCellSize, tile.grid, (s + 1) * kCellSize, FGroup.tileSize);
-  } catch (...) {
-    return nullptr;
-  }
+  Flush();
+  TPtr<TTawsMap> tile(OpenTile(record->second));
+  if (!tile || !FitsGroup(*tile)) return nullptr;
+  const int64_t s = FGroup.tileSize;
+  CopyRows(reinterpret_cast<char*>(FTileBuffer->data), s * kCellSize, tile->grid, (s + 1) * kCellSize, FGroup.tileSize);
   FCachedCell = cell;
   FCachedLeft = int64_t(tx) * FGroup.tileSize;
   FCachedTop = int64_t(ty) * FGroup.tileSize;
+  FTile = tile->Writable() ? tile.Release() : nullptr;
   return reinterpret_cast<char*>(FTileBuffer->data);
 }
 
 const void* TTaRaster::GetTile(int tx, int ty) { return LoadTile(tx, ty); }
 
+// Only a tile held for writing is ever changed, and its file stays mapped
+// with its blocks reserved: the write-back is a copy into memory.
 void TTaRaster::Flush() {
-  if (FReadOnly || FCachedCell < 0 || !FModified) return;
+  if (!FModified || !FTile) return;
   FModified = false;
-  try {
-    TTawsMap tile(FDatabase->GetTileFile(FCellMap.at(FCachedCell)).c_str());
-    if (!FitsGroup(tile)) return;
-    const int64_t s = FGroup.tileSize;
-    CopyRows(tile.grid, (s + 1) * kCellSize, reinterpret_cast<const char*>(FTileBuffer->data), s * kCellSize,
-             FGroup.tileSize);
-  } catch (...) {
+  const int64_t s = FGroup.tileSize;
+  CopyRows(FTile->grid, (s + 1) * kCellSize, reinterpret_cast<const char*>(FTileBuffer->data), s * kCellSize,
+           FGroup.tileSize);
+  FTile->UpdateMinMax();
+}
+
+void TTaRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) {
+  const int64_t left = std::max<int64_t>(columns.first, 0);
+  const int64_t right = std::min<int64_t>(columns.last, FGroup.tilesX - 1);
+  const int64_t top = std::max<int64_t>(rows.first, 0);
+  const int64_t bottom = std::min<int64_t>(rows.last, FGroup.tilesY - 1);
+  if (left > right || top > bottom) return;
+  const int64_t tilesX = FGroup.tilesX;
+  // Both extents are below 2^31, so the product fits.
+  if (uint64_t(right - left + 1) * uint64_t(bottom - top + 1) <= FCellMap.size()) {
+    for (int64_t ty = top; ty <= bottom; ++ty) {
+      for (int64_t tx = left; tx <= right; ++tx) {
+        if (FCellMap.count(ty * tilesX + tx)) visit(tx, ty);
+      }
+    }
+    return;
+  }
+  const auto end = FCellMap.upper_bound(bottom * tilesX + right);
+  for (auto cell = FCellMap.lower_bound(top * tilesX + left); cell != end; ++cell) {
+    const int64_t tx = cell->first % tilesX;
+    if (tx >= left && tx <= right) visit(tx, cell->first / tilesX);
   }
 }
 
@@ -136,7 +170,7 @@ bool TTaRaster::SetPixel(int x, int y, const void* in) {
   if (FReadOnly || x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !in) return false;
   const int32_t s = FGroup.tileSize;
   char* tile = LoadTile(x / s, y / s);
-  if (!tile) return false;
+  if (!tile || !CachedTileWritable()) return false;
   FModified = true;
   std::memcpy(tile + (int64_t(y % s) * s + x % s) * kCellSize, in, kCellSize);
   return true;
@@ -155,14 +189,15 @@ bool TTaRaster::InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) con
 // when a segment was handed. A tile that holds no cell of the block is not
 // loaded, so a block ending on a tile border costs no load of the next tile.
 // An empty block (w or h 0) is walked as it lies: a zero-wide one answers
-// whether its rows meet a present tile.
+// whether its rows meet a present tile. For writing, tiles loaded for reading
+// only are skipped like tiles that cannot be loaded.
 template <class Copy>
-bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, Copy copy) {
+bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writing, Copy copy) {
   if (w < 0 || h < 0 || x >= FGroup.width || int64_t(x) + w < 0 || y >= FGroup.height || int64_t(y) + h < 0) {
     return false;
   }
   const int64_t s = FGroup.tileSize;
-  if (InsideCachedTile(x, y, w, h)) {
+  if (InsideCachedTile(x, y, w, h) && (!writing || CachedTileWritable())) {
     char* tile = reinterpret_cast<char*>(FTileBuffer->data) + ((y - FCachedTop) * s + (x - FCachedLeft)) * kCellSize;
     for (int64_t r = 0; r < h; ++r) copy(tile + r * s * kCellSize, r * w * kCellSize, int64_t(w) * kCellSize);
     return true;
@@ -178,7 +213,7 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, Copy copy
       const int64_t y1 = std::min(int64_t(y) + h, (ty + 1) * s) - ty * s;
       if (y1 <= y0 && !empty) continue;
       char* tile = LoadTile(int32_t(tx), int32_t(ty));
-      if (!tile) continue;
+      if (!tile || (writing && !CachedTileWritable())) continue;
       for (int64_t r = y0; r < y1; ++r) {
         const int64_t blockCell = (ty * s + r - y) * w + (tx * s + x0 - x);
         copy(tile + (r * s + x0) * kCellSize, blockCell * kCellSize, (x1 - x0) * kCellSize);
@@ -192,7 +227,7 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, Copy copy
 bool TTaRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
   if (!dst) return false;
   char* block = static_cast<char*>(dst);
-  return VisitBlock(x, y, w, h, [&](const char* tile, int64_t at, int64_t length) {
+  return VisitBlock(x, y, w, h, false, [&](const char* tile, int64_t at, int64_t length) {
     if (length > 0) std::memcpy(block + at, tile, size_t(length));
   });
 }
@@ -200,7 +235,7 @@ bool TTaRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
 bool TTaRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
   if (FReadOnly || !src) return false;
   const char* block = static_cast<const char*>(src);
-  return VisitBlock(x, y, w, h, [&](char* tile, int64_t at, int64_t length) {
+  return VisitBlock(x, y, w, h, true, [&](char* tile, int64_t at, int64_t length) {
     FModified = true;
     if (length > 0) std::memcpy(tile, block + at, size_t(length));
   });

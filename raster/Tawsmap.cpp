@@ -1,5 +1,6 @@
 #include "raster/Tawsmap.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -22,16 +23,6 @@ bool IsMissing(const char* path) {
          std::filesystem::is_directory(GetFileDir(path), error);
 }
 
-// Opens the existing tile file; a missing one is never created.
-TFileMap* OpenTileFile(const char* path) {
-  try {
-    return new TFileMap(path, TFileMap::TExisting{});
-  } catch (const char*) {
-    if (IsMissing(path)) throw "Can't open file";
-    throw;
-  }
-}
-
 // Whether the header and the grid it announces fill the file exactly.
 bool IsSoundTile(const char* header, uint64_t length) {
   if (length < sizeof(TAWSHEADER)) return false;
@@ -40,22 +31,57 @@ bool IsSoundTile(const char* header, uint64_t length) {
          sizeof(TAWSHEADER) + 2 * uint64_t(dimension) * uint64_t(dimension) == length;
 }
 
-}  // namespace
-
-TTawsMap::TTawsMap(const char* path) : path(path), fileMap(OpenTileFile(path)) {
+// Opens the existing tile file for writing; a missing one is never created.
+// Only the empty regular file at this very name is removed, never a file a
+// link points to.
+TFileMap* OpenTileForWriting(const char* path) {
+  TPtr<TFileMap> fileMap;
+  try {
+    fileMap = new TFileMap(path, TFileMap::TExisting{});
+  } catch (const char*) {
+    if (IsMissing(path)) throw "Can't open file";
+    throw;
+  }
   if (fileMap->Size() == 0) {
-    // Only the empty regular file at this very name goes, never a file a
-    // link points to.
     if (fileMap->HeldAt(path)) os::DeleteFile(path);
     throw "Can't open file";
   }
-  if (!IsSoundTile(Header(), fileMap->Size())) throw "wrong file format";
+  if (!IsSoundTile(fileMap->View(), fileMap->Size())) throw "wrong file format";
+  return fileMap.Release();
+}
+
+// Reads the whole existing tile file, opened read-only; the header is checked
+// before the grid is read, so only a sound tile's length is allocated.
+std::vector<char> ReadTile(const char* path) {
+  const os::FileHandle file = os::FileHandle::OpenRead(path);
+  if (!file) throw IsMissing(path) ? "Can't open file" : "can't open file";
+  uint64_t length;
+  if (!file.Size(length) || length > UINT32_MAX) throw "can't open file";
+  if (length == 0) throw "Can't open file";
+  std::vector<char> bytes(std::min<uint64_t>(length, sizeof(TAWSHEADER)));
+  if (!file.ReadAt(0, bytes.data(), bytes.size())) throw "can't open file";
+  if (!IsSoundTile(bytes.data(), length)) throw "wrong file format";
+  bytes.resize(length);
+  if (!file.ReadAt(sizeof(TAWSHEADER), bytes.data() + sizeof(TAWSHEADER), length - sizeof(TAWSHEADER))) {
+    throw "can't open file";
+  }
+  return bytes;
+}
+
+}  // namespace
+
+TTawsMap::TTawsMap(const char* path, TTawsAccess access) : path(path) {
+  if (access == TTawsAccess::Write) {
+    fileMap = OpenTileForWriting(path);
+  } else {
+    copy = ReadTile(path);
+  }
   dimension = LoadLE<int32_t>(Header() + offsetof(TAWSHEADER, dimension));
   grid = Header() + sizeof(TAWSHEADER);
 }
 
 TTawsMap::~TTawsMap() {
-  UpdateMinMax();
+  if (Writable()) UpdateMinMax();
 }
 
 void TTawsMap::UpdateMinMax() {

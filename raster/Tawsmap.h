@@ -1,28 +1,35 @@
-// TTawsMap: one existing elevation tile (".taws") mapped whole for reading
-// and writing through TFileMap. The file is a 140-byte TAWSHEADER followed by
-// dimension x dimension signed 16-bit heights, row-major, row 0 the northern
-// and column 0 the western edge, all little-endian.
+// TTawsMap: one existing elevation tile (".taws"). The file is a 140-byte
+// TAWSHEADER followed by dimension x dimension signed 16-bit heights,
+// row-major, row 0 the northern and column 0 the western edge, all
+// little-endian.
+//
+// A writer maps the file whole for reading and writing through TFileMap, with
+// its blocks reserved at open, so writes through grid change the file and can
+// never meet a full disk. A reader opens the file read-only and reads it
+// whole into memory: grid is then its own copy, and the file is never
+// written, so read-only tiles and folders read as they are.
 //
 // The constructor refuses, and throws:
-//   "can't open file"   a file that cannot be opened for reading and writing
-//                       (a folder, a link to one, no write permission bit,
-//                       a missing folder);
+//   "can't open file"   a file that cannot be opened (a folder, a link to one,
+//                       a missing folder; for a writer also a file without a
+//                       write permission bit or whose blocks the disk cannot
+//                       hold);
 //   "Can't open file"   no file in an existing folder (nothing is created),
-//                       or an empty one,
-//                       which is removed only when the path itself is that
-//                       empty regular file;
-//   "can't map file"    a mapping that cannot be made;
+//                       or an empty one; a writer removes the empty file,
+//                       but only when the path itself is that regular file;
+//   "can't map file"    a mapping that cannot be made (writer);
 //   "wrong file format" a file shorter than the header, whose fileSize is not
 //                       its length, whose dimension is below 2 or whose grid
 //                       does not fill the file exactly; the file is left as
 //                       it was.
-// Destruction calls UpdateMinMax, which writes the header's height range only
-// when it changed, so a tile that was only read stays unchanged.
+// Destroying a writer calls UpdateMinMax, which writes the header's height
+// range only when it changed, so a tile that was only read stays unchanged.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/FileMap.h"
 #include "core/ObjectModel.h"
@@ -61,27 +68,34 @@ static_assert(offsetof(TAWSHEADER, fileSize) == 36 && offsetof(TAWSHEADER, date1
               offsetof(TAWSHEADER, reserved3) == 92 && offsetof(TAWSHEADER, dimension) == 124 &&
               offsetof(TAWSHEADER, minHeight) == 132 && offsetof(TAWSHEADER, maxHeight) == 136);
 
+enum class TTawsAccess { Read, Write };
+
 class TTawsMap {
  public:
-  explicit TTawsMap(const char* path);
+  explicit TTawsMap(const char* path, TTawsAccess access = TTawsAccess::Write);
   TTawsMap(const TTawsMap&) = delete;
   TTawsMap& operator=(const TTawsMap&) = delete;
   virtual ~TTawsMap();
 
   // Sets the header's minHeight and maxHeight to the lowest and highest
   // height of the grid (9998 counting as 0, 9998 and above skipped), both
-  // 9999 when it holds none; stores them only when they differ.
+  // 9999 when it holds none; stores them only when they differ (in a
+  // reader's copy only).
   void UpdateMinMax();
+  bool Writable() const { return bool(fileMap); }
 
   // Cells per side, at least 2.
   int32_t dimension = 0;
-  // The first byte of the grid inside the mapping: dimension x dimension
-  // cells of 2 bytes; writes change the file.
+  // The first byte of the grid: dimension x dimension cells of 2 bytes,
+  // inside a writer's mapping (writes change the file) or a reader's copy.
   char* grid = nullptr;
   const std::string path;
 
  private:
-  char* Header() const { return fileMap->View(); }
+  char* Header() { return fileMap ? fileMap->View() : copy.data(); }
 
+  // The writer's mapping; none in a reader.
   TPtr<TFileMap> fileMap;
+  // The reader's copy of the whole file.
+  std::vector<char> copy;
 };

@@ -9,6 +9,8 @@
 
 #include "core/FileMap.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FullDisk.h"
+#include "tests/core/SmallDisk.h"
 
 namespace {
 
@@ -144,6 +146,44 @@ TEST_F(FileMap, IsHeldAtItsOwnNameOnlyNotThroughALinkOrAnotherFile) {
   TFileMap throughLink(link.c_str(), TFileMap::TExisting{});
   EXPECT_TRUE(throughLink.HeldAt(name.c_str()));
   EXPECT_FALSE(throughLink.HeldAt(link.c_str()));
+}
+
+TEST_F(FileMap, OpeningASparseFileForWritingReservesItsBlocks) {
+  WriteBytes(name, "");
+  ASSERT_EQ(truncate(name.c_str(), 300000), 0);
+  struct stat before;
+  ASSERT_EQ(stat(name.c_str(), &before), 0);
+  ASSERT_LT(before.st_blocks * 512, 300000) << "the folder's file system keeps no sparse files";
+  for (const bool existing : {true, false}) {
+    if (existing) {
+      TFileMap map(name.c_str(), TFileMap::TExisting{});
+      EXPECT_EQ(map.Size(), 300000u);
+    } else {
+      TFileMap map(name.c_str(), 0);
+      EXPECT_EQ(map.Size(), 300000u);
+    }
+    struct stat after;
+    ASSERT_EQ(stat(name.c_str(), &after), 0);
+    EXPECT_GE(after.st_blocks * 512, 300000) << existing;
+    EXPECT_EQ(FileLength(name), 300000u);
+  }
+}
+
+// Without the reservation the open would succeed and the first write into a
+// hole would kill the process.
+TEST_F(FileMap, ASparseFileOnAFullDiskIsRefusedAtOpenWithoutASignal) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+  const std::string sparse = disk / "sparse.bin";
+  WriteBytes(sparse, "head");
+  ASSERT_EQ(truncate(sparse.c_str(), 1000000), 0);
+  FillDisk(disk / "filler");
+  EXPECT_TRUE(RunsCleanlyInAChild([&] {
+    return ThrownText([&] { TFileMap map(sparse.c_str(), TFileMap::TExisting{}); }) == "can't open file" &&
+           ThrownText([&] { TFileMap map(sparse.c_str(), 0); }) == "can't open file";
+  }));
+  EXPECT_EQ(FileLength(sparse), 1000000u);
+  EXPECT_EQ(ReadBytes(sparse).substr(0, 5), std::string("head\0", 5));
 }
 
 }  // namespace

@@ -40,6 +40,8 @@ class TSmallDisk {
   }
 
   std::string operator/(std::string_view name) const { return FFolder / name; }
+  // Whether the folder is the small tmpfs (not the file-size limit).
+  bool Mounted() const { return FMounted; }
 
  private:
   void Limit(uint64_t bytes) {

@@ -1,15 +1,20 @@
 // Tile groups and opening rasters by name as a client sees them: the tile
 // files are written byte by byte, the rest goes through the client header.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "include/velmapi.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"
 
 namespace {
@@ -133,6 +138,65 @@ TEST(OpenRasterByName, OpensARasterFileAndRefusesWhatIsNeither) {
   EXPECT_EQ(ReadRasterHeadEx((folder / "missing").c_str(), head, 264), 0);
   EXPECT_FALSE(IsRaster(text.c_str()));
   EXPECT_EQ(OpenTawsesRaster(nullptr, true), nullptr);
+}
+
+// Tiles without a write bit in a folder that cannot be written (a read-only
+// mount where the test may mount one) are read through every call that only
+// reads, and their bytes stay as they were.
+TEST(ReadOnlyTiles, AreReadByEveryCallThatReadsAndLeftUnchanged) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 1024 * 1024);
+  const std::string list = disk / "group.txt";
+  std::vector<std::string> tiles;
+  for (const char* name : {"E010N50", "E011N50"}) {
+    tiles.push_back(disk / (std::string(name) + ".taws"));
+    WriteFileBytes(tiles.back(), TawsBytes(3, [](int r, int c) { return 10 * r + c; }, 1234, -1234));
+    ASSERT_EQ(chmod(tiles.back().c_str(), 0444), 0);
+  }
+  WriteTileList(list, {"1, 10, 50, 11, 51, E010N50", "2, 11, 50, 12, 51, E011N50"});
+  const bool readOnlyMount =
+      disk.Mounted() && ::mount(nullptr, (disk / "").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  if (!readOnlyMount) {
+    ASSERT_EQ(chmod((disk / "").c_str(), 0555), 0);
+  }
+  const std::string before = ReadBytes(tiles[0]) + ReadBytes(tiles[1]);
+
+  for (const bool readOnly : {true, false}) {
+    for (IRaster* raster : {OpenTawsesRaster(list.c_str(), readOnly), OpenRaster(list.c_str(), 10, readOnly)}) {
+      ASSERT_NE(raster, nullptr) << readOnly;
+      raster->AddRef();
+      EXPECT_EQ(raster->Width(), 4);
+      int16_t cell = 0;
+      ASSERT_TRUE(raster->GetPixel(3, 1, &cell));
+      EXPECT_EQ(cell, 11);
+      EXPECT_FALSE(raster->SetPixel(3, 1, &cell));
+      raster->Release();
+    }
+  }
+  unsigned char head[264];
+  EXPECT_EQ(ReadRasterHeadEx(list.c_str(), head, 264), 264);
+  ITransform* transform = LoadTawsTransform(list.c_str());
+  ASSERT_NE(transform, nullptr);
+  transform->AddRef();
+  transform->Release();
+  EXPECT_EQ(ReadBytes(tiles[0]) + ReadBytes(tiles[1]), before);
+  if (!readOnlyMount) chmod((disk / "").c_str(), 0755);
+}
+
+// The list names one 2 x 2 tile of a grid of 2e9 x 2e9 tiles: the histogram
+// counts the tile the list holds, in an instant.
+TEST(HugeTileGrid, BuildRasterHistogrammCountsTheListedTileAtOnce) {
+  TTestFolder folder;
+  IRaster* raster = OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  ASSERT_NE(raster, nullptr);
+  raster->AddRef();
+  const std::string path = folder / "huge.hst";
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(BuildRasterHistogramm(path.c_str(), raster));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  raster->Release();
+  // "_hstgrmm", the length 30, the version 2, and the one record (5, 1).
+  std::string expected("_hstgrmm\x1e\0\0\0\0\0\0\0\x02\0\0\0\x05\0\x01\0\0\0\0\0\0\0", 30);
+  EXPECT_EQ(ReadBytes(path), expected);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// Opens any bytes as an elevation tile and, once as the only tile of a tile
-// group, reads every cell of the group. Aborts when a refused tile's bytes
-// changed or an opened tile's cells did.
+// Opens any bytes as an elevation tile, for writing and for reading, and,
+// once as the only tile of a read-only tile group, reads every cell of the
+// group. Aborts when a refused tile's bytes changed or an opened tile's cells
+// did, when the reader and the writer disagree on a tile, or when reading
+// changed a byte.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                 sizeof(TAWSHEADER), std::string::npos) != 0)) {
     std::abort();
   }
+  try {
+    TTawsMap reader(file.Name(), TTawsAccess::Read);
+    if (!opened || std::memcmp(reader.grid, after.data() + sizeof(TAWSHEADER), after.size() - sizeof(TAWSHEADER)) != 0) {
+      std::abort();
+    }
+  } catch (const char*) {
+    if (opened) std::abort();
+  }
   std::string stem = file.Name();
   stem.resize(stem.size() - 5);
   ReadAsGroup(stem);
+  if (file.Bytes() != after) std::abort();
   return 0;
 }

@@ -1,11 +1,13 @@
 // The histogram file of a whole raster, counted tile by tile.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "raster/Palette.h"
+#include "raster/Taraster.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 
@@ -75,6 +77,22 @@ TEST(RasterHistogram, RastersItCannotCountWriteNoFile) {
   EXPECT_FALSE(WriteRasterHistogramFile(path.c_str(), &noTileWidth));
   EXPECT_FALSE(WriteRasterHistogramFile(path.c_str(), nullptr));
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A 41-byte list naming one 2 x 2 tile at the corner of a grid of 2e9 x 2e9
+// tiles: the count asks for the one tile the list names, not for every tile
+// of the grid.
+TEST(RasterHistogram, AGroupClaimingAHugeGridIsCountedByTheTilesItLists) {
+  TTestFolder folder;
+  const std::string path = folder / "huge.hst";
+  TTaRaster group(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  ASSERT_EQ(group.Width(), 2000000000);
+  ASSERT_EQ(group.Height(), 2000000000);
+  ASSERT_EQ(group.TileWidth(), 1);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(WriteRasterHistogramFile(path.c_str(), &group));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(ReadBytes(path), HistogramFileOf({{5, 1}}));
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 #include "raster/Taraster.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FullDisk.h"
+#include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"
 
 namespace {
@@ -37,6 +46,12 @@ class TileGroupFolder {
            std::to_string(50 - ty) + ", " + field;
   }
   std::string Line(int tx, int ty) const { return Line(tx, ty, "T" + std::to_string(tx) + "_" + std::to_string(ty)); }
+  // Tiles (0, 0) and (1, 0), side by side, and their list.
+  void WriteTwoTiles() const {
+    WriteTile(0, 0);
+    WriteTile(1, 0);
+    WriteTileList(list, {Line(0, 0), Line(1, 0)});
+  }
 
   TTestFolder folder;
   const std::string list = folder / "group.txt";
@@ -167,9 +182,7 @@ TEST(TaRaster, MissingTilesAndTilesOfAnotherDimensionLeaveTheCachedTile) {
 
 TEST(TaRaster, ChangesReachTheTileFileOnSwitchAndRelease) {
   TileGroupFolder group(5);
-  group.WriteTile(0, 0);
-  group.WriteTile(1, 0);
-  WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0)});
+  group.WriteTwoTiles();
   const std::string first = group.Tile(0, 0) + ".taws";
   const std::string second = group.Tile(1, 0) + ".taws";
   TTaRaster* raster = new TTaRaster(group.list.c_str(), false);
@@ -244,6 +257,162 @@ TEST(TaRaster, RefusesListsThatMakeNoGrid) {
     EXPECT_EQ(ThrownText([&] { TTaRaster raster(group.list.c_str(), true); }), c.text) << c.what;
   }
   EXPECT_EQ(ThrownText([&] { TTaRaster raster((group.folder / "missing.txt").c_str(), true); }), "can't load tawslist");
+}
+
+// The signed 16-bit cell (row, column) of a tile file of dimension 5 read
+// through a descriptor, which reaches the file wherever its name went.
+int16_t CellThrough(int fd, int row, int column) {
+  int16_t value = 0;
+  EXPECT_EQ(pread(fd, &value, 2, off_t(sizeof(TAWSHEADER) + 2 * (row * 5 + column))), 2);
+  return value;
+}
+
+int32_t FieldThrough(int fd, size_t offset) {
+  int32_t value = 0;
+  EXPECT_EQ(pread(fd, &value, 4, off_t(offset)), 4);
+  return value;
+}
+
+TEST(TaRaster, ATileReadOnlyBeforeItsLoadIsReadButTakesNoWrites) {
+  TileGroupFolder group(5);
+  group.WriteTwoTiles();
+  const std::string locked = group.Tile(0, 0) + ".taws";
+  ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+  const std::string before = ReadBytes(locked);
+  {
+    TTaRaster raster(group.list.c_str(), false);
+    const int16_t value = -700;
+    EXPECT_FALSE(raster.SetPixel(1, 1, &value));
+    int16_t cell;
+    ASSERT_TRUE(raster.GetPixel(1, 1, &cell));
+    EXPECT_EQ(cell, Formula(1, 1));
+    const std::vector<int16_t> block(4, value);
+    EXPECT_FALSE(raster.SetPixelBlock(1, 1, 2, 2, block.data()));
+    // A block over both tiles is written into the writable one only.
+    EXPECT_TRUE(raster.SetPixelBlock(3, 0, 2, 2, block.data()));
+    ASSERT_TRUE(raster.GetPixel(3, 0, &cell));
+    EXPECT_EQ(cell, Formula(3, 0));
+    ASSERT_TRUE(raster.GetPixel(4, 1, &cell));
+    EXPECT_EQ(cell, value);
+  }
+  EXPECT_EQ(ReadBytes(locked), before);
+  EXPECT_EQ(TawsCell(ReadBytes(group.Tile(1, 0) + ".taws"), 5, 1, 0), -700);
+}
+
+// A writable group holds the loaded tile open and mapped for writing, so the
+// cells it answered true for reach the file at the next switch or at release,
+// whatever happened to the file's name, folder or disk after the load.
+TEST(TaRaster, AWriteThatAnsweredTrueReachesTheFileWhateverHappensAfterTheLoad) {
+  struct Case {
+    const char* what;
+    bool fullDisk;
+    std::function<void(const std::string& root)> after;
+  };
+  const std::vector<Case> cases = {
+      {"tile made read-only", false,
+       [](const std::string& root) { chmod((root + "/tiles/T0_0.taws").c_str(), 0444); }},
+      {"folder moved", false,
+       [](const std::string& root) { std::filesystem::rename(root + "/tiles", root + "/moved"); }},
+      {"folder removed", false, [](const std::string& root) { std::filesystem::remove_all(root + "/tiles"); }},
+      {"disk filled", true, [](const std::string& root) { FillDisk(root + "/filler"); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool release : {false, true}) {
+      TTestFolder folder;
+      std::optional<TSmallDisk> disk;
+      if (c.fullDisk) {
+        disk.emplace(TRoomEnd::FullDisk, 512 * 1024);
+        if (!disk->Mounted()) {
+          std::printf("skipped '%s': no small disk can be mounted here\n", c.what);
+          continue;
+        }
+      }
+      const std::string root = disk ? *disk / "" : folder.Path();
+      std::filesystem::create_directory(root + "/tiles");
+      for (int tx = 0; tx < 2; ++tx) {
+        WriteFileBytes(root + "/tiles/T" + std::to_string(tx) + "_0.taws",
+                       TawsBytes(5, [&](int r, int col) { return Formula(tx * 4 + col, r); }));
+      }
+      const std::string list = root + "/group.txt";
+      WriteTileList(list, {"1, 10, 51, 11, 50, tiles/T0_0", "2, 11, 51, 12, 50, tiles/T1_0"});
+      const int fd = open((root + "/tiles/T0_0.taws").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      IRaster* raster = new TTaRaster(list.c_str(), false);
+      raster->AddRef();
+      const int16_t low = -700, high = 8000;
+      ASSERT_TRUE(raster->SetPixel(1, 1, &low)) << c.what;
+      c.after(root);
+      ASSERT_TRUE(raster->SetPixel(2, 3, &high)) << c.what;
+      if (release) {
+        EXPECT_EQ(raster->Release(), 0);
+      } else {
+        int16_t cell;
+        raster->GetPixel(4, 0, &cell);
+      }
+      EXPECT_EQ(CellThrough(fd, 1, 1), low) << c.what << release;
+      EXPECT_EQ(CellThrough(fd, 3, 2), high) << c.what << release;
+      EXPECT_EQ(CellThrough(fd, 0, 0), Formula(0, 0)) << c.what << release;
+      EXPECT_EQ(FieldThrough(fd, offsetof(TAWSHEADER, minHeight)), low) << c.what << release;
+      EXPECT_EQ(FieldThrough(fd, offsetof(TAWSHEADER, maxHeight)), high) << c.what << release;
+      if (!release) raster->Release();
+      close(fd);
+    }
+  }
+}
+
+// A sparse tile on a full disk cannot be reserved for writing: the group
+// reads it for reading only instead of faulting at the first write.
+TEST(TaRaster, ASparseTileOnAFullDiskIsLoadedForReadingOnly) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+  const std::string tile = disk / "E010N51.taws";
+  WriteFileBytes(tile, TawsBytes(301, [](int, int) { return 0; }).substr(0, sizeof(TAWSHEADER)));
+  ASSERT_EQ(truncate(tile.c_str(), sizeof(TAWSHEADER) + 2 * 301 * 301), 0);
+  const std::string list = disk / "group.txt";
+  WriteTileList(list, {"1, 10, 51, 11, 50, E010N51"});
+  FillDisk(disk / "filler");
+  EXPECT_TRUE(RunsCleanlyInAChild([&] {
+    TTaRaster raster(list.c_str(), false);
+    const int16_t value = 5;
+    int16_t cell = 1;
+    return !raster.SetPixel(299, 299, &value) && raster.GetPixel(299, 299, &cell) && cell == 0 &&
+           !raster.SetPixelBlock(0, 0, 1, 1, &value);
+  }));
+}
+
+TEST(TaRaster, WalksOnlyTheListedTilesOfARangeRowByRow) {
+  TileGroupFolder group(3);
+  group.WriteTile(0, 0);
+  // A 4 x 3 grid holding the tiles (1, 0), (3, 0), (0, 2) and (2, 2).
+  WriteTileList(group.list, {group.Line(0, 2, "T0_0"), group.Line(3, 0, "T0_0"), group.Line(2, 2, "T0_0"),
+                             group.Line(1, 0, "T0_0")});
+  TTaRaster raster(group.list.c_str(), true);
+  ASSERT_EQ(raster.Width(), 8);
+  ASSERT_EQ(raster.Height(), 6);
+  using Tiles = std::vector<std::pair<int64_t, int64_t>>;
+  struct Case {
+    raster::TTileSpan columns, rows;
+    Tiles tiles;
+  };
+  const std::vector<Case> cases = {
+      {{0, 3}, {0, 2}, {{1, 0}, {3, 0}, {0, 2}, {2, 2}}},
+      {{-5, 100}, {-9, 9}, {{1, 0}, {3, 0}, {0, 2}, {2, 2}}},
+      {{1, 2}, {0, 2}, {{1, 0}, {2, 2}}},
+      {{0, 0}, {2, 2}, {{0, 2}}},
+      {{1, 1}, {1, 1}, {}},
+      {{2, 1}, {0, 2}, {}},
+      {{0, 3}, {1, 1}, {}},
+      {{3, 9}, {0, 0}, {{3, 0}}},
+  };
+  for (const Case& c : cases) {
+    Tiles visited;
+    raster::ForEachTile(&raster, c.columns, c.rows, [&](int64_t tx, int64_t ty) {
+      visited.emplace_back(tx, ty);
+      EXPECT_NE(raster.GetTile(int(tx), int(ty)), nullptr);
+    });
+    EXPECT_EQ(visited, c.tiles) << c.columns.first << ".." << c.columns.last << " x " << c.rows.first << ".."
+                                << c.rows.last;
+  }
 }
 
 }  // namespace

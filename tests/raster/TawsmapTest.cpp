@@ -11,6 +11,8 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FullDisk.h"
+#include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"
 
 namespace {
@@ -20,6 +22,15 @@ class Tawsmap : public ::testing::Test {
   TTestFolder folder;
   const std::string path = folder / "E010N51.taws";
 };
+
+// The file's bytes and its modification time are as before.
+void ExpectUnchanged(const std::string& path, const std::string& bytes, const struct stat& before) {
+  struct stat after;
+  ASSERT_EQ(stat(path.c_str(), &after), 0);
+  EXPECT_EQ(ReadBytes(path), bytes);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
 
 std::string SoundTile() {
   return TawsBytes(3, [](int r, int c) { return 10 * r + c; }, 0, 22);
@@ -125,11 +136,72 @@ TEST_F(Tawsmap, ATileOnlyReadIsLeftExactlyAsItWas) {
   struct stat before;
   ASSERT_EQ(stat(path.c_str(), &before), 0);
   { TTawsMap tile(path.c_str()); }
-  struct stat after;
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(ReadBytes(path), bytes);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  ExpectUnchanged(path, bytes, before);
+}
+
+TEST_F(Tawsmap, AReaderReadsAReadOnlyTileWholeAndNeverWritesIt) {
+  const std::string bytes = TawsBytes(3, [](int r, int c) { return 10 * r + c; }, 1234, -1234);
+  WriteFileBytes(path, bytes);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  {
+    TTawsMap tile(path.c_str(), TTawsAccess::Read);
+    EXPECT_FALSE(tile.Writable());
+    EXPECT_EQ(tile.dimension, 3);
+    EXPECT_EQ(LoadLE<int16_t>(tile.grid + 2 * 7), 21);
+    StoreLE(tile.grid, int16_t(-40));
+    tile.UpdateMinMax();
+  }
+  ExpectUnchanged(path, bytes, before);
+}
+
+TEST_F(Tawsmap, AReaderRefusesAsAWriterDoesButRemovesNothing) {
+  struct Case {
+    const char* what;
+    bool present;
+    std::string bytes;
+    const char* text;
+  };
+  const std::string sound = SoundTile();
+  std::string longer = sound;
+  longer[offsetof(TAWSHEADER, fileSize)] += 1;
+  const std::vector<Case> cases = {
+      {"missing", false, "", "Can't open file"},
+      {"empty", true, "", "Can't open file"},
+      {"fileSize one more", true, longer, "wrong file format"},
+      {"139 bytes", true, sound.substr(0, 139), "wrong file format"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path);
+    if (c.present) WriteFileBytes(path, c.bytes);
+    EXPECT_EQ(ThrownText([&] { TTawsMap tile(path.c_str(), TTawsAccess::Read); }), c.text) << c.what;
+    EXPECT_EQ(std::filesystem::exists(path), c.present) << c.what;
+    if (c.present) {
+      EXPECT_EQ(ReadBytes(path), c.bytes) << c.what;
+    }
+  }
+  for (const std::string& name : {folder.Path(), folder / "no/such.taws"}) {
+    EXPECT_EQ(ThrownText([&] { TTawsMap tile(name.c_str(), TTawsAccess::Read); }), "can't open file") << name;
+  }
+}
+
+// A writer reserves the tile's blocks at open: a sparse tile on a full disk is
+// refused there, cleanly, instead of killing the process at its first write.
+TEST_F(Tawsmap, ASparseTileOnAFullDiskIsRefusedToAWriterAndReadByAReader) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 256 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+  const std::string sparse = disk / "E010N51.taws";
+  const std::string head = TawsBytes(301, [](int, int) { return 0; }).substr(0, sizeof(TAWSHEADER));
+  WriteFileBytes(sparse, head);
+  ASSERT_EQ(truncate(sparse.c_str(), sizeof(TAWSHEADER) + 2 * 301 * 301), 0);
+  FillDisk(disk / "filler");
+  EXPECT_TRUE(RunsCleanlyInAChild([&] {
+    TTawsMap reader(sparse.c_str(), TTawsAccess::Read);
+    return ThrownText([&] { TTawsMap tile(sparse.c_str()); }) == "can't open file" && reader.dimension == 301 &&
+           LoadLE<int16_t>(reader.grid + 2 * 301 * 300) == 0;
+  }));
+  EXPECT_EQ(ReadBytes(sparse).substr(0, sizeof(TAWSHEADER)), head);
 }
 
 }  // namespace
