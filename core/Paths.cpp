@@ -73,6 +73,12 @@ std::string GetCurrentFolder() {
   return error ? std::string() : folder.string();
 }
 
+bool IsBlankName(const char* name) {
+  if (!name) return true;
+  while (IsBlank(*name)) ++name;
+  return *name == '\0';
+}
+
 std::string FullFileName(const char* name) {
   std::string trimmed = TrimSpaces(name);
   if (trimmed.empty()) trimmed = "*";

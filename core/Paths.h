@@ -26,6 +26,11 @@ std::string ReplaceFileExt(const char* path, const char* extension);
 // The process's current folder without a closing separator ("/" at the root);
 // "" when the system cannot report it.
 std::string GetCurrentFolder();
+// Whether a file name names nothing: null, empty or blanks alone (bytes 9..13
+// and 32). Every function that opens or creates a file by a caller's name
+// refuses such a name before it completes it with FullFileName, which would
+// turn it into a file named "*".
+bool IsBlankName(const char* name);
 // The trimmed name ("*" when empty) with a folder: a name without a folder
 // gets the current folder and '/' in front; a folder written in the name is
 // kept as written, relative or not, only its closing separator becomes '/'.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "classify/Classify.h"
+#include "core/Paths.h"
 #include "core/TextCopy.h"
 #include "exports/Export.h"
 #include "include/velmapi.h"
@@ -50,11 +51,17 @@ VELM_EXPORT(void, FreeCS, (HCLASSIFY cs)) {
   }
 }
 VELM_EXPORT(void, ClearCS, (HCLASSIFY cs)) { AsClassify(cs)->Clear(); }
-VELM_EXPORT(bool, LoadFileCS, (HCLASSIFY cs, const char* fileName)) { return AsClassify(cs)->LoadFile(fileName); }
+// A name that names nothing is loaded as no name, which no file answers: the
+// load fails as for a missing file, the dictionary left empty.
+VELM_EXPORT(bool, LoadFileCS, (HCLASSIFY cs, const char* fileName)) {
+  return AsClassify(cs)->LoadFile(IsBlankName(fileName) ? nullptr : fileName);
+}
 VELM_EXPORT(bool, LoadMemoryCS, (HCLASSIFY cs, const char* data, int size)) {
   return AsClassify(cs)->LoadMemory(data, size);
 }
-VELM_EXPORT(bool, SaveFileCS, (HCLASSIFY cs, const char* fileName)) { return AsClassify(cs)->SaveFile(fileName); }
+VELM_EXPORT(bool, SaveFileCS, (HCLASSIFY cs, const char* fileName)) {
+  return !IsBlankName(fileName) && AsClassify(cs)->SaveFile(fileName);
+}
 
 // The six exports of one kind K of element: Get<K>CountCS, Get<K>IdCS,
 // Get<K>CS, Rename<K>CS, Erase<K>CS and Add<K>CS, with the result types of

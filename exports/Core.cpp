@@ -4,6 +4,7 @@
 #include "core/Coords.h"
 #include "core/Index.h"
 #include "core/OsCommand.h"
+#include "core/Paths.h"
 #include "exports/Export.h"
 #include "include/velmapi.h"
 
@@ -36,8 +37,9 @@ VELM_EXPORT(int, CountII64, (HINT64INDEX index)) { return AsInt64Index(index)->C
 VELM_EXPORT(void, DeleteII64, (HINT64INDEX index, uint64_t key)) { AsInt64Index(index)->Delete(key); }
 VELM_EXPORT(void, ClearII64, (HINT64INDEX index)) { AsInt64Index(index)->Clear(); }
 
+// A null name asks for an empty table; any other name must name a file.
 VELM_EXPORT(ICoords*, CreateCoords, (const char* fileName, int dimension)) {
-  VELM_GUARDED(nullptr, return MakeCoords(fileName, dimension);)
+  VELM_GUARDED(nullptr, if (fileName && IsBlankName(fileName)) return nullptr; return MakeCoords(fileName, dimension);)
 }
 
 VELM_EXPORT(uint32_t, ExecuteOsCommand, (const char* commandLine, const char* currentFolder)) {

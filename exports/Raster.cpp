@@ -1,6 +1,7 @@
 // Exports of the rasters, terrain and drawing subsystem, one section a family.
 #include <memory>
 
+#include "core/Paths.h"
 #include "exports/Export.h"
 #include "include/velmapi.h"
 #include "raster/CornerFile.h"
@@ -22,17 +23,21 @@
 #include "raster/Trraster.h"
 
 // ---- Raster file functions ----
-// Thin: the raster file functions answer their own failures.
+// None of these throws. The three that take a file name are guarded: a name
+// that names nothing is refused before the raster file functions complete it
+// (to the file "*"), and a failure inside (memory) answers 0 or false. The
+// others check their own arguments and cannot fail otherwise.
 VELM_EXPORT(bool, CreateRaster,
             (const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
              int dataOffset)) {
-  return raster::CreateRaster(fileName, width, height, tileWidth, tileHeight, cellSize, dataOffset);
+  VELM_GUARDED(false, return !IsBlankName(fileName) &&
+                             raster::CreateRaster(fileName, width, height, tileWidth, tileHeight, cellSize, dataOffset);)
 }
 VELM_EXPORT(int, ReadRasterHead, (const char* fileName, void* buf, int size)) {
-  return raster::ReadRasterHead(fileName, buf, size);
+  VELM_GUARDED(0, return IsBlankName(fileName) ? 0 : raster::ReadRasterHead(fileName, buf, size);)
 }
 VELM_EXPORT(int, WriteRasterHead, (const char* fileName, const void* buf, int size)) {
-  return raster::WriteRasterHead(fileName, buf, size);
+  VELM_GUARDED(0, return IsBlankName(fileName) ? 0 : raster::WriteRasterHead(fileName, buf, size);)
 }
 VELM_EXPORT(int, TileCount, (int tileSize, int n)) { return raster::TileCount(tileSize, n); }
 VELM_EXPORT(int, RleCompress, (void* dst, const void* src, int srcLen, int cellSize)) {
@@ -54,11 +59,11 @@ VELM_EXPORT(ITransform*, CreateAffineTransformFromCooords, (ICoords * points)) {
 }
 
 VELM_EXPORT(ITransform*, LoadAffineTransform, (const char* fileName)) {
-  return LoadCornerTransform<itrans::TTransform>(fileName, false);
+  return IsBlankName(fileName) ? nullptr : LoadCornerTransform<itrans::TTransform>(fileName, false);
 }
 
 VELM_EXPORT(ITransform*, LoadAffineTransformGeo, (const char* fileName)) {
-  return LoadCornerTransform<itrans::TTransform>(fileName, true);
+  return IsBlankName(fileName) ? nullptr : LoadCornerTransform<itrans::TTransform>(fileName, true);
 }
 
 VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* from, int n)) {
@@ -66,11 +71,11 @@ VELM_EXPORT(ITransform*, CreateOrtoTransform, (const double* to, const double* f
 }
 
 VELM_EXPORT(ITransform*, LoadOrtoTransform, (const char* fileName)) {
-  return LoadCornerTransform<itranso::TTransform>(fileName, false);
+  return IsBlankName(fileName) ? nullptr : LoadCornerTransform<itranso::TTransform>(fileName, false);
 }
 
 VELM_EXPORT(bool, WriteRasterBound, (const char* fileName, int width, int height, const double* bound)) {
-  return WriteCornerFile(fileName, width, height, bound);
+  return !IsBlankName(fileName) && WriteCornerFile(fileName, width, height, bound);
 }
 
 // ---- Transformed rasters, height models, georeference ----
@@ -112,10 +117,10 @@ VELM_EXPORT(IRaster*, OpenTawsesRaster, (const char* listName, bool readOnly)) {
   return raster::OpenTawsesRaster(listName, readOnly);
 }
 VELM_EXPORT(bool, WriteTawsesBound, (const char* listName)) {
-  VELM_GUARDED(false, return listName && raster::WriteTawsesBound(listName);)
+  VELM_GUARDED(false, return raster::WriteTawsesBound(listName);)
 }
 VELM_EXPORT(ITransform*, LoadTawsTransform, (const char* listName)) {
-  VELM_GUARDED(nullptr, return listName ? raster::LoadTawsTransform(listName) : nullptr;)
+  VELM_GUARDED(nullptr, return raster::LoadTawsTransform(listName);)
 }
 VELM_EXPORT(IRaster*, OpenRaster, (const char* fileName, int viewMB, bool readOnly)) {
   return raster::OpenRaster(fileName, viewMB, readOnly);
@@ -136,7 +141,10 @@ IPalette* NewPalette(Fill fill) {
   return palette.release();
 }
 
+// A null name asks for a palette without entries; any other name must name a
+// file.
 IPalette* LoadPaletteFile(const char* fileName) {
+  if (fileName && IsBlankName(fileName)) return nullptr;
   return NewPalette([fileName](TPalette& palette) {
     if (fileName) palette.LoadFile(fileName);
   });
@@ -159,15 +167,15 @@ VELM_EXPORT(IPalette*, BuildPaletteRgb, (const uint8_t* rgb, int n)) {
 }
 
 VELM_EXPORT(bool, SavePaletteRgb, (const char* fileName, const uint8_t* rgb, int n)) {
-  VELM_GUARDED(false, return SavePaletteRgbFile(fileName, rgb, n);)
+  VELM_GUARDED(false, return !IsBlankName(fileName) && SavePaletteRgbFile(fileName, rgb, n);)
 }
 
 VELM_EXPORT(bool, SavePalette, (const char* fileName, IPalette* palette)) {
-  VELM_GUARDED(false, return SavePaletteFile(fileName, palette);)
+  VELM_GUARDED(false, return !IsBlankName(fileName) && SavePaletteFile(fileName, palette);)
 }
 
 VELM_EXPORT(bool, BuildRasterHistogramm, (const char* fileName, IRaster* raster)) {
-  VELM_GUARDED(false, return WriteRasterHistogramFile(fileName, raster);)
+  VELM_GUARDED(false, return !IsBlankName(fileName) && WriteRasterHistogramFile(fileName, raster);)
 }
 
 VELM_EXPORT(IDemHistogramm*, CreateDemHistogramm, (void)) { VELM_GUARDED(nullptr, return new TDemHistogramm;) }
@@ -245,9 +253,11 @@ VELM_EXPORT(ITransform*, CreateMap2RasterWindowAffineTransform,
   return raster::CreateMap2RasterWindowAffineTransform(pixelToWorld, x, y, scale);
 }
 VELM_EXPORT(IRasterView*, OpenRasterView, (const char* path)) {
-  VELM_GUARDED(nullptr, return path ? new TRasterView(path) : nullptr;)
+  VELM_GUARDED(nullptr, return IsBlankName(path) ? nullptr : new TRasterView(path);)
 }
-VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) { return raster::IsRasterPreviewPresent(path); }
+VELM_EXPORT(bool, IsRasterPreviewPresent, (const char* path)) {
+  return !IsBlankName(path) && raster::IsRasterPreviewPresent(path);
+}
 
 // ---- Rasterising ----
 
@@ -275,7 +285,7 @@ VELM_EXPORT(bool, RasterizeLineBounded,
 // ---- Sign library and text along lines ----
 
 VELM_EXPORT(IPgm*, OpenPgm, (const char* fileName)) {
-  VELM_GUARDED(nullptr, return fileName ? new TPgm(fileName) : nullptr;)
+  VELM_GUARDED(nullptr, return IsBlankName(fileName) ? nullptr : new TPgm(fileName);)
 }
 
 VELM_EXPORT(HFONT, Font2Logfont, (HDC dc, LOGFONTA* out, HFONT font)) { return raster::Font2Logfont(dc, out, font); }

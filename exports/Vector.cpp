@@ -2,11 +2,13 @@
 // with the network and index queries, which exist only with the leading
 // underscore, and the attribute reader (AR) and writer (AW). Every one is
 // guarded: a null handle, a null pointer it would write through, an
-// impossible size or any failure inside answers its failure value.
+// impossible size, a file name that names nothing (null, empty or blank) or
+// any failure inside answers its failure value.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/Paths.h"
 #include "core/TextCopy.h"
 #include "exports/Export.h"
 #include "include/velmapi.h"
@@ -37,7 +39,7 @@ TAttributeWriterEx* AsAttributeWriter(HATTRIBUTEWRITER aw) { return FromHandle<T
 // Builds a facade on a dataset name of a Create... export.
 template <class Facade>
 Facade* OnDataset(const char* fileName) {
-  if (!fileName) return nullptr;
+  if (IsBlankName(fileName)) return nullptr;
   const velm::TDatasetName dataset = velm::DatasetName(fileName);
   return new Facade(dataset.base.c_str(), dataset.binary, true);
 }
@@ -45,7 +47,7 @@ Facade* OnDataset(const char* fileName) {
 // Builds a facade on an exact file name of a CreateEx... export.
 template <class Facade>
 Facade* OnFile(const char* fileName, bool binary) {
-  return fileName ? new Facade(fileName, binary, false) : nullptr;
+  return IsBlankName(fileName) ? nullptr : new Facade(fileName, binary, false);
 }
 
 // The truncating copy of a text getter: false for a null buffer and for a
@@ -245,10 +247,10 @@ VELM_EXPORT(void, AddBlobAttributeAW, (HATTRIBUTEWRITER aw, const char* name, co
 }
 
 // ---- Map passports (MP) ----
-// Every MP export is guarded: a null handle or text, or any failure inside,
-// answers the failure value, and the exports without result drop it. The text
-// getters use the whole-text copy; after a failure they clear the first byte
-// of a buffer that has one.
+// Every MP export is guarded: a null handle or text, a path that names
+// nothing, or any failure inside answers the failure value, and the exports
+// without result drop it. The text getters use the whole-text copy; after a
+// failure they clear the first byte of a buffer that has one.
 
 namespace {
 
@@ -260,6 +262,11 @@ velm::TMapPassport* AsPassport(HMAPPASSPORT mp) {
 const char* Text(const char* text) {
   if (!text) throw "null text";
   return text;
+}
+
+const char* Path(const char* path) {
+  if (IsBlankName(path)) throw "no file name";
+  return path;
 }
 
 template <class Get>
@@ -278,10 +285,10 @@ VELM_EXPORT(HMAPPASSPORT, CreateMP, (void)) { VELM_GUARDED(nullptr, return ToHan
 VELM_EXPORT(void, FreeMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, delete FromHandle<velm::TMapPassport>(mp);); }
 VELM_EXPORT(void, SaveMP, (HMAPPASSPORT mp)) { VELM_GUARDED(, AsPassport(mp)->Save();); }
 VELM_EXPORT(bool, LoadMP, (HMAPPASSPORT mp, const char* path)) {
-  VELM_GUARDED(false, return AsPassport(mp)->Load(Text(path)););
+  VELM_GUARDED(false, return AsPassport(mp)->Load(Path(path)););
 }
 VELM_EXPORT(bool, FindMP, (HMAPPASSPORT mp, const char* path, bool binary)) {
-  VELM_GUARDED(false, return AsPassport(mp)->Find(Text(path), binary););
+  VELM_GUARDED(false, return AsPassport(mp)->Find(Path(path), binary););
 }
 VELM_EXPORT(bool, GetAliasMP, (HMAPPASSPORT mp, char* buffer, int size)) {
   return CopyPassportText([&] { return AsPassport(mp)->GetAlias(); }, buffer, size);
@@ -322,8 +329,8 @@ VELM_EXPORT(bool, AddAttributeMP, (HMAPPASSPORT mp, const char* name, const char
 
 // ---- Selections (SE) ----
 // CreateSE is guarded; LoadSE and SaveSE answer false for every failure, which
-// the selection catches itself; the other SE exports are thin and do not test
-// their handle.
+// the selection catches itself, and for a file name that names nothing; the
+// other SE exports are thin and do not test their handle.
 
 namespace {
 
@@ -337,5 +344,9 @@ VELM_EXPORT(bool, FindSE, (HSELECTION se, int id)) { return AsSelection(se)->Fin
 VELM_EXPORT(void, EraseSE, (HSELECTION se, int id)) { AsSelection(se)->Erase(id); }
 VELM_EXPORT(void, AddSE, (HSELECTION se, int id)) { AsSelection(se)->Add(id); }
 VELM_EXPORT(void, ClearSE, (HSELECTION se)) { AsSelection(se)->Clear(); }
-VELM_EXPORT(bool, LoadSE, (HSELECTION se, const char* fileName)) { return AsSelection(se)->Load(fileName); }
-VELM_EXPORT(bool, SaveSE, (HSELECTION se, const char* fileName)) { return AsSelection(se)->Save(fileName); }
+VELM_EXPORT(bool, LoadSE, (HSELECTION se, const char* fileName)) {
+  return !IsBlankName(fileName) && AsSelection(se)->Load(fileName);
+}
+VELM_EXPORT(bool, SaveSE, (HSELECTION se, const char* fileName)) {
+  return !IsBlankName(fileName) && AsSelection(se)->Save(fileName);
+}

@@ -20,17 +20,28 @@
  *    answer their failure value, also for a null handle and impossible sizes:
  *    the whole SR, SW, AR, AW and MP families, CreateCoords, CreateCS and
  *    FreeCS, CreateSE, and the raster functions whose comment says so. Thin
- *    functions check nothing: a null handle or pointer is the caller's error
- *    (it crashes), and a failure inside passes out as an exception: the SI
- *    and II64 indexes, ExecuteOsCommand, the CS, AT, FT, GT and RT families
- *    apart from CreateCS and FreeCS, the SE family apart from CreateSE, and
- *    the raster functions so marked. A C client must not pass null handles
+ *    functions check nothing but file names (below): a null handle or
+ *    pointer is the caller's error (it crashes), and a failure inside passes
+ *    out as an exception: the SI and II64 indexes, ExecuteOsCommand, the CS,
+ *    AT, FT, GT and RT families apart from CreateCS and FreeCS, the SE family
+ *    apart from CreateSE, and the raster functions so marked. A C client must not pass null handles
  *    to thin functions.
+ *    File names, guarded and thin alike: every function that opens or
+ *    creates a file by a name the caller gives refuses a name that names
+ *    nothing (null, empty, or blanks alone: bytes 9 to 13 and 32) with its
+ *    failure value, before it opens or creates anything; no such name
+ *    becomes the file "*" or a file of blanks. Where a null name has a
+ *    meaning of its own (CreateCoords, LoadPalette, DemHistogramm2Palette:
+ *    an empty object without a file) it keeps it; an empty or blank name is
+ *    refused there too.
  *
  * 4. Failure values. A handle or interface result: null. A boolean: false.
- *    A count or size: 0. A code or a geometry kind: -1. A record position
- *    from the record appenders: a 64-bit -1. A height query: 9999.0. Text
- *    getters say per family how they copy and what they answer.
+ *    A count or size: 0. A code or a geometry kind: -1; but
+ *    GetAttributeDataTypeAR on a text attribute file answers 5 for every
+ *    index, also one outside 0..count-1, since such a file keeps every value
+ *    as text. A record position from the record appenders: a 64-bit -1. A
+ *    height query: 9999.0. Text getters say per family how they copy and
+ *    what they answer.
  *
  * 5. Exceptions. The C++ interfaces' operations and the thin functions let
  *    exceptions pass: message texts thrown as const char*, DataException
@@ -406,7 +417,11 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * CreateSW, CreateAR or CreateAW selects the binary set when its extension is
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
- * exact file name and the format. Writers replace an existing file; a file is
+ * exact file name and the format. Writers replace an existing regular file:
+ * it is removed and made anew. A symbolic link that leads to a regular file
+ * stays, and the file it leads to is made anew. Anything else under the name
+ * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
+ * link) is left untouched and the writer is not created (null). A file is
  * complete only after its Free... call. The library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
@@ -487,7 +502,8 @@ int _GetRightFaceSR(HSPATIALREADER sr);
 int _GetStartPointSR(HSPATIALREADER sr);
 int _GetEndPointSR(HSPATIALREADER sr);
 
-/* Creates the spatial file; null when it cannot be created. */
+/* Creates the spatial file, replacing a regular file of that name (see
+ * above); null when it cannot be created. */
 HSPATIALWRITER CreateSW(const char* fileName);
 HSPATIALWRITER CreateExSW(const char* fileName, bool binary);
 /* Finishes the file. */
@@ -550,7 +566,8 @@ int GetIntAttributeAR(HATTRIBUTEREADER ar, int i);
 /* The byte count of the blob; the bytes are copied only when they fit size. */
 int GetBlobAttributeAR(HATTRIBUTEREADER ar, int i, void* buffer, int size);
 
-/* Creates the attribute file; null when it cannot be created. */
+/* Creates the attribute file, replacing a regular file of that name (see
+ * above); null when it cannot be created. */
 HATTRIBUTEWRITER CreateAW(const char* fileName);
 HATTRIBUTEWRITER CreateExAW(const char* fileName, bool binary);
 /* Writes the record still open and finishes the file. */

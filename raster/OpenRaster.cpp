@@ -58,6 +58,7 @@ double SouthEdge(const TTileGroup& group) {
 }  // namespace
 
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly) {
+  if (IsBlankName(fileName)) return nullptr;
   try {
     return new TRaster(fileName, viewMB, readOnly);
   } catch (...) {
@@ -67,7 +68,7 @@ IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly) {
 
 IRaster* OpenTawsesRaster(const char* listName, bool readOnly) {
   try {
-    return listName ? new TTaRaster(listName, readOnly) : nullptr;
+    return IsBlankName(listName) ? nullptr : new TTaRaster(listName, readOnly);
   } catch (...) {
     return nullptr;
   }
@@ -75,11 +76,11 @@ IRaster* OpenTawsesRaster(const char* listName, bool readOnly) {
 
 bool IsRaster(const char* fileName) {
   RASTERHEAD head;
-  return raster::ReadRasterHead(fileName, &head, int(sizeof head)) >= kHeadBytes;
+  return !IsBlankName(fileName) && raster::ReadRasterHead(fileName, &head, int(sizeof head)) >= kHeadBytes;
 }
 
 int ReadRasterHeadEx(const char* fileName, void* buf, int size) {
-  if (!fileName || !buf || size < kHeadBytes) return 0;
+  if (IsBlankName(fileName) || !buf || size < kHeadBytes) return 0;
   if (!os::FileHandle::OpenRead(FullFileName(fileName).c_str())) return 0;
   if (const int headLength = raster::ReadRasterHead(fileName, buf, size)) return headLength;
   try {
@@ -91,12 +92,14 @@ int ReadRasterHeadEx(const char* fileName, void* buf, int size) {
 }
 
 bool WriteTawsesBound(const char* listName) {
+  if (IsBlankName(listName)) return false;
   const TTileGroup group = TListGroup(listName).group;
   const double bound[4] = {group.minX, SouthEdge(group), group.maxX, group.maxY};
   return WriteCornerFile(ReplaceFileExt(listName, ".corners").c_str(), group.width, group.height, bound);
 }
 
 ITransform* LoadTawsTransform(const char* listName) {
+  if (IsBlankName(listName)) return nullptr;
   const TTileGroup group = TListGroup(listName).group;
   const double d = CellStep(group);
   const double w = group.width - 1, h = group.height - 1;

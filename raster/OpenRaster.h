@@ -1,6 +1,9 @@
 // Opening a raster by name, whatever it is: a raster file or a tile list
 // (a tile group), and the tile-group functions that work from a list's name.
-// Failures answer null, false or 0 unless said otherwise.
+// Failures answer null, false or 0 unless said otherwise. Every function
+// here answers so for a null, empty or blank name (IsBlankName) before it
+// opens anything: completed with the current folder, such a name would name
+// the file "*".
 #pragma once
 
 #include "core/ObjectModel.h"

@@ -7,6 +7,7 @@
 #include "core/TextConvert.h"
 #include "vector/DatasetName.h"
 #include "vector/ValueText.h"
+#include "vector/WriterFile.h"
 
 namespace velm {
 
@@ -23,7 +24,7 @@ bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(
 // ---- writer ----
 
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {
+    : FFile(CreateWriterFile(fileName)) {
   WriteFileHeader();
 }
 

@@ -3,15 +3,16 @@
 // class code with its zero byte, and its typed items. All numbers are
 // little-endian and packed.
 //
-// TBinaryAttributeWriter creates the file anew, appends records and items, and
-// rewrites each record header as the record closes and the file header when
-// the writer is destroyed. A failed write throws the text "can't write file";
-// items added while no record is open, or that would not fit their 32-bit
-// sizes, are refused (false) and nothing is written. A record is never closed
-// without an item that failed: its later items are refused, and the record is
-// taken back from the file when the next record starts, which then throws
-// "can't write file" to report the loss, or when the writer is destroyed. The
-// final file header counts exactly the records closed.
+// TBinaryAttributeWriter creates the file anew through CreateWriterFile (an
+// existing file is replaced, nothing else under the name is touched), appends
+// records and items, and rewrites each record header as the record closes and
+// the file header when the writer is destroyed. A failed write throws the text
+// "can't write file"; items added while no record is open, or that would not
+// fit their 32-bit sizes, are refused (false) and nothing is written. A record
+// is never closed without an item that failed: its later items are refused, and
+// the record is taken back from the file when the next record starts, which
+// then throws "can't write file" to report the loss, or when the writer is
+// destroyed. The final file header counts exactly the records closed.
 //
 // TBinaryAttributeReader walks the file by record size from offset 16 through
 // a sliding read window with 64-bit positions, skipping deleted records (id 0);

@@ -6,6 +6,7 @@
 #include "core/Bytes.h"
 #include "vector/DatasetName.h"
 #include "vector/SpatialRecord.h"
+#include "vector/WriterFile.h"
 
 namespace velm {
 
@@ -37,7 +38,7 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {
   Write(&FHeader, HEADER_SIZE);
 }
 

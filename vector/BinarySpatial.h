@@ -5,11 +5,12 @@
 // vertices and, when its localization is above 10, zMin, zMax and one height
 // a vertex. A record with id 0 is deleted.
 //
-// TBinarySpatialWriter creates the file (an existing one is replaced),
-// appends records and writes the final header when it is destroyed; it throws
-// when a write fails and refuses a record that its reader would refuse. A
-// record that fails is taken back whole, so the file always ends with the last
-// record acknowledged and the final header counts exactly those.
+// TBinarySpatialWriter creates the file through CreateWriterFile (an existing
+// file is replaced, nothing else under the name is touched), appends records
+// and writes the final header when it is destroyed; it throws when a write
+// fails and refuses a record that its reader would refuse. A record that fails
+// is taken back whole, so the file always ends with the last record
+// acknowledged and the final header counts exactly those.
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay

@@ -8,6 +8,7 @@
 #include "core/TextUtils.h"
 #include "core/Tokenizer.h"
 #include "vector/DatasetName.h"
+#include "vector/WriterFile.h"
 
 namespace velm {
 
@@ -22,7 +23,7 @@ bool NeedsQuotes(const char* name) {
 
 // ---- writer ----
 
-TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {}
+TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
 
 TAttributeWriter::~TAttributeWriter() {
   // A destructor cannot report: a failure here loses the open record.

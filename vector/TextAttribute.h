@@ -8,14 +8,16 @@
 // a comma, a quote, a backslash, CR or LF or begins with a blank; it is then
 // quoted like a value, so that every name reads back as written.
 //
-// TAttributeWriter creates the file anew and builds each record's line while
-// it is open: a line is written when the next record starts, on Flush, or
-// when the writer is destroyed. The space of the open line is reserved in the
-// file as the line grows, so that writing it cannot meet a full disk later.
-// A failed write throws the text "can't write file"; an attribute added while
-// no record is open is refused. An attribute whose space cannot be reserved
-// is refused, and so is every later one of its record; that record's line is
-// dropped, and the next AddRecord or Flush reports the loss by throwing.
+// TAttributeWriter creates the file anew through CreateWriterFile (an existing
+// file is replaced, nothing else under the name is touched) and builds each
+// record's line while it is open: a line is written when the next record
+// starts, on Flush, or when the writer is destroyed. The space of the open line
+// is reserved in the file as the line grows, so that writing it cannot meet a
+// full disk later. A failed write throws the text "can't write file"; an
+// attribute added while no record is open is refused. An attribute whose space
+// cannot be reserved is refused, and so is every later one of its record; that
+// record's line is dropped, and the next AddRecord or Flush reports the loss by
+// throwing.
 //
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class

@@ -7,6 +7,7 @@
 #include "core/TextUtils.h"
 #include "vector/DatasetName.h"
 #include "vector/SpatialRecord.h"
+#include "vector/WriterFile.h"
 
 namespace velm {
 
@@ -64,7 +65,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(new TFileWriter64(fileName, DATASET_WINDOW)) {}
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {

@@ -3,10 +3,11 @@
 // count line followed by one "x,y" or "x,y,z" line a vertex; an empty line
 // ends the record. Every line ends in CR LF; numbers are "%-.16g".
 //
-// TSpatialWriter creates the file (an existing one is replaced) and appends
-// records; it refuses a record its reader could not read back (id 0, fewer
-// than one vector or vertex) and throws when a write fails, leaving the file
-// to end with the last record it acknowledged.
+// TSpatialWriter creates the file through CreateWriterFile (an existing file is
+// replaced, nothing else under the name is touched) and appends records; it
+// refuses a record its reader could not read back (id 0, fewer than one vector
+// or vertex) and throws when a write fails, leaving the file to end with the
+// last record it acknowledged.
 //
 // TSpatialReader reads the records forward or from a record position. It
 // reads lines 256 characters at a time (the rest of a longer line is the next

@@ -63,6 +63,17 @@ TEST(ReplaceFileExt, ReplacesAddsOrRemovesTheExtension) {
   }
 }
 
+TEST(IsBlankName, NullEmptyAndBlanksAloneNameNothing) {
+  const struct {
+    const char* name;
+    bool blank;
+  } cases[] = {
+      {nullptr, true}, {"", true}, {"   ", true}, {" \t\n\v\f\r ", true},
+      {"a", false},    {"  a  ", false}, {"*", false}, {".", false}, {"\x01", false}, {"\xA0", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsBlankName(c.name), c.blank) << (c.name ? c.name : "(null)");
+}
+
 // Runs each test in a fresh current folder and restores the old one.
 class InFolder : public ::testing::Test {
  protected:
