@@ -47,30 +47,33 @@ struct TFaceFile {
   std::string family;
 };
 
+struct TPatternDestroy {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+// A fontconfig pattern, destroyed on every way out, an exception included.
+using TPattern = std::unique_ptr<FcPattern, TPatternDestroy>;
+
 // Asks fontconfig for the family in the wanted weight and slant; answers the
 // file only when the match carries that family name.
 bool FindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) {
   FcConfig* config = TFontSystem::Get().Config();
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  const TPattern pattern(FcPatternCreate());
+  if (!pattern) return false;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FcPatternDestroy(pattern);
+  const TPattern match(FcFontMatch(config, pattern.get(), &result));
   if (!match) return false;
   FcChar8* file = nullptr;
-  face.family = MatchingFamily(match, wanted);
-  const bool found = !face.family.empty() && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch;
-  if (found) {
-    face.path = reinterpret_cast<const char*>(file);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &face.index) != FcResultMatch) face.index = 0;
-  }
-  FcPatternDestroy(match);
-  return found;
+  face.family = MatchingFamily(match.get(), wanted);
+  if (face.family.empty() || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return false;
+  face.path = reinterpret_cast<const char*>(file);
+  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &face.index) != FcResultMatch) face.index = 0;
+  return true;
 }
 
 int32_t Round(double value) { return int32_t(std::lround(value)); }
@@ -103,24 +106,20 @@ std::unique_ptr<TFont> TFont::Make(const LOGFONTA& logfont) {
   if ((wanted.empty() || !FindFace(wanted, bold, italic, file)) && !FindFace(kFallbackFamily, bold, italic, file)) {
     return nullptr;
   }
-  FT_Face face = nullptr;
-  if (FT_New_Face(system.Library(), file.path.c_str(), file.index, &face) != 0) return nullptr;
-  if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) {
-    FT_Done_Face(face);
-    return nullptr;
-  }
+  FT_Face opened = nullptr;
+  if (FT_New_Face(system.Library(), file.path.c_str(), file.index, &opened) != 0) return nullptr;
+  TFacePtr face(opened);
+  if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) return nullptr;
   double em = kDefaultEm;
   if (logfont.lfHeight < 0) em = -logfont.lfHeight;
   if (logfont.lfHeight > 0) em = double(logfont.lfHeight) * face->units_per_EM / (face->ascender - face->descender);
-  if (FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) {
-    FT_Done_Face(face);
-    return nullptr;
-  }
-  return std::unique_ptr<TFont>(new TFont(face, file.family, logfont, em));
+  if (FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) return nullptr;
+  // The face stays with the local owner until the font holds it.
+  return std::unique_ptr<TFont>(new TFont(std::move(face), std::move(file.family), logfont, em));
 }
 
-TFont::TFont(FT_Face face, std::string family, const LOGFONTA& logfont, double em)
-    : FFace(face), FFamily(std::move(family)), FUnderline(logfont.lfUnderline != 0),
+TFont::TFont(TFacePtr face, std::string family, const LOGFONTA& logfont, double em)
+    : FFace(std::move(face)), FFamily(std::move(family)), FUnderline(logfont.lfUnderline != 0),
       FStrikeOut(logfont.lfStrikeOut != 0) {
   const double angle = logfont.lfEscapement / 10.0 * std::numbers::pi / 180.0;
   FCos = std::cos(angle);
@@ -130,8 +129,6 @@ TFont::TFont(FT_Face face, std::string family, const LOGFONTA& logfont, double e
            FT_Fixed(std::lround(FSin * 65536)), FT_Fixed(std::lround(FCos * 65536))};
   MeasureFace(logfont, em);
 }
-
-TFont::~TFont() { FT_Done_Face(FFace); }
 
 void TFont::MeasureFace(const LOGFONTA& logfont, double em) {
   const double scale = em / FFace->units_per_EM;
@@ -159,7 +156,7 @@ void TFont::MeasureFace(const LOGFONTA& logfont, double em) {
 
   FLineThickness = std::max(1, Round(FFace->underline_thickness * scale));
   FUnderlineTop = Round(-FFace->underline_position * scale - FLineThickness / 2.0);
-  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FFace, FT_SFNT_OS2));
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(FFace.get(), FT_SFNT_OS2));
   const double strikeOut = os2 && os2->yStrikeoutPosition > 0 ? os2->yStrikeoutPosition * scale : FMetrics.tmAscent / 3.0;
   FStrikeOutTop = Round(-strikeOut - FLineThickness / 2.0);
 }
@@ -169,11 +166,11 @@ TGlyph& TFont::Cached(uint8_t code) {
   if (cached) return *cached;
   cached = std::make_unique<TGlyph>();
   TGlyph& glyph = *cached;
-  glyph.index = FT_Get_Char_Index(FFace, Unicode(code));
+  glyph.index = FT_Get_Char_Index(FFace.get(), Unicode(code));
   // The metrics come from the level glyph, so that a turned font measures
   // the same as a level one.
-  FT_Set_Transform(FFace, nullptr, nullptr);
-  if (FT_Load_Glyph(FFace, glyph.index, FT_LOAD_DEFAULT) != 0) return glyph;
+  FT_Set_Transform(FFace.get(), nullptr, nullptr);
+  if (FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) != 0) return glyph;
   const FT_Glyph_Metrics& metrics = FFace->glyph->metrics;
   glyph.advance = int32_t((metrics.horiAdvance + 32) >> 6);
   const int32_t inkLeft = int32_t(metrics.horiBearingX >> 6);
@@ -185,22 +182,26 @@ TGlyph& TFont::Cached(uint8_t code) {
 const TGlyph& TFont::Image(uint8_t code) {
   TGlyph& glyph = Cached(code);
   if (glyph.imaged) return glyph;
-  glyph.imaged = true;
-  FT_Set_Transform(FFace, FTurned ? &FTurn : nullptr, nullptr);
-  if (FT_Load_Glyph(FFace, glyph.index, FT_LOAD_DEFAULT) != 0 ||
+  FT_Set_Transform(FFace.get(), FTurned ? &FTurn : nullptr, nullptr);
+  if (FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) != 0 ||
       FT_Render_Glyph(FFace->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+    glyph.imaged = true;
     return glyph;
   }
   const FT_Bitmap& bitmap = FFace->glyph->bitmap;
+  const int32_t width = int32_t(bitmap.width), rows = int32_t(bitmap.rows);
+  // The image is copied whole before the glyph takes it, so that a refused
+  // allocation leaves no glyph whose size promises more than its coverage.
+  std::vector<uint8_t> coverage(size_t(width) * rows);
+  for (int32_t row = 0; row < rows; ++row) {
+    std::memcpy(coverage.data() + size_t(row) * width, bitmap.buffer + int64_t(row) * bitmap.pitch, size_t(width));
+  }
   glyph.left = FFace->glyph->bitmap_left;
   glyph.top = FFace->glyph->bitmap_top;
-  glyph.width = int32_t(bitmap.width);
-  glyph.rows = int32_t(bitmap.rows);
-  glyph.coverage.resize(size_t(glyph.width) * glyph.rows);
-  for (int32_t row = 0; row < glyph.rows; ++row) {
-    std::memcpy(glyph.coverage.data() + size_t(row) * glyph.width, bitmap.buffer + int64_t(row) * bitmap.pitch,
-                size_t(glyph.width));
-  }
+  glyph.width = width;
+  glyph.rows = rows;
+  glyph.coverage = std::move(coverage);
+  glyph.imaged = true;
   return glyph;
 }
 
@@ -258,6 +259,7 @@ void BlendGlyph(TPixels& pixels, const TGlyph& glyph, int64_t x, int64_t y, TPix
 }  // namespace
 
 void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement) {
+  for (int32_t i = 0; i < length; ++i) Image(uint8_t(text[i]));
   const double extent = double(Extent(text, length));
   double u0 = 0;
   if ((placement.align & TA_CENTER) == TA_CENTER) {

@@ -58,24 +58,35 @@ struct TTextPlacement {
   TPixel background;
 };
 
+// Closes a FreeType face.
+struct TFaceDone {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+using TFacePtr = std::unique_ptr<FT_FaceRec_, TFaceDone>;
+
+// A font owns its face from the moment the face is opened; a font that fails
+// to be made, by an exception too, closes it.
 class TFont {
  public:
-  // Null when the height is out of range or no face can be had.
+  // Null when the height is out of range or no face can be had; throws
+  // std::bad_alloc when memory runs out.
   static std::unique_ptr<TFont> Make(const LOGFONTA& logfont);
-  ~TFont();
 
   const TEXTMETRICA& Metrics() const { return FMetrics; }
   const std::string& Family() const { return FFamily; }
   // The character's metrics.
   const TGlyph& Glyph(uint8_t code) { return Cached(code); }
-  // The character with its image.
+  // The character with its image; an exception leaves the character as it
+  // was, without an image.
   const TGlyph& Image(uint8_t code);
   // The sum of the advances of the text's characters.
   int64_t Extent(const char* text, int32_t length);
+  // Makes the images of the text's characters before it paints, so that a
+  // failure leaves the pixels as they were.
   void Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement);
 
  private:
-  TFont(FT_Face face, std::string family, const LOGFONTA& logfont, double em);
+  TFont(TFacePtr face, std::string family, const LOGFONTA& logfont, double em);
   // The character's cache entry, its metrics loaded on first use.
   TGlyph& Cached(uint8_t code);
   void MeasureFace(const LOGFONTA& logfont, double em);
@@ -84,7 +95,7 @@ class TFont {
   void FillTurned(TPixels& pixels, double originX, double originY, double u0, double u1, double v0, double v1,
                   TPixel colour) const;
 
-  FT_Face FFace;
+  TFacePtr FFace;
   std::string FFamily;
   double FCos, FSin;
   bool FTurned;

@@ -1,9 +1,12 @@
 // The exported calls: each takes the registry's lock, checks its handles and
-// answers the Windows failure value for anything it cannot use.
+// answers the Windows failure value for anything it cannot use, an exception
+// (a refused allocation) included. Each call makes its object whole before it
+// files it in the registry, so a failed call leaves nothing behind.
+#include <cxxabi.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -14,6 +17,20 @@
 #include "platform/gdi/gdi.h"
 
 namespace {
+
+// Runs the body of an exported call; any exception answers the call's
+// failure value, since none may cross the C interface. A thread's
+// cancellation unwinds on through it.
+template <class Result, class Body>
+Result Guarded(Result failure, Body body) {
+  try {
+    return body();
+  } catch (abi::__forced_unwind&) {
+    throw;
+  } catch (...) {
+    return failure;
+  }
+}
 
 // Moves one kind of object of a device context to a new one, keeping the
 // selection counts; answers the handle it replaced.
@@ -93,179 +110,213 @@ void SelectDefaults(TGdiLock& registry, TDcObject& dc) {
 }  // namespace
 
 HDC CreateCompatibleDC(HDC hdc) {
-  TGdiLock registry;
-  if (hdc && !registry->Find<TDcObject>(hdc)) return nullptr;
-  auto dc = std::make_unique<TDcObject>();
-  SelectDefaults(registry, *dc);
-  return static_cast<HDC>(registry->Add(std::move(dc)));
+  return Guarded<HDC>(nullptr, [&]() -> HDC {
+    TGdiLock registry;
+    if (hdc && !registry->Find<TDcObject>(hdc)) return nullptr;
+    auto made = std::make_unique<TDcObject>();
+    TDcObject& dc = *made;
+    const HGDIOBJ handle = registry->Add(std::move(made));
+    // Selecting only looks objects up, so it cannot fail once the context is filed.
+    SelectDefaults(registry, dc);
+    return static_cast<HDC>(handle);
+  });
 }
 
 BOOL DeleteDC(HDC hdc) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  Release(dc->bitmap);
-  Release(dc->pen);
-  Release(dc->brush);
-  Release(dc->font);
-  registry->Remove(hdc);
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    Release(dc->bitmap);
+    Release(dc->pen);
+    Release(dc->brush);
+    Release(dc->font);
+    registry->Remove(hdc);
+    return TRUE;
+  });
 }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return nullptr;
-  if (auto* bitmap = registry->Find<TBitmapObject>(object)) {
-    // A bitmap belongs to one context at a time; stock ones to any.
-    if (bitmap != dc->bitmap && bitmap->selections > 0 && !bitmap->stock) return nullptr;
-    return Swap(dc->bitmapHandle, dc->bitmap, object, bitmap);
-  }
-  if (auto* pen = registry->Find<TPenObject>(object)) return Swap(dc->penHandle, dc->pen, object, pen);
-  if (auto* brush = registry->Find<TBrushObject>(object)) return Swap(dc->brushHandle, dc->brush, object, brush);
-  if (auto* font = registry->Find<TFontObject>(object)) return Swap(dc->fontHandle, dc->font, object, font);
-  return nullptr;
+  return Guarded<HGDIOBJ>(nullptr, [&]() -> HGDIOBJ {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return nullptr;
+    if (auto* bitmap = registry->Find<TBitmapObject>(object)) {
+      // A bitmap belongs to one context at a time; stock ones to any.
+      if (bitmap != dc->bitmap && bitmap->selections > 0 && !bitmap->stock) return nullptr;
+      return Swap(dc->bitmapHandle, dc->bitmap, object, bitmap);
+    }
+    if (auto* pen = registry->Find<TPenObject>(object)) return Swap(dc->penHandle, dc->pen, object, pen);
+    if (auto* brush = registry->Find<TBrushObject>(object)) return Swap(dc->brushHandle, dc->brush, object, brush);
+    if (auto* font = registry->Find<TFontObject>(object)) return Swap(dc->fontHandle, dc->font, object, font);
+    return nullptr;
+  });
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  TGdiLock registry;
-  TGdiObject* found = registry->Find<TGdiObject>(object);
-  if (!found || dynamic_cast<TDcObject*>(found)) return FALSE;
-  if (found->stock) return TRUE;
-  if (found->selections > 0) return FALSE;
-  registry->Remove(object);
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TGdiObject* found = registry->Find<TGdiObject>(object);
+    if (!found || dynamic_cast<TDcObject*>(found)) return FALSE;
+    if (found->stock) return TRUE;
+    if (found->selections > 0) return FALSE;
+    registry->Remove(object);
+    return TRUE;
+  });
 }
 
 HGDIOBJ GetStockObject(int32_t index) {
-  TGdiLock registry;
-  return registry->Stock(index);
+  return Guarded<HGDIOBJ>(nullptr, [&] {
+    TGdiLock registry;
+    return registry->Stock(index);
+  });
 }
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
   if (bits) *bits = nullptr;
-  if (!info || usage != DIB_RGB_COLORS) return nullptr;
-  const BITMAPINFOHEADER& header = info->bmiHeader;
-  if (header.biBitCount != 24 || header.biCompression != BI_RGB || header.biWidth < 1 || header.biHeight >= 0) {
-    return nullptr;
-  }
-  const int64_t height = -int64_t(header.biHeight);
-  if (TPixels::StrideFor(header.biWidth) * height > INT32_MAX) return nullptr;
-  TGdiLock registry;
-  try {
+  return Guarded<HBITMAP>(nullptr, [&]() -> HBITMAP {
+    if (!info || usage != DIB_RGB_COLORS) return nullptr;
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    if (header.biBitCount != 24 || header.biCompression != BI_RGB || header.biWidth < 1 || header.biHeight >= 0) {
+      return nullptr;
+    }
+    const int64_t height = -int64_t(header.biHeight);
+    if (TPixels::StrideFor(header.biWidth) * height > INT32_MAX) return nullptr;
+    TGdiLock registry;
     auto bitmap = std::make_unique<TBitmapObject>(header.biWidth, int32_t(height));
-    if (bits) *bits = bitmap->pixels.Bits();
-    return static_cast<HBITMAP>(registry->Add(std::move(bitmap)));
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
+    uint8_t* pixels = bitmap->pixels.Bits();
+    const HGDIOBJ handle = registry->Add(std::move(bitmap));
+    // The caller gets the pixels only of a bitmap that exists.
+    if (bits) *bits = pixels;
+    return static_cast<HBITMAP>(handle);
+  });
 }
 
 BOOL BitBlt(HDC hdc, int32_t x, int32_t y, int32_t cx, int32_t cy, HDC hdcSrc, int32_t x1, int32_t y1, DWORD rop) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  const uint8_t code = uint8_t(rop >> 16);
-  TPixels* source = nullptr;
-  if (RasterUsesSource(code)) {
-    source = PixelsOf(registry->Find<TDcObject>(hdcSrc));
-    if (!source) return FALSE;
-  }
-  TPixels& destination = dc->bitmap->pixels;
-  // Without a source only the destination clips.
-  TBlitArea area = {x, y, source ? x1 : 0, source ? y1 : 0, cx, cy};
-  const int64_t sourceWidth = source ? source->Width() : INT64_MAX / 4;
-  const int64_t sourceHeight = source ? source->Height() : INT64_MAX / 4;
-  ClipAxis(area.x, area.sx, area.w, destination.Width(), sourceWidth);
-  ClipAxis(area.y, area.sy, area.h, destination.Height(), sourceHeight);
-  if (area.w <= 0 || area.h <= 0) return TRUE;
-  BlitRows(destination, source, area, code, dc->brush->drawn ? dc->brush->colour : RGB(0, 0, 0));
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    const uint8_t code = uint8_t(rop >> 16);
+    TPixels* source = nullptr;
+    if (RasterUsesSource(code)) {
+      source = PixelsOf(registry->Find<TDcObject>(hdcSrc));
+      if (!source) return FALSE;
+    }
+    TPixels& destination = dc->bitmap->pixels;
+    // Without a source only the destination clips.
+    TBlitArea area = {x, y, source ? x1 : 0, source ? y1 : 0, cx, cy};
+    const int64_t sourceWidth = source ? source->Width() : INT64_MAX / 4;
+    const int64_t sourceHeight = source ? source->Height() : INT64_MAX / 4;
+    ClipAxis(area.x, area.sx, area.w, destination.Width(), sourceWidth);
+    ClipAxis(area.y, area.sy, area.h, destination.Height(), sourceHeight);
+    if (area.w <= 0 || area.h <= 0) return TRUE;
+    BlitRows(destination, source, area, code, dc->brush->drawn ? dc->brush->colour : RGB(0, 0, 0));
+    return TRUE;
+  });
 }
 
 HPEN CreatePen(int32_t style, int32_t width, COLORREF colour) {
-  // Solid pens draw one pixel wide, as the library's callers use them.
-  if ((style != PS_SOLID && style != PS_NULL) || width < 0 || width > 1) return nullptr;
-  TGdiLock registry;
-  auto pen = std::make_unique<TPenObject>();
-  pen->drawn = style == PS_SOLID;
-  pen->colour = colour & 0xFFFFFF;
-  return static_cast<HPEN>(registry->Add(std::move(pen)));
+  return Guarded<HPEN>(nullptr, [&]() -> HPEN {
+    // Solid pens draw one pixel wide, as the library's callers use them.
+    if ((style != PS_SOLID && style != PS_NULL) || width < 0 || width > 1) return nullptr;
+    TGdiLock registry;
+    auto pen = std::make_unique<TPenObject>();
+    pen->drawn = style == PS_SOLID;
+    pen->colour = colour & 0xFFFFFF;
+    return static_cast<HPEN>(registry->Add(std::move(pen)));
+  });
 }
 
 HBRUSH CreateSolidBrush(COLORREF colour) {
-  TGdiLock registry;
-  auto brush = std::make_unique<TBrushObject>();
-  brush->colour = colour & 0xFFFFFF;
-  return static_cast<HBRUSH>(registry->Add(std::move(brush)));
+  return Guarded<HBRUSH>(nullptr, [&] {
+    TGdiLock registry;
+    auto brush = std::make_unique<TBrushObject>();
+    brush->colour = colour & 0xFFFFFF;
+    return static_cast<HBRUSH>(registry->Add(std::move(brush)));
+  });
 }
 
 BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  TPixels& pixels = dc->bitmap->pixels;
-  int64_t l = std::min(left, right), r = std::max(left, right);
-  int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-  if (dc->pen->drawn) {
-    const TPixel colour = PixelOf(dc->pen->colour);
-    pixels.FillBox(l, t, r, t + 1, colour);
-    pixels.FillBox(l, b - 1, r, b, colour);
-    pixels.FillBox(l, t, l + 1, b, colour);
-    pixels.FillBox(r - 1, t, r, b, colour);
-    ++l, ++t, --r, --b;
-  }
-  if (dc->brush->drawn) pixels.FillBox(l, t, r, b, PixelOf(dc->brush->colour));
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    TPixels& pixels = dc->bitmap->pixels;
+    int64_t l = std::min(left, right), r = std::max(left, right);
+    int64_t t = std::min(top, bottom), b = std::max(top, bottom);
+    if (dc->pen->drawn) {
+      const TPixel colour = PixelOf(dc->pen->colour);
+      pixels.FillBox(l, t, r, t + 1, colour);
+      pixels.FillBox(l, b - 1, r, b, colour);
+      pixels.FillBox(l, t, l + 1, b, colour);
+      pixels.FillBox(r - 1, t, r, b, colour);
+      ++l, ++t, --r, --b;
+    }
+    if (dc->brush->drawn) pixels.FillBox(l, t, r, b, PixelOf(dc->brush->colour));
+    return TRUE;
+  });
 }
 
 int32_t FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  TBrushObject* brush = registry->Find<TBrushObject>(brushHandle);
-  if (!dc || !brush || !rect) return 0;
-  if (brush->drawn) dc->bitmap->pixels.FillBox(rect->left, rect->top, rect->right, rect->bottom, PixelOf(brush->colour));
-  return 1;
+  return Guarded(0, [&] {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    TBrushObject* brush = registry->Find<TBrushObject>(brushHandle);
+    if (!dc || !brush || !rect) return 0;
+    if (brush->drawn) {
+      dc->bitmap->pixels.FillBox(rect->left, rect->top, rect->right, rect->bottom, PixelOf(brush->colour));
+    }
+    return 1;
+  });
 }
 
 BOOL MoveToEx(HDC hdc, int32_t x, int32_t y, LPPOINT old) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->position;
-  dc->position = {x, y};
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    if (old) *old = dc->position;
+    dc->position = {x, y};
+    return TRUE;
+  });
 }
 
 BOOL LineTo(HDC hdc, int32_t x, int32_t y) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  if (dc->pen->drawn) DrawLine(dc->bitmap->pixels, dc->position.x, dc->position.y, x, y, PixelOf(dc->pen->colour));
-  dc->position = {x, y};
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    if (dc->pen->drawn) DrawLine(dc->bitmap->pixels, dc->position.x, dc->position.y, x, y, PixelOf(dc->pen->colour));
+    dc->position = {x, y};
+    return TRUE;
+  });
 }
 
 BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int32_t polygons) {
-  if (!points || !counts || polygons < 1) return FALSE;
-  for (int32_t i = 0; i < polygons; ++i) {
-    if (counts[i] < 0) return FALSE;
-  }
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return FALSE;
-  TPixels& pixels = dc->bitmap->pixels;
-  if (dc->brush->drawn) FillPolyPolygon(pixels, points, counts, polygons, PixelOf(dc->brush->colour));
-  if (dc->pen->drawn) OutlinePolyPolygon(pixels, points, counts, polygons, PixelOf(dc->pen->colour));
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    if (!points || !counts || polygons < 1) return FALSE;
+    for (int32_t i = 0; i < polygons; ++i) {
+      if (counts[i] < 0) return FALSE;
+    }
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return FALSE;
+    TPixels& pixels = dc->bitmap->pixels;
+    if (dc->brush->drawn) FillPolyPolygon(pixels, points, counts, polygons, PixelOf(dc->brush->colour));
+    if (dc->pen->drawn) OutlinePolyPolygon(pixels, points, counts, polygons, PixelOf(dc->pen->colour));
+    return TRUE;
+  });
 }
 
 HFONT CreateFontIndirectA(const LOGFONTA* logfont) {
-  if (!logfont) return nullptr;
-  TGdiLock registry;
-  std::unique_ptr<TFont> font = TFont::Make(*logfont);
-  if (!font) return nullptr;
-  return static_cast<HFONT>(registry->Add(std::make_unique<TFontObject>(std::move(font))));
+  return Guarded<HFONT>(nullptr, [&]() -> HFONT {
+    if (!logfont) return nullptr;
+    TGdiLock registry;
+    std::unique_ptr<TFont> font = TFont::Make(*logfont);
+    if (!font) return nullptr;
+    return static_cast<HFONT>(registry->Add(std::make_unique<TFontObject>(std::move(font))));
+  });
 }
 
 namespace {
@@ -275,34 +326,40 @@ TFont* FontOf(TDcObject* dc) { return dc && dc->font ? dc->font->font.get() : nu
 }  // namespace
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics) {
-  TGdiLock registry;
-  TFont* font = FontOf(registry->Find<TDcObject>(hdc));
-  if (!font || !metrics) return FALSE;
-  *metrics = font->Metrics();
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TFont* font = FontOf(registry->Find<TDcObject>(hdc));
+    if (!font || !metrics) return FALSE;
+    *metrics = font->Metrics();
+    return TRUE;
+  });
 }
 
 int32_t GetTextFaceA(HDC hdc, int32_t size, CHAR* name) {
-  TGdiLock registry;
-  TFont* font = FontOf(registry->Find<TDcObject>(hdc));
-  if (!font) return 0;
-  const std::string& family = font->Family();
-  if (!name) return int32_t(family.size()) + 1;
-  if (size < 1) return 0;
-  const size_t copied = std::min(family.size(), size_t(size) - 1);
-  std::memcpy(name, family.data(), copied);
-  name[copied] = 0;
-  return int32_t(copied);
+  return Guarded(0, [&]() -> int32_t {
+    TGdiLock registry;
+    TFont* font = FontOf(registry->Find<TDcObject>(hdc));
+    if (!font) return 0;
+    const std::string& family = font->Family();
+    if (!name) return int32_t(family.size()) + 1;
+    if (size < 1) return 0;
+    const size_t copied = std::min(family.size(), size_t(size) - 1);
+    std::memcpy(name, family.data(), copied);
+    name[copied] = 0;
+    return int32_t(copied);
+  });
 }
 
 BOOL GetTextExtentPoint32A(HDC hdc, const CHAR* text, int32_t length, LPSIZE size) {
-  TGdiLock registry;
-  TFont* font = FontOf(registry->Find<TDcObject>(hdc));
-  if (!font || !size || length < 0 || (!text && length > 0)) return FALSE;
-  const int64_t extent = font->Extent(text, length);
-  if (extent > INT32_MAX) return FALSE;
-  *size = {int32_t(extent), font->Metrics().tmHeight};
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TFont* font = FontOf(registry->Find<TDcObject>(hdc));
+    if (!font || !size || length < 0 || (!text && length > 0)) return FALSE;
+    const int64_t extent = font->Extent(text, length);
+    if (extent > INT32_MAX) return FALSE;
+    *size = {int32_t(extent), font->Metrics().tmHeight};
+    return TRUE;
+  });
 }
 
 namespace {
@@ -311,11 +368,13 @@ namespace {
 // a null array or a code past 255.
 template <class T, class Get>
 BOOL ForEachCode(HDC hdc, UINT first, UINT last, T* out, Get get) {
-  TGdiLock registry;
-  TFont* font = FontOf(registry->Find<TDcObject>(hdc));
-  if (!font || !out || first > last || last > 255) return FALSE;
-  for (UINT code = first; code <= last; ++code) out[code - first] = get(font->Glyph(uint8_t(code)));
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TFont* font = FontOf(registry->Find<TDcObject>(hdc));
+    if (!font || !out || first > last || last > 255) return FALSE;
+    for (UINT code = first; code <= last; ++code) out[code - first] = get(font->Glyph(uint8_t(code)));
+    return TRUE;
+  });
 }
 
 }  // namespace
@@ -329,38 +388,48 @@ BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int32_t* widths) {
 }
 
 BOOL TextOutA(HDC hdc, int32_t x, int32_t y, const CHAR* text, int32_t length) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  TFont* font = FontOf(dc);
-  if (!font || length < 0 || (!text && length > 0)) return FALSE;
-  const TTextPlacement placement = {x, y, dc->textAlign, PixelOf(dc->textColour), dc->backMode == OPAQUE,
-                                    PixelOf(dc->backColour)};
-  font->Draw(dc->bitmap->pixels, text, length, placement);
-  return TRUE;
+  return Guarded(FALSE, [&]() -> BOOL {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    TFont* font = FontOf(dc);
+    if (!font || length < 0 || (!text && length > 0)) return FALSE;
+    const TTextPlacement placement = {x, y, dc->textAlign, PixelOf(dc->textColour), dc->backMode == OPAQUE,
+                                      PixelOf(dc->backColour)};
+    font->Draw(dc->bitmap->pixels, text, length, placement);
+    return TRUE;
+  });
 }
 
 int32_t SetBkMode(HDC hdc, int32_t mode) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
-  return std::exchange(dc->backMode, mode);
+  return Guarded(0, [&] {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc || (mode != OPAQUE && mode != TRANSPARENT)) return 0;
+    return std::exchange(dc->backMode, mode);
+  });
 }
 
 COLORREF SetTextColor(HDC hdc, COLORREF colour) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return CLR_INVALID;
-  return std::exchange(dc->textColour, colour & 0xFFFFFF);
+  return Guarded(CLR_INVALID, [&] {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return CLR_INVALID;
+    return std::exchange(dc->textColour, colour & 0xFFFFFF);
+  });
 }
 
 UINT SetTextAlign(HDC hdc, UINT align) {
-  TGdiLock registry;
-  TDcObject* dc = registry->Find<TDcObject>(hdc);
-  if (!dc) return GDI_ERROR;
-  return std::exchange(dc->textAlign, align);
+  return Guarded(GDI_ERROR, [&] {
+    TGdiLock registry;
+    TDcObject* dc = registry->Find<TDcObject>(hdc);
+    if (!dc) return GDI_ERROR;
+    return std::exchange(dc->textAlign, align);
+  });
 }
 
 int32_t GdiObjectCount() {
-  TGdiLock registry;
-  return registry->CountMade();
+  return Guarded(-1, [] {
+    TGdiLock registry;
+    return registry->CountMade();
+  });
 }

@@ -69,7 +69,8 @@ class TGdiRegistry {
 
   std::mutex& Mutex() { return FMutex; }
 
-  // Files an object and answers its new handle.
+  // Files an object and answers its new handle; when that throws, the
+  // object is destroyed unfiled.
   HGDIOBJ Add(std::unique_ptr<TGdiObject> object);
   // The object of that handle when it is of kind T, else null.
   template <class T>

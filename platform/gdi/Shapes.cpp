@@ -99,7 +99,10 @@ void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, in
     const TEdge* edge;
     double x;
   };
+  // All the memory is had before the first pixel is painted, so that a
+  // failure to get it leaves the bitmap as it was.
   std::vector<TCrossing> active;
+  active.reserve(edges.size());
   size_t next = 0;
   for (int64_t row = firstRow; row < endRow; ++row) {
     const double centre = double(row) + 0.5;

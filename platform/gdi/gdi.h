@@ -8,10 +8,12 @@
  * on a white background, OPAQUE and TA_LEFT | TA_TOP.
  *
  * Handles are opaque numbers from one registry, never reused; every call
- * checks the handles it is given and fails on an unknown one. The registry is
- * guarded by a mutex, so calls from several threads are serialised. Stock
- * objects live for the whole process; DeleteObject accepts them and leaves
- * them alone. */
+ * checks the handles it is given and fails on an unknown one. No call lets
+ * an exception out: a call that cannot get its memory answers its failure
+ * value (NULL, FALSE, 0, CLR_INVALID or GDI_ERROR), makes no object and
+ * draws nothing. The registry is guarded by a mutex, so calls from several
+ * threads are serialised. Stock objects live for the whole process;
+ * DeleteObject accepts them and leaves them alone. */
 #ifndef VELMGDI_GDI_H
 #define VELMGDI_GDI_H
 
@@ -271,7 +273,8 @@ COLORREF SetTextColor(HDC hdc, COLORREF colour);
 UINT SetTextAlign(HDC hdc, UINT align);
 
 /* The number of live objects (contexts, bitmaps, fonts, pens, brushes) that
- * callers made and have not deleted; stock objects are not counted. */
+ * callers made and have not deleted; stock objects are not counted. -1 when
+ * the registry cannot be made. */
 int32_t GdiObjectCount(void);
 
 #ifdef __cplusplus
