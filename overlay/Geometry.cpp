@@ -194,6 +194,13 @@ void TPointLocator::Build(const TAttrMetric& poly) {
   }
   FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
   FBandsPerUnit = yMax > FYMin ? FBands / (yMax - FYMin) : 1;
+  // A y-range of a few subnormals makes the scale infinite, one wider than
+  // the largest double makes it 0; either turns an offset of 0 or infinity
+  // into NaN, which has no band.
+  if (!std::isfinite(FBandsPerUnit) || FBandsPerUnit == 0) {
+    FPlain = true;
+    return;
+  }
   FillTree();
 }
 

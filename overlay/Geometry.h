@@ -1,8 +1,11 @@
 // The plane-geometry questions of the overlay program, as free functions
 // without state: directions and turns, where a point lies against a directed
 // segment, whether and where two segments meet, and whether a point lies
-// inside, on or outside a ring or a poly-polygon with holes. Every comparison
-// of coordinates is exact. Left and right are meant with the y axis up.
+// inside, on or outside a ring or a poly-polygon with holes. They compare
+// coordinates exactly, with no tolerance; the overlay as a whole is not that
+// exact, since the crossing finder keeps crossing points whose coordinates
+// read the same to 15 significant digits as one point. Left and right are
+// meant with the y axis up.
 #pragma once
 
 #include <cstdint>
@@ -83,9 +86,10 @@ bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const T
 // listed at the few nodes whose bands it covers together, so the lists on the
 // way from a band up to the root hold the edges that reach into that band.
 // A poly-polygon or a point with a coordinate that is not finite is answered
-// by PointInPolyPolygon itself. The tree is valid until the poly-polygon's
-// vertices or rings change; Locate uses a scratch list of the locator, so
-// one caller at a time.
+// by PointInPolyPolygon itself, and so is a poly-polygon whose y-range cannot
+// be cut into bands (a few subnormals high, or wider than the largest
+// double). The tree is valid until the poly-polygon's vertices or rings
+// change; Locate uses a scratch list of the locator, so one caller at a time.
 class TPointLocator {
  public:
   void Build(const TAttrMetric& poly);

@@ -1,6 +1,8 @@
 #include "overlay/QuorlUnit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -112,13 +114,14 @@ void TQuorlForm::DrawPolygon(const TPolyPolygonArrays& polygon, bool first) {
   canvas.SetBrushColor(ui::clLime);
   PolyPolygon(canvas.Handle(), screen.data(), polygon.ringSizes, polygon.ringCount);
   for (size_t i = 0; i < screen.size(); ++i) {
-    const int32_t x = screen[i].x;
-    const int32_t y = screen[i].y;
+    const int32_t h = first ? (i == 0 ? 4 : 2) : (i == 0 ? 5 : 3);
+    // A saturated screen coordinate is moved in by h, far off the surface
+    // either way, so that the mark's corners stay within int32.
+    const int32_t x = std::clamp(screen[i].x, INT32_MIN + h, INT32_MAX - h);
+    const int32_t y = std::clamp(screen[i].y, INT32_MIN + h, INT32_MAX - h);
     if (first) {
-      const int32_t h = i == 0 ? 4 : 2;
       canvas.Rectangle(x - h, y - h, x + h, y + h);
     } else {
-      const int32_t h = i == 0 ? 5 : 3;
       canvas.MoveTo(x - h, y - h);
       canvas.LineTo(x + h, y + h);
       canvas.MoveTo(x + h, y - h);

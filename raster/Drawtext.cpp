@@ -141,8 +141,11 @@ double SegmentLength(const POINT& a, const POINT& b) {
 }
 
 double TriangleArea(const POINT& a, const POINT& b, const POINT& c) {
-  const int64_t ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
-  const int64_t twice = (bx * ay - ax * by) + (cx * by - bx * cy) + (ax * cy - cx * ay);
+  // Each product of two int32 values fits in 64 bits, but their sum does not
+  // for points near the corners of the plane: 128 bits hold it exactly.
+  __extension__ typedef __int128 TWide;
+  const TWide ax = a.x, ay = a.y, bx = b.x, by = b.y, cx = c.x, cy = c.y;
+  const TWide twice = (bx * ay - ax * by) + (cx * by - bx * cy) + (ax * cy - cx * ay);
   return double(twice / 2);
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <utility>
 #include <vector>
 
 #include "overlay/Geometry.h"
+#include "tests/overlay/ReferenceOverlay.h"
+#include "tests/overlay/Samples.h"
 
 namespace {
 
@@ -125,6 +129,95 @@ TEST(ClassifyPoint, AnswersAllSevenPositions) {
   EXPECT_EQ(ClassifyPoint(5, 5, 1, 1, 1, 1), PointBeyond);  // a segment of length 0
   EXPECT_TRUE(OnClosedSegment(PointAtEnd));
   EXPECT_FALSE(OnClosedSegment(PointBehind));
+}
+
+// Rings whose y-range cannot be cut into bands: a few subnormals high (the
+// bands per unit of y overflow) or wider than the largest double (they
+// vanish). The locator answers them with the plain test.
+const TSample ThinStrip{{{0, 0}, {10, 0}, {10, 5e-324}, {0, 5e-324}}, {4}};
+const TSample TallStrip{{{-1, -1e308}, {1, -1e308}, {1, 1e308}, {-1, 1e308}}, {4}};
+
+TEST(PointLocator, RingsWithoutBandsAreAnsweredByThePlainTest) {
+  struct Case {
+    const TSample* sample;
+    double x, y;
+    RingPosition answer;
+  };
+  for (const Case c : {Case{&ThinStrip, 5, 0, RingOnBoundary}, Case{&ThinStrip, 5, 5e-324, RingOnBoundary},
+                       Case{&ThinStrip, 5, 1, RingOutside}, Case{&ThinStrip, 11, 0, RingOutside},
+                       Case{&ThinStrip, 5, -1e-300, RingOutside}, Case{&TallStrip, 0, 0, RingInside},
+                       Case{&TallStrip, 0, 1e308, RingOnBoundary}, Case{&TallStrip, -0.5, -1e308, RingOnBoundary},
+                       Case{&TallStrip, 2, 0, RingOutside}, Case{&TallStrip, 0, -1.5e308, RingOutside}}) {
+    TAttrMetric poly;
+    ASSERT_TRUE(poly.LoadPoints(c.sample->points.data(), c.sample->sizes.data(), c.sample->RingCount()));
+    TPointLocator locator;
+    locator.Build(poly);
+    EXPECT_EQ(locator.Locate(c.x, c.y), c.answer) << c.x << "," << c.y;
+    EXPECT_EQ(PointInPolyPolygon(poly, c.x, c.y), c.answer) << c.x << "," << c.y;
+  }
+}
+
+// What an operation leaves: its answer, code and the result rings' points.
+struct TOutcome {
+  bool done;
+  int32_t code;
+  std::vector<std::vector<std::pair<double, double>>> rings;
+  bool operator==(const TOutcome&) const = default;
+};
+
+using TOperation = bool (TCrossPolyPolygonM::*)(int32_t&);
+
+TOutcome Overlay(TCrossPolyPolygonM& engine, const TSample& a, const TSample& b, TOperation operation) {
+  TOutcome outcome{};
+  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
+  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
+  outcome.done = (engine.*operation)(outcome.code);
+  for (int32_t r = 1; r <= engine.Results().Count(); ++r) {
+    const TAttrMetric& result = *engine.Results().GetItem(r);
+    const TAttrVertex* v = result.Vertices();
+    for (int32_t k = 1; k <= result.RingCount(); ++k) {
+      outcome.rings.emplace_back();
+      for (int32_t i = 0; i < result.RingSize(k); ++i, ++v) outcome.rings.back().emplace_back(v->x, v->y);
+    }
+  }
+  return outcome;
+}
+
+std::ostream& operator<<(std::ostream& out, const TOutcome& o) {
+  out << o.done << "/" << o.code;
+  for (const auto& ring : o.rings) {
+    out << " [";
+    for (const auto& [x, y] : ring) out << " (" << x << "," << y << ")";
+    out << " ]";
+  }
+  return out;
+}
+
+// The engine answers as it does with the plain test. The crossing finder
+// refuses a box of infinite area, so operands as tall as the tall strip stop
+// there (code 13) or before; the nearly tall one reaches the locators.
+TEST(PointLocator, TheEngineOverlaysRingsWithoutBandsAsThePlainTestDoes) {
+  const TSample crossing{{{2, -1}, {8, -1}, {8, 1}, {2, 1}}, {4}};
+  const TSample within{{{-0.5, -2}, {0.5, -2}, {0.5, 2}, {-0.5, 2}}, {4}};
+  const TSample across{{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}}, {4}};
+  // As tall as the crossing finder's box allows (its area stays finite),
+  // with a square over its top edge.
+  const TSample nearlyTall{{{-0.5, -8e307}, {0.5, -8e307}, {0.5, 8e307}, {-0.5, 8e307}}, {4}};
+  const TSample overTop{{{-0.25, 7e307}, {0.25, 7e307}, {0.25, 9e307}, {-0.25, 9e307}}, {4}};
+  for (const auto& [a, b] : {std::pair(&ThinStrip, &crossing), std::pair(&crossing, &ThinStrip),
+                             std::pair(&TallStrip, &within), std::pair(&TallStrip, &across),
+                             std::pair(&across, &TallStrip), std::pair(&nearlyTall, &overTop),
+                             std::pair(&overTop, &nearlyTall)}) {
+    for (const TOperation operation :
+         {&TCrossPolyPolygonM::Union, &TCrossPolyPolygonM::Intersection, &TCrossPolyPolygonM::Difference}) {
+      TCrossPolyPolygonM engine;
+      TReferenceOverlay reference;
+      const TOutcome got = Overlay(engine, *a, *b, operation);
+      const TOutcome want = Overlay(reference, *a, *b, operation);
+      EXPECT_EQ(got, want);
+      EXPECT_TRUE(got.done || a == &TallStrip || b == &TallStrip) << got;
+    }
+  }
 }
 
 }  // namespace

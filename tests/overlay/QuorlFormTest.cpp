@@ -174,6 +174,25 @@ TEST_F(QuorlForm, AResultOf70000PointsDraws) {
   EXPECT_EQ(box.Pixel(325 + 130, 185), White);  // 65 units right
 }
 
+// Vertices far off the surface saturate to the corners of the int32 plane;
+// their marks stay there instead of wrapping round to cover the surface.
+TEST_F(QuorlForm, MarksOfSaturatedVerticesStayOffTheSurface) {
+  const TDoublePoint far[] = {{1e12, 1e12}, {1e12, 2e12}, {2e12, 1e12},        // the corner (max, max)
+                              {-1e12, -1e12}, {-1e12, -2e12}, {-2e12, -1e12},  // the corner (min, min)
+                              {1e12, -1e12}, {1e12, -2e12}, {2e12, -1e12}};    // the corner (max, min)
+  const int32_t sizes[] = {3, 3, 3};
+  for (const bool both : {false, true}) {  // A alone draws squares; B's rings draw crosses too
+    ASSERT_TRUE(Form->OverlayEngine->SetA(far, sizes, 3));
+    ASSERT_TRUE(Form->OverlayEngine->SetB(far, sizes, 3));
+    ASSERT_TRUE(both ? Form->OverlayEngine->ResultsFromBoth() : Form->OverlayEngine->ResultsFromA());
+    Form->DrawResult();
+    const ui::TBitmapDC& box = Form->PaintBox1->Bitmap();
+    for (int32_t y = 1; y + 1 < box.Height(); ++y) {
+      for (int32_t x = 1; x + 1 < box.Width(); ++x) ASSERT_EQ(box.Pixel(x, y), White) << x << "," << y << " " << both;
+    }
+  }
+}
+
 // While the intersection walk pumps messages, the clicks that come are
 // dropped, an expose shows the picture from before, and the close waits.
 TEST_F(QuorlForm, ClicksDuringAnOperationAreDroppedAndTheCloseWaits) {

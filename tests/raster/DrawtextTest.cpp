@@ -85,6 +85,30 @@ TEST(Drawtext, GeometryIn64Bits) {
   EXPECT_EQ(raster::TriangleArea({0, 0}, {3, 0}, {0, 1}), -1);
 }
 
+// Twice the area of a triangle with corners of the int32 plane is near 2^64:
+// (2^32 - 1)^2, halved and truncated to 2^63 - 2^32, exactly a double.
+TEST(Drawtext, TriangleAreaIsExactAtTheCornersOfThePlane) {
+  constexpr double half = 9223372032559808512.0;  // 2^63 - 2^32
+  const POINT topLeft{INT32_MIN, INT32_MIN}, topRight{INT32_MAX, INT32_MIN};
+  const POINT bottomLeft{INT32_MIN, INT32_MAX}, bottomRight{INT32_MAX, INT32_MAX};
+  const struct {
+    POINT a, b, c;
+    double area;
+  } cases[] = {
+      {topLeft, topRight, bottomRight, -half},    // clockwise on the screen
+      {bottomLeft, bottomRight, topRight, half},  // counter-clockwise on the screen
+      {topLeft, bottomLeft, bottomRight, half},
+      {topLeft, bottomRight, bottomLeft, -half},
+      {topRight, bottomLeft, bottomRight, half},
+      {topLeft, bottomRight, {0, 0}, 0},                                // collinear
+      {topLeft, bottomRight, {INT32_MAX - 1, INT32_MAX}, -2147483647},  // -(2^32 - 1) / 2 truncated
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(raster::TriangleArea(c.a, c.b, c.c), c.area)
+        << c.a.x << "," << c.a.y << " " << c.b.x << "," << c.b.y << " " << c.c.x << "," << c.c.y;
+  }
+}
+
 TEST(Drawtext, CornerShiftIsTheGapBeforeACounterClockwiseCorner) {
   const POINT a{0, 100}, b{100, 100}, left{100, 0}, right{100, 200};
   EXPECT_EQ(raster::CornerShift(a, b, left, 90, 10), 10);
@@ -127,6 +151,17 @@ TEST(PlaceTextAlongPolyline, ShortSegmentsAreSkippedAndTheLastRunTakesTheRest) {
                {{0, 10, {0, 0}, 0}, {10, 2, {100, 0}, 270}});
   // Two points: one run, even with fit when the text is longer.
   ExpectPieces(raster::PlaceTextAlongPolyline(widths, 12, 12, line + 1, 2, true), {{0, 12, {5, 0}, 0}});
+}
+
+// Along three sides of the int32 plane the turns go counter-clockwise on the
+// screen, so the second run starts after the gap the first left before the
+// corner (15 of the text height 16).
+TEST(PlaceTextAlongPolyline, RunsShiftAtCornersOfThePlane) {
+  const POINT sides[4] = {
+      {INT32_MIN, INT32_MAX}, {INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MIN}};
+  const int32_t widths[3] = {2147483640, 2147483640, 100};
+  ExpectPieces(raster::PlaceTextAlongPolyline(widths, 3, 16, sides, 4, false),
+               {{0, 2, {INT32_MIN, INT32_MAX}, 0}, {2, 1, {INT32_MAX, INT32_MAX - 15}, 90}});
 }
 
 class DrawtextDc : public ::testing::Test {
