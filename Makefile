@@ -4,7 +4,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build test fuzz run asan clean
+.PHONY: all deps configure build program test fuzz run asan clean
 
 all: build
 
@@ -14,8 +14,16 @@ deps:
 $(BUILD)/build.ninja: | deps
 	cmake -S . -B $(BUILD) -G Ninja
 
-build: deps $(BUILD)/build.ninja
+# Once configured, a build reconfigures itself when a CMakeLists.txt changes.
+configure: deps $(BUILD)/build.ninja
+
+# Everything: the libraries, the program, the tests and the benchmarks.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Only QuorlProject and the libraries it links.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target QuorlProject
 
 test: build fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -26,7 +34,7 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) --no-tests=ignore
 
-run: build
+run: program
 	@scripts/run.sh $(BUILD)
 
 asan: deps

@@ -26,7 +26,9 @@ class TFileReader64 {
   // The len bytes at pos, or null when they pass the end of the file or
   // cannot be read. Valid until the next Get or ReadLine on this object.
   const char* Get(uint64_t pos, uint32_t len);
-  // Makes [pos, pos + len) readable through the window.
+  // Fills the window with pread so that it holds [pos, pos + len), unless it
+  // holds the range already; false when the range passes the end of the file
+  // or cannot be read. (The name is the system's; nothing is mapped.)
   bool MapRange(uint64_t pos, uint32_t len);
 
   uint64_t FileSize() const { return FFileSize; }

@@ -37,7 +37,11 @@ class TFileWriter64 {
   // Any position is accepted; a write after the end leaves zeros between.
   void SetPos(uint64_t pos) { FPosition = pos; }
   uint64_t GetPos() const { return FPosition; }
-  // Makes [pos, pos + len) writable through the window, its space reserved.
+  // Makes the window hold [pos, pos + len), its space reserved: the changed
+  // bytes of the old window go out with pwrite and the new window is read
+  // back from the file. False when the range passes the largest possible
+  // file, its space cannot be reserved, or the window cannot be written out
+  // or read back. (The name is the system's; nothing is mapped.)
   bool MapRange(uint64_t pos, uint32_t len);
   // Drops every byte written at or after end, so the file ends there, and
   // moves the position there: what writers use to take back the part of a

@@ -1,4 +1,6 @@
-// The arithmetic of the mapped-file classes' windows and growth steps.
+// The arithmetic of the file classes' windows and growth steps: the window
+// buffers that TFileReader64 and TFileWriter64 fill with pread and pwrite,
+// and the growth steps of TFileMap, which maps its file.
 #pragma once
 
 #include <cstdint>

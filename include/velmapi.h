@@ -16,6 +16,13 @@
  *    object whose count is 0; take a reference with AddRef and drop it with
  *    Release, which destroys the object at 0.
  *
+ *    In C an interface is an incomplete struct whose object begins with a
+ *    pointer to its table of operations, AddRef and Release in its first two
+ *    slots. ApiObjectAddRef and ApiObjectRelease, inline functions below (no
+ *    exports), call those slots for any interface; a C client releases what
+ *    a factory gave it with ApiObjectRelease(object), or takes it over with
+ *    ApiObjectAddRef and later releases it once. Both answer the new count.
+ *
  * 3. Guarded and thin functions. Guarded functions catch every failure and
  *    answer their failure value, also for a null handle and impossible sizes:
  *    the whole SR, SW, AR, AW and MP families, CreateCoords, CreateCS and
@@ -66,6 +73,13 @@
 #include "platform/gdi/gdi.h"
 #ifndef __cplusplus
 #include <stdbool.h>
+
+/* AddRef and Release of any interface from C (convention 2): the first two
+ * slots of the table of operations that the object begins with, called with
+ * the object as their one argument. The object must not be null. */
+typedef int (*ApiObjectOperation)(void* object);
+static inline int ApiObjectAddRef(void* object) { return (*(ApiObjectOperation* const*)object)[0](object); }
+static inline int ApiObjectRelease(void* object) { return (*(ApiObjectOperation* const*)object)[1](object); }
 #endif
 
 #ifdef __cplusplus
@@ -880,7 +894,14 @@ ITransformedRaster* OpenTransformedRaster(const char* fileName, bool readOnly, b
  * cells the second one's value is answered). WrappedDemHeight wraps columns
  * round the raster's width. Both answer 9999.0 for a null model, a model
  * whose cells are not 2 bytes, a point off every present tile or that cannot
- * be converted. CloseDem releases the model; null is ignored. */
+ * be converted. CloseDem releases the model; null is ignored.
+ *
+ * At the right and bottom edges the block reaches past the last cell. Where
+ * an edge tile holds padding there (cells of a new file are 0), the padding
+ * takes part like any cell: halfway past the centre of a bottom-right cell
+ * of 1525 whose neighbours are padding, DemHeight answers a quarter of it,
+ * 381.25. Where no tile reaches, the cells off the grid give way: the same
+ * point answers 1525. */
 ITransformedRaster* OpenDem(const char* fileName);
 double DemHeight(ITransformedRaster* dem, double x, double y);
 double WrappedDemHeight(ITransformedRaster* dem, double x, double y);
@@ -966,7 +987,15 @@ typedef struct IDemHistogramm IDemHistogramm;
  * of a histogram file; a null name gives a palette without entries. */
 IPalette* LoadPalette(const char* fileName);
 IPalette* DemHistogramm2Palette(const char* fileName);
-/* A height palette with the grey ramp of the n cell values. */
+/* A height palette with the grey ramp of the n cell values. The values are
+ * 2-byte cells as a raster holds them: each counts in the entry of its 16
+ * bits taken as unsigned, the index every height palette maps a cell by, so
+ * a tile's cells go in as they are and a negative height as its two's
+ * complement (-5 as 65531). The heights -1000 to 9997 among them span the
+ * ramp (linear up to 256 distinct heights, equalised beyond): the lowest and
+ * all below it black, those above the highest up to 9997 white. Whatever the
+ * values, 0 is green (0, 128, 0), 9998 blue (0, 0, 128), and 9999 and 10000
+ * to 32767 red (255, 0, 0). */
 IPalette* DemValues2Palette(const uint16_t* heights, int n);
 /* n entries (0..65536) from rgb, or black when rgb is null. */
 IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);

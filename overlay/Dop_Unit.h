@@ -3,7 +3,16 @@
 // holes) by a vertex walk: the crossing points of A's and B's edges become
 // vertices of both, every vertex is tagged against the other operand, and the
 // rings of the result are traced along the edges that belong to it, changing
-// operand at linked vertices. Every coordinate comparison is exact.
+// operand at linked vertices. Every coordinate comparison is exact, but for
+// the merge of crossing points:
+//
+// The crossing finder keeps each crossing point once, under a text key of
+// both coordinates with 15 significant digits (CrossingKey). A crossing
+// whose key equals that of one found before is dropped, also when its
+// coordinates differ past the fifteenth digit. The point kept is the first found
+// (cells in order, then the pairs of edges in a cell in list order), and it
+// becomes a vertex of both operands on the two edges of that first pair only:
+// the edges of a dropped crossing get no vertex for it.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of

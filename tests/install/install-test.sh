@@ -1,59 +1,107 @@
 #!/bin/bash
-# Installs the built library into a temporary prefix and builds two C clients
-# against the installed files only: once through pkg-config and once through
-# find_package(velmapi). The walking client is the example of the README's
-# "Using the library" section, cut from the README as it stands.
+# Follows the README's "Using the library" section as a newcomer would, with
+# a prefix and a home folder of its own: its C clients (each saved under the
+# name its first comment gives), its CMakeLists.txt and its commands come
+# straight from the section's code blocks. The sh blocks run in order in one
+# shell, the first in a folder where "build" is the build folder (as in the
+# source folder), the others in the clients' folder; the one that installs
+# for the whole system (sudo, ldconfig) is left out, since it would change
+# the machine. A text block holds what the last command of the sh block
+# before it prints (standard output and error together), exactly; every
+# other command must succeed.
 # Usage: install-test.sh BUILD_DIR SOURCE_DIR [CLIENT_FLAGS]: CLIENT_FLAGS are
 # added to every client compile (the sanitizer flags of a sanitized build,
 # whose libraries need their run time in the program).
 set -euo pipefail
 build=$(realpath "$1")
 source=$(realpath "$2")
-read -r -a client_flags <<<"${3:-}"
+client_flags=${3:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-prefix=$work/prefix
+mkdir -p "$work/home" "$work/source" "$work/clients" "$work/bin" "$work/blocks"
+ln -s "$build" "$work/source/build"
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
-libdir=$(dirname "$(find "$prefix" -name 'libvelmapi.so.*' -type f | head -1)")
-soname=$(objdump -p "$libdir"/libvelmapi.so.*.*.* | awk '/SONAME/ {print $2}')
-[[ $soname =~ ^libvelmapi\.so\.[0-9]+$ ]] || { echo "soname without a major version: $soname"; exit 1; }
-
-awk '/^## Using the library/ {section = 1} section && /^```c$/ {code = 1; next} code && /^```$/ {exit} code' \
-  "$source/README.md" >"$work/walk.c"
-[[ -s $work/walk.c ]] || { echo "no C example in the README's Using the library section"; exit 1; }
-cp "$source/tests/install/make-dataset.c" "$work/"
-
-expected=$'record 7: 3 vertices\nrecord 9: 1 vertices'
-check() {  # check WALK MAKE: both clients run against the installed library
-  "$2" "$work/roads.bspatial"
-  local output
-  output=$("$1" "$work/roads.bspatial")
-  [[ $output == "$expected" ]] || { printf 'unexpected output:\n%s\n' "$output"; exit 1; }
-  rm -f "$work"/roads.*
+fail() {
+  echo "install test: $*" >&2
+  exit 1
 }
 
-# pkg-config
-export PKG_CONFIG_PATH=$libdir/pkgconfig
-flags=(-std=c11 -Wall -Wextra -Wpedantic -Werror "${client_flags[@]}")
-for client in walk make-dataset; do
-  cc "${flags[@]}" "$work/$client.c" $(pkg-config --cflags --libs velmapi) -Wl,-rpath,"$libdir" -o "$work/$client-pc"
-done
-check "$work/walk-pc" "$work/make-dataset-pc"
+# The section's code blocks, numbered in order: blocks/NN.LANGUAGE.
+awk -v out="$work/blocks" '
+  /^## / { section = ($0 == "## Using the library") }
+  section && !code && /^```[a-z]+$/ { code = 1; file = sprintf("%s/%02d.%s", out, ++n, substr($0, 4)); printf "" >file; next }
+  code && /^```$/ { code = 0; close(file); next }
+  code { print >file }
+' "$source/README.md"
+blocks=("$work"/blocks/*)
+[[ -e ${blocks[0]} ]] || fail "no code blocks in the README's Using the library section"
 
-# find_package
-mkdir "$work/project"
-cat >"$work/project/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.25)
-project(client C)
-find_package(velmapi 1 REQUIRED)
-foreach(client walk make-dataset)
-  add_executable(${client} ../${client}.c)
-  target_link_libraries(${client} PRIVATE velmapi::velmapi)
-endforeach()
-CMAKE
-cmake -S "$work/project" -B "$work/project/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_FLAGS="${flags[*]}" -DCMAKE_BUILD_RPATH="$libdir" >/dev/null
-cmake --build "$work/project/build" >/dev/null
-check "$work/project/build/walk" "$work/project/build/make-dataset"
-echo "installed library serves both clients"
+for block in "$work"/blocks/*.c; do
+  name=$(sed -n '1s|^/\* \([A-Za-z0-9_-]*\.c\): .*|\1|p' "$block")
+  [[ -n $name ]] || fail "C block $(basename "$block") does not begin with /* NAME.c: ... */"
+  cp "$block" "$work/clients/$name"
+done
+cmake_blocks=("$work"/blocks/*.cmake)
+[[ ${#cmake_blocks[@]} -eq 1 && -e ${cmake_blocks[0]} ]] || fail "want one cmake block"
+cp "${cmake_blocks[0]}" "$work/clients/CMakeLists.txt"
+
+# The compiler the commands call: the README's cc, with the client flags, and
+# held to the header's language and warnings.
+cat >"$work/bin/cc" <<EOF
+#!/bin/sh
+exec /usr/bin/cc -std=c11 -Wall -Wextra -Wpedantic -Werror $client_flags "\$@"
+EOF
+chmod +x "$work/bin/cc"
+
+# One script of the sh blocks: each block's last command has its output and
+# status kept for the text block after it; the commands before it must pass.
+script=$work/steps.sh
+{
+  echo 'set -uo pipefail'
+  echo "cd '$work/source'"
+}>"$script"
+steps=0
+for block in "${blocks[@]}"; do
+  [[ $block == *.sh ]] || continue
+  grep -q '^sudo ' "$block" && continue
+  steps=$((steps + 1))
+  [[ $steps -eq 2 ]] && echo "cd '$work/clients'" >>"$script"
+  mapfile -t lines <"$block"
+  last=$((${#lines[@]} - 1))
+  for ((i = 0; i < last; ++i)); do
+    printf '%s >>%q 2>&1 || { printf "failed: %%s\\n" %q; exit 1; }\n' "${lines[i]}" "$work/log" "${lines[i]}" >>"$script"
+  done
+  printf '%s >%q 2>&1; echo $? >%q\n' "${lines[last]}" "$block.out" "$block.status" >>"$script"
+done
+[[ $steps -ge 2 ]] || fail "want an install block and client blocks"
+
+HOME=$work/home PATH=$work/bin:$PATH CC=$work/bin/cc bash "$script" || fail "$(cat "$work/log" 2>/dev/null)"
+
+# Every text block against the output of the sh block before it; the last
+# command of an sh block without one must have succeeded.
+previous=""
+checked=0
+check_status() {
+  [[ -z $previous || $(cat "$previous.status") -eq 0 ]] ||
+    fail "the last command of $(basename "$previous") failed: $(cat "$previous.out")"
+}
+for block in "${blocks[@]}"; do
+  if [[ $block == *.text ]]; then
+    [[ -n $previous ]] || fail "text block $(basename "$block") follows no command that ran"
+    cmp -s "$block" "$previous.out" || fail "$(basename "$block"): the README says
+$(cat "$block")
+but the command printed
+$(cat "$previous.out")"
+    checked=$((checked + 1))
+    previous=""
+  elif [[ $block == *.sh && -e $block.status ]]; then
+    check_status
+    previous=$block
+  fi
+done
+check_status
+
+libdir=$work/home/velmapi/lib
+soname=$(objdump -p "$libdir"/libvelmapi.so.*.*.* | awk '/SONAME/ {print $2}')
+[[ $soname =~ ^libvelmapi\.so\.[0-9]+$ ]] || fail "soname without a major version: $soname"
+echo "the README's steps hold: $steps command blocks run, $checked outputs as written"

@@ -19,7 +19,8 @@
 namespace velm {
 namespace {
 
-// The room of the measurements: 3 MiB, three window units.
+// 3 MiB, three window units of the writers: a writer moves its window and
+// grows its file more than once before the room runs out.
 constexpr uint64_t kRoom = 3 << 20;
 constexpr int kVertices = 10;
 
