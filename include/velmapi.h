@@ -104,7 +104,9 @@ class IApiObject {
  * table's own array, valid until the point is removed. Add copies the first
  * GetDimension() values and answers the new index. Load appends the points of
  * a coordinate file (one point a line, blank-separated numbers); Save writes
- * every value as "%20.10f " and ends each point with CR LF. */
+ * every value as "%20.10f " and ends each point with CR LF. A failed Save
+ * leaves the previous file as it was; a Save puts a new file (a new inode) in
+ * its place by rename, so a second hard link keeps the old content. */
 class ICoords : public IApiObject {
  public:
   virtual double GetValue(int point, int coord) = 0;
@@ -287,7 +289,9 @@ struct SHORTHISTORECORD {
  * was counted; FromRasterView counts the visible part of the window that the
  * view's last Prepare read with the same w, h, x, y and scale. GetRecords
  * answers null without records; its records stay valid until the next fill
- * or Load. Load keeps the minimum and maximum. */
+ * or Load. Load keeps the minimum and maximum. A failed Save leaves the
+ * previous file as it was; a Save puts a new file (a new inode) in its place
+ * by rename, so a second hard link keeps the old content. */
 class IDemHistogramm : public IApiObject {
  public:
   virtual bool FromRasterView(IRasterView* view, int w, int h, int x, int y, int scale) = 0;
@@ -613,7 +617,10 @@ typedef struct MapPassportHandle* HMAPPASSPORT;
 
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
-/* Writes the passport file; a file that cannot be written is not reported. */
+/* Writes the passport file; a file that cannot be written is not reported.
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 void SaveMP(HMAPPASSPORT mp);
 /* Reads the passport file of the path (its extension replaced by ".passport").
  * The attributes are replaced and the file name becomes the path without
@@ -662,7 +669,10 @@ void ClearSE(HSELECTION se);
 /* Adds the ids of the file; false when it cannot be read (the ids added
  * before stay). */
 bool LoadSE(HSELECTION se, const char* fileName);
-/* Replaces the file; false when it cannot be created, written or closed. */
+/* Replaces the file; false when it cannot be created, written or closed.
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 bool SaveSE(HSELECTION se, const char* fileName);
 
 /* ---- Classification: CS, AT, FT, GT, RT ---- */
@@ -696,7 +706,10 @@ bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
  * dictionary is: two elements of one kind that would get the same section
  * name, an id with ']' or ':', an empty allowed value, a feature type's
  * attribute id that is empty or holds a blank, comma or line end, a sub-type
- * with ']'. False when the file cannot be written. */
+ * with ']'. False when the file cannot be written.
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
 int GetFeatureCountCS(HCLASSIFY cs);
@@ -870,7 +883,10 @@ ITransform* LoadOrtoTransform(const char* fileName);
  * "world x, world y, column, row" for the centres of the corner cells, top
  * left, top right, bottom right, bottom left. False, writing nothing, for a
  * null name or bound, a width or height below 1 or a bound value that is not
- * finite; false when the file cannot be written. */
+ * finite; false when the file cannot be written.
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
@@ -949,7 +965,8 @@ typedef struct IRaster IRaster;
  * OpenTawsesRaster: the group as a raster (count 0), null when the list
  * cannot be read, holds no records or its first tile cannot be opened.
  * WriteTawsesBound: writes the group's corner file, the list's name with the
- * extension ".corners"; false on any failure. LoadTawsTransform: the group's
+ * extension ".corners"; false on any failure, which leaves the previous
+ * file as it was (a save gives the file a new inode, as WriteRasterBound does). LoadTawsTransform: the group's
  * transform from cells (column, row) to world points, cell (c, r) lying at
  * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
  * null on any failure. */
@@ -1000,12 +1017,18 @@ IPalette* DemValues2Palette(const uint16_t* heights, int n);
 /* n entries (0..65536) from rgb, or black when rgb is null. */
 IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);
 /* Write a palette file; the file is left untouched when the entries cannot
- * be had (n outside 0..65536, a null rgb with n above 0). */
+ * be had (n outside 0..65536, a null rgb with n above 0).
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 bool SavePaletteRgb(const char* fileName, const uint8_t* rgb, int n);
 bool SavePalette(const char* fileName, IPalette* palette);
 /* Writes the histogram file of every cell of every present tile of a raster
  * of 16-bit cells (the padding of edge tiles included); false for another
- * cell size. */
+ * cell size.
+ * A failed save leaves the previous file as it was; a save puts a new file
+ * (a new inode) in its place by rename, so a second hard link keeps the old
+ * content. */
 bool BuildRasterHistogramm(const char* fileName, IRaster* raster);
 IDemHistogramm* CreateDemHistogramm(void);
 /* A height palette over minimum..maximum: grey ramp weighted by the

@@ -1,5 +1,7 @@
 #include "raster/RasterFile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 
@@ -48,15 +50,17 @@ bool CreateRaster(const char* fileName, int width, int height, int tileWidth, in
   head.fileLength = head.dataOffset + layout.TileCount() * layout.tileBytes;
 
   const std::string name = FullFileName(fileName);
-  const os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
+  os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
   if (!file) return false;
   uint8_t bytes[kHeadBytes];
   StoreLE(bytes, head);
-  if (!file.Grow(uint64_t(head.fileLength)) || !file.WriteAt(0, bytes, sizeof bytes)) {
-    os::DeleteFile(name.c_str());
-    return false;
+  if (file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes) && ::close(file.Release()) == 0) {
+    return true;
   }
-  return true;
+  // Removed directly: os::DeleteFile refuses a file without a write bit, and
+  // a umask may have made this one so; it is ours, made by this call.
+  ::unlink(name.c_str());
+  return false;
 }
 
 int ReadRasterHead(const char* fileName, void* buf, int size) {
@@ -75,11 +79,13 @@ int WriteRasterHead(const char* fileName, const void* buf, int size) {
   if (size > head.dataOffset || (head.tableOffset != 0 && size > head.tableOffset) || uint64_t(size) > realSize) {
     return 0;
   }
+  // The user area goes first and the length that claims it last, so a write
+  // that fails midway leaves the fixed head, its old length included, as it was.
+  const auto* user = static_cast<const uint8_t*>(buf) + kUserAreaOffset;
   uint8_t headLength[sizeof(int64_t)];
   StoreLE(headLength, int64_t(size));
-  const auto* user = static_cast<const uint8_t*>(buf) + kUserAreaOffset;
-  if (!file.WriteAt(kHeadLengthOffset, headLength, sizeof headLength) ||
-      !file.WriteAt(kUserAreaOffset, user, uint64_t(size - kUserAreaOffset))) {
+  if (!file.WriteAt(kUserAreaOffset, user, uint64_t(size - kUserAreaOffset)) ||
+      !file.WriteAt(kHeadLengthOffset, headLength, sizeof headLength)) {
     return 0;
   }
   return size;

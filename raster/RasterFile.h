@@ -14,7 +14,8 @@ namespace raster {
 // Makes a new raster file in the sequential layout with raw tiles, the tiles
 // reading as zero bytes: data offset the larger of 264 and dataOffset, every
 // block reserved (a full disk fails here). Refuses an existing name and any
-// grid a raster object would refuse; a file it could not finish is removed.
+// grid a raster object would refuse; a file it could not finish is removed,
+// whatever mode the umask gave it.
 bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
                   int dataOffset);
 
@@ -27,7 +28,9 @@ int ReadRasterHead(const char* fileName, void* buf, int size);
 // head; the grid described by bytes 0 to 87 never changes. Answers size, or 0
 // when size is below 264, the file is missing, not writable or no raster
 // file, or the head would reach the tiles (past dataOffset, past a non-zero
-// tableOffset, or past the file's real length).
+// tableOffset, or past the file's real length). A write that fails midway
+// (full disk, file-size limit) leaves the first 88 bytes, headLength among
+// them, as they were; only user bytes past them may have changed.
 int WriteRasterHead(const char* fileName, const void* buf, int size);
 
 // The tiles of tileSize cells that n cells need; 0 for a tile size below 1 or

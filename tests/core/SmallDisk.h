@@ -3,12 +3,16 @@
 // file-size limit (RLIMIT_FSIZE, with SIGXFSZ ignored so that passing it is a
 // failed call, not a killed process) that holds while the object lives. Where
 // the test may not mount, the full disk falls back on the file-size limit.
+// A call can also be run under a limit of its own, in a child process.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -40,8 +44,21 @@ class TSmallDisk {
   }
 
   std::string operator/(std::string_view name) const { return FFolder / name; }
-  // Whether the folder is the small tmpfs (not the file-size limit).
+  const std::string& Path() const { return FFolder.Path(); }
+  // Whether the folder is a filesystem of its own (else the limit holds).
   bool Mounted() const { return FMounted; }
+
+  // Takes every free block of the mounted filesystem with a file of that
+  // name, so that the next byte any file needs finds the disk full.
+  void FillUp(std::string_view name) const {
+    ASSERT_TRUE(FMounted);
+    const int file = ::open((FFolder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
+    const std::string block(4096, '\0');
+    while (::write(file, block.data(), block.size()) > 0) {
+    }
+    ::close(file);
+  }
 
  private:
   void Limit(uint64_t bytes) {
@@ -59,3 +76,25 @@ class TSmallDisk {
   rlimit FOldLimit{};
   sighandler_t FOldSignal = SIG_DFL;
 };
+
+// Runs call in a child process under a file-size limit of bytes, SIGXFSZ
+// ignored, so that neither the limit nor the signal reaches the test process;
+// answers what call answered.
+template <class F>
+bool AnswerUnderSizeLimit(uint64_t bytes, F&& call) {
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
+    _exit(call() ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    ADD_FAILURE() << "the child under the size limit did not answer";
+    return false;
+  }
+  return WEXITSTATUS(status) == 1;
+}

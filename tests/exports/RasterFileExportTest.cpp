@@ -2,17 +2,15 @@
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <vector>
 
 #include "include/velmapi.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FolderState.h"
+#include "tests/core/SmallDisk.h"
 
 namespace {
 
@@ -125,18 +123,21 @@ TEST(RasterFileExport, CreateRasterRefusesWhatItMustNotMake) {
 TEST(RasterFileExport, CreateRasterUnderAFileSizeLimitLeavesNoFile) {
   TTestFolder folder;
   const std::string path = folder / "big";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    _exit(CreateRaster(path.c_str(), 4096, 4096, 256, 256, 1, 0) ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(AnswerUnderSizeLimit(1 << 20, [&] { return CreateRaster(path.c_str(), 4096, 4096, 256, 256, 1, 0); }));
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A umask that takes every write bit makes the half-made file read-only; it
+// is removed all the same.
+TEST(RasterFileExport, CreateRasterOnAFullDiskUnderUmask0222LeavesNoFile) {
+  for (const TRoomEnd end : {TRoomEnd::FullDisk, TRoomEnd::SizeLimit}) {
+    const TSmallDisk disk(end, 1 << 20);
+    const TUmask umask(0222);
+    EXPECT_FALSE(CreateRaster((disk / "big").c_str(), 4096, 4096, 256, 256, 1, 0)) << RoomEndName(end);
+    EXPECT_TRUE(FolderNames(disk.Path()).empty()) << RoomEndName(end);
+    EXPECT_TRUE(CreateRaster((disk / "small").c_str(), 16, 16, 16, 16, 1, 0)) << RoomEndName(end);
+    EXPECT_EQ(PermissionBits(disk / "small"), 0444u) << RoomEndName(end);
+  }
 }
 
 TEST(RasterFileExport, ReadRasterHeadAnswersTheHeadLength) {
@@ -199,6 +200,35 @@ TEST(RasterFileExport, WriteRasterHeadStaysInsideTheRealFile) {
   EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 400), 0);
   EXPECT_EQ(FileLength(path), 280u);
   EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 280), 280);
+}
+
+// A head write cut by a file-size limit at 4,096 bytes: the length that would
+// claim the new user bytes is written last, so it is never written, and every
+// reader still sees the old head.
+TEST(RasterFileExport, WriteRasterHeadCutShortKeepsTheOldHead) {
+  TTestFolder folder;
+  const std::string path = folder / "r";
+  ASSERT_TRUE(CreateRaster(path.c_str(), 100, 60, 16, 16, 2, 8192));
+  const std::vector<uint8_t> first(1000, 0x11);
+  ASSERT_EQ(WriteRasterHead(path.c_str(), first.data(), 1000), 1000);
+  const std::string before = ReadBytes(path);
+
+  const std::vector<uint8_t> second(6000, 0x22);
+  EXPECT_FALSE(AnswerUnderSizeLimit(4096, [&] { return WriteRasterHead(path.c_str(), second.data(), 6000) != 0; }));
+  const std::string after = ReadBytes(path);
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.substr(0, 88), before.substr(0, 88));
+  EXPECT_EQ(HeadField(after, 16), 1000);
+  EXPECT_EQ(after.substr(4096), before.substr(4096));
+
+  std::vector<uint8_t> head(264);
+  EXPECT_EQ(ReadRasterHead(path.c_str(), head.data(), 264), 1000);
+  EXPECT_EQ(ReadRasterHeadEx(path.c_str(), head.data(), 264), 1000);
+  IRaster* raster = OpenRaster(path.c_str(), 1, false);
+  ASSERT_NE(raster, nullptr);
+  EXPECT_EQ(raster->Width(), 100);
+  EXPECT_EQ(raster->Height(), 60);
+  raster->Release();
 }
 
 TEST(RasterFileExport, BothSpellingsAreTheSameFunctions) {

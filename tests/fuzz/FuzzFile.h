@@ -5,6 +5,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,7 +16,7 @@
 class TFuzzFile {
  public:
   TFuzzFile(const uint8_t* data, size_t size, const char* suffix) {
-    std::string pattern = "/tmp/velm-fuzz-XXXXXX";
+    std::string pattern = Folder() + "velm-fuzz-XXXXXX";
     pattern += suffix;
     const int fd = mkstemps(pattern.data(), int(std::string(suffix).size()));
     if (fd < 0) return;
@@ -48,5 +49,12 @@ class TFuzzFile {
   }
 
  private:
+  // A memory filesystem where there is one: the targets that save flush every
+  // file they write to the disk, which thousands of runs on a disk make slow.
+  static std::string Folder() {
+    struct stat status;
+    return ::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) ? "/dev/shm/" : "/tmp/";
+  }
+
   std::string FName;
 };

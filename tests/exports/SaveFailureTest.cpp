@@ -1,0 +1,206 @@
+// Every whole-file save as a client sees it: a save that fails (a file-size
+// limit, a full disk) leaves the previous file byte for byte and no other file
+// in its folder; one that succeeds keeps the file's permission bits and a
+// symbolic link in its place.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "include/velmapi.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/core/FolderState.h"
+#include "tests/core/SmallDisk.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+// Every large save writes more than this, so the limit cuts each of them.
+constexpr uint64_t kLimit = 64;
+
+// One save through the client header: a small one makes the file that must
+// survive, a large one the file that must not get through. rasters is a
+// folder holding the 16-bit rasters "zeros" and "ramp".
+struct TSaveCase {
+  const char* name;
+  const char* suffix;  // the file's name is the saved name with this suffix
+  bool answers;        // whether the save reports its failure
+  bool (*save)(const std::string& path, bool large, const std::string& rasters);
+};
+
+void PrintTo(const TSaveCase& save, std::ostream* out) { *out << save.name; }
+
+bool SaveCoords(const std::string& path, bool large, const std::string&) {
+  ICoords* coords = CreateCoords(nullptr, 2);
+  for (int i = 0; i < (large ? 200 : 2); ++i) {
+    const double xy[] = {i * 1.5, -i * 2.25};
+    coords->Add(xy);
+  }
+  const bool saved = coords->Save(path.c_str());
+  coords->Release();
+  return saved;
+}
+
+bool SaveCorners(const std::string& path, bool large, const std::string&) {
+  const double small[] = {0, 0, 10, 10};
+  const double wide[] = {-1000.5, 2000.25, 3000.75, 4000.125};
+  return WriteRasterBound(path.c_str(), large ? 300 : 30, large ? 200 : 20, large ? wide : small);
+}
+
+bool SavePassport(const std::string& path, bool large, const std::string&) {
+  HMAPPASSPORT mp = CreateMP();
+  SetFileNameMP(mp, path.c_str());
+  SetAliasMP(mp, large ? "a passport whose alias alone is longer than the limit of the disk" : "old");
+  for (int i = 0; large && i < 10; ++i) AddAttributeMP(mp, ("NAME" + std::to_string(i)).c_str(), "value");
+  SaveMP(mp);
+  FreeMP(mp);
+  return true;
+}
+
+bool SaveSelection(const std::string& path, bool large, const std::string&) {
+  HSELECTION se = CreateSE();
+  for (int id = 1; id <= (large ? 1000 : 3); ++id) AddSE(se, id);
+  const bool saved = SaveSE(se, path.c_str());
+  FreeSE(se);
+  return saved;
+}
+
+bool SaveClassification(const std::string& path, bool large, const std::string&) {
+  HCLASSIFY cs = CreateCS();
+  AddGroupCS(cs, "g");
+  for (int i = 0; large && i < 50; ++i) AddFeatureCS(cs, ("feature" + std::to_string(i)).c_str());
+  const bool saved = SaveFileCS(cs, path.c_str());
+  FreeCS(cs);
+  return saved;
+}
+
+// A grey ramp of 256 colours, or 2 colours.
+std::string PaletteColours(bool large) {
+  std::string rgb;
+  for (int i = 0; i < (large ? 256 : 2); ++i) rgb.append(3, char(i));
+  return rgb;
+}
+
+bool SavePaletteColours(const std::string& path, bool large, const std::string&) {
+  const std::string rgb = PaletteColours(large);
+  return SavePaletteRgb(path.c_str(), reinterpret_cast<const uint8_t*>(rgb.data()), int(rgb.size() / 3));
+}
+
+bool SavePaletteObject(const std::string& path, bool large, const std::string&) {
+  const std::string rgb = PaletteColours(large);
+  IPalette* palette = BuildPaletteRgb(reinterpret_cast<const uint8_t*>(rgb.data()), int(rgb.size() / 3));
+  const bool saved = SavePalette(path.c_str(), palette);
+  palette->Release();
+  return saved;
+}
+
+bool SaveHistogram(const std::string& path, bool large, const std::string&) {
+  uint16_t values[100];
+  for (int i = 0; i < 100; ++i) values[i] = uint16_t(large ? i : i % 2);
+  IDemHistogramm* histogram = CreateDemHistogramm();
+  histogram->FromValues(values, 100);
+  const bool saved = histogram->Save(path.c_str());
+  histogram->Release();
+  return saved;
+}
+
+bool SaveRasterHistogram(const std::string& path, bool large, const std::string& rasters) {
+  IRaster* raster = OpenRaster((rasters + (large ? "/ramp" : "/zeros")).c_str(), 1, true);
+  const bool saved = BuildRasterHistogramm(path.c_str(), raster);
+  raster->Release();
+  return saved;
+}
+
+const TSaveCase kSaves[] = {
+    {"Coordinates", "", true, SaveCoords},
+    {"CornerFile", "", true, SaveCorners},
+    {"Passport", ".passport", false, SavePassport},
+    {"Selection", "", true, SaveSelection},
+    {"Classification", "", true, SaveClassification},
+    {"PaletteRgb", "", true, SavePaletteColours},
+    {"Palette", "", true, SavePaletteObject},
+    {"Histogram", "", true, SaveHistogram},
+    {"RasterHistogram", "", true, SaveRasterHistogram},
+};
+
+class SaveFailure : public ::testing::TestWithParam<TSaveCase> {
+ protected:
+  void SetUp() override {
+    const std::string zeros = FRasters / "zeros";
+    const std::string ramp = FRasters / "ramp";
+    ASSERT_TRUE(CreateRaster(zeros.c_str(), 16, 16, 16, 16, 2, 0));
+    ASSERT_TRUE(CreateRaster(ramp.c_str(), 16, 16, 16, 16, 2, 0));
+    IRaster* raster = OpenRaster(ramp.c_str(), 1, false);
+    ASSERT_NE(raster, nullptr);
+    for (int i = 0; i < 256; ++i) {
+      const int16_t height = int16_t(i);
+      EXPECT_TRUE(raster->SetPixel(i % 16, i / 16, &height));
+    }
+    raster->Release();
+  }
+
+  std::string File(const char* name) const { return std::string(name) + GetParam().suffix; }
+  bool Save(const std::string& path, bool large) const { return GetParam().save(path, large, FRasters.Path()); }
+
+  // Makes the file that a failed save must leave; answers its bytes.
+  std::string MakeOldFile(const std::string& path) const {
+    EXPECT_TRUE(Save(path, false));
+    const std::string bytes = ReadBytes(path);
+    EXPECT_FALSE(bytes.empty());
+    return bytes;
+  }
+
+  TTestFolder FRasters;
+};
+
+TEST_P(SaveFailure, UnderAFileSizeLimitTheOldFileStays) {
+  TTestFolder folder;
+  const std::string path = folder / File("target");
+  const std::string old = MakeOldFile(path);
+  const bool answer = AnswerUnderSizeLimit(kLimit, [&] { return Save(path, true); });
+  if (GetParam().answers) {
+    EXPECT_FALSE(answer);
+  }
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(folder.Path()), Names{File("target")});
+}
+
+TEST_P(SaveFailure, OnAFullDiskTheOldFileStays) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
+  const std::string path = disk / File("target");
+  const std::string old = MakeOldFile(path);
+  disk.FillUp("ballast");
+  const bool answer = Save(path, true);
+  if (GetParam().answers) {
+    EXPECT_FALSE(answer);
+  }
+  EXPECT_EQ(ReadBytes(path), old);
+  EXPECT_EQ(FolderNames(disk.Path()), (Names{"ballast", File("target")}));
+}
+
+TEST_P(SaveFailure, SuccessKeepsThePermissionBitsAndTheLink) {
+  TTestFolder folder;
+  const std::string target = folder / File("target");
+  MakeOldFile(target);
+  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+  std::filesystem::create_symlink(File("target"), folder / File("link"));
+  EXPECT_TRUE(Save(folder / File("link"), true));
+  EXPECT_TRUE(IsLinkTo(folder / File("link"), File("target")));
+  EXPECT_EQ(PermissionBits(target), 0640u);
+
+  ASSERT_TRUE(Save(folder / File("fresh"), true));
+  const std::string large = ReadBytes(folder / File("fresh"));
+  EXPECT_GT(large.size(), kLimit);
+  EXPECT_EQ(ReadBytes(target), large);
+  EXPECT_EQ(FolderNames(folder.Path()), (Names{File("fresh"), File("link"), File("target")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWholeFileSave, SaveFailure, ::testing::ValuesIn(kSaves),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
