@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/gdi/TopDownBitmap.h"
 #include "platform/gdi/gdi.h"
 #include "tests/gdi/TestDc.h"
 

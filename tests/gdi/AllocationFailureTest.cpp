@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gdi/TopDownBitmap.h"
 #include "platform/gdi/gdi.h"
 #include "tests/gdi/FailingAllocation.h"
 #include "tests/gdi/TestDc.h"
