@@ -2,11 +2,17 @@
 # Runs QuorlProject on a virtual display of its own and clicks through its
 # buttons: the samples, "Union", "Union" again (which fails with 11), the
 # samples, "In", the samples, "Out". After each click it polls the window
-# until its picture has changed and settled, and saves it as a PNG; at the
-# end it closes the window and expects the program to end with 0.
+# until its picture has changed and settled, and saves it as a PNG. Then it
+# sends two client messages that are no close request (WM_DELETE_WINDOW under
+# another type than WM_PROTOCOLS, and WM_PROTOCOLS with WM_TAKE_FOCUS) and
+# clicks the samples once more, which must still be drawn; at the end it
+# closes the window as a window manager does, with WM_DELETE_WINDOW, and
+# expects the program to end with 0.
 #
 #   window-tour.sh [--check] PROGRAM SCREENSHOT-ROOT
 #
+# The client messages are sent by the helper program that VELM_CLIENT_MESSAGE
+# names (by default client_message in the tests folder of PROGRAM's build).
 # The screenshots go to SCREENSHOT-ROOT/<time>/, which is printed. --check
 # also checks probe pixels of the picture at every step (polled, 20 s at
 # most), the status strip, a repaint after the window is unmapped and mapped
@@ -23,6 +29,11 @@ if [[ $# -ne 2 ]]; then
   exit 2
 fi
 program=$1
+client_message=${VELM_CLIENT_MESSAGE:-$(dirname "$program")/../tests/client_message}
+[[ -x $client_message ]] || {
+  echo "$0: no client message helper at $client_message" >&2
+  exit 2
+}
 shots="$2/$(date +%Y%m%d-%H%M%S)-$$"
 mkdir -p "$shots"
 work=$(mktemp -d)
@@ -47,7 +58,9 @@ before() { awk -v now="$(now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
 deadline() { awk -v now="$(now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
 
 # The display: Xvfb picks a free number and writes it to the descriptor.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+# -noreset: a server resets when its last client leaves and may refuse the
+# next one meanwhile.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 end=$(deadline 10)
 while [[ ! -s $work/display ]]; do
@@ -103,6 +116,7 @@ settle() {
   rm -f "$previous" "$current"
   until capture "$current" && { [[ -z $last ]] || ! cmp -s "$current" "$last"; } &&
       [[ -f $previous ]] && cmp -s "$current" "$previous"; do
+    kill -0 "$program_pid" 2>/dev/null || fail "QuorlProject ended before step \"$name\""
     before "$end" || fail "the window did not change and settle within 20 s at step \"$name\""
     [[ -f $current ]] && cp "$current" "$previous"
     sleep 0.1
@@ -143,6 +157,9 @@ painted() {
 
 click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
 
+# Sends a client message to the window: message type, first data word (atom names).
+send() { "$client_message" "$window" "$1" "$2" || fail "cannot send $1 $2 to the window"; }
+
 # name, button centre (none for the start), probe row, status text
 tour=(
   "start - F F F F F F no"
@@ -170,10 +187,17 @@ for entry in "${tour[@]}"; do
   fi
 done
 
-xdotool windowclose "$window"
+# Client messages that are no close request leave the window answering clicks.
+send WM_NAME WM_DELETE_WINDOW
+send WM_PROTOCOLS WM_TAKE_FOCUS
+click 68 19
+settle samples-after-messages
+if $check; then expect "L L L L W W" yes; fi
+
+send WM_PROTOCOLS WM_DELETE_WINDOW
 end=$(deadline 5)
 while kill -0 "$program_pid" 2>/dev/null; do
-  before "$end" || fail "QuorlProject still runs 5 s after its window was closed"
+  before "$end" || fail "QuorlProject still runs 5 s after WM_DELETE_WINDOW"
   sleep 0.05
 done
 status=0

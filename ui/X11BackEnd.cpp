@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,63 @@ namespace ui {
 
 namespace {
 
-// Requests on a window that another client has just destroyed fail
-// asynchronously; the default handler would end the program for them.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+// The first X error of one connection since the log was last cleared. A log
+// exists while its connection is open; the first log made installs the
+// handler that fills the logs, the last one destroyed puts back the handler
+// that was installed before.
+class TErrorLog {
+ public:
+  explicit TErrorLog(::Display* connection);
+  TErrorLog(const TErrorLog&) = delete;
+  TErrorLog& operator=(const TErrorLog&) = delete;
+  ~TErrorLog();
+
+  void Clear() { FFirst.reset(); }
+  bool Empty() const { return !FFirst; }
+  // The error's description as the server's error database words it.
+  std::string FirstText() const;
+
+ private:
+  static int Route(::Display* display, XErrorEvent* error);
+  static std::vector<TErrorLog*>& Logs();
+  static XErrorHandler FPrevious;
+
+  ::Display* FConnection;
+  std::optional<XErrorEvent> FFirst;
+};
+
+XErrorHandler TErrorLog::FPrevious = nullptr;
+
+TErrorLog::TErrorLog(::Display* connection) : FConnection(connection) {
+  if (Logs().empty()) FPrevious = XSetErrorHandler(Route);
+  Logs().push_back(this);
+}
+
+TErrorLog::~TErrorLog() {
+  std::erase(Logs(), this);
+  if (Logs().empty()) XSetErrorHandler(FPrevious);
+}
+
+std::vector<TErrorLog*>& TErrorLog::Logs() {
+  static std::vector<TErrorLog*> logs;
+  return logs;
+}
+
+int TErrorLog::Route(::Display* display, XErrorEvent* error) {
+  for (TErrorLog* log : Logs()) {
+    if (log->FConnection != display) continue;
+    if (!log->FFirst) log->FFirst = *error;
+    return 0;
+  }
+  return FPrevious ? FPrevious(display, error) : 0;
+}
+
+std::string TErrorLog::FirstText() const {
+  if (!FFirst) return {};
+  char text[256] = {};
+  XGetErrorText(FConnection, FFirst->error_code, text, sizeof text);
+  return std::string(text) + " (request " + std::to_string(FFirst->request_code) + ")";
+}
 
 // Whether images of depth 24 take a 32-bit word a pixel, as Present writes them.
 bool Has32BitPixels(Display* display) {
@@ -36,21 +91,25 @@ bool Has32BitPixels(Display* display) {
 struct TX11BackEnd::TDisplay {
   TDisplay(const TDisplay&) = delete;
   TDisplay& operator=(const TDisplay&) = delete;
-  explicit TDisplay(::Display* display) : Connection(display) {}
+  explicit TDisplay(::Display* display) : Connection(display), Errors(display) {}
   ~TDisplay() {
-    if (Gc) XFreeGC(Connection, Gc);
-    if (Window && !WindowGone) XDestroyWindow(Connection, Window);
-    if (Colormap) XFreeColormap(Connection, Colormap);
+    DropWindow();
     XCloseDisplay(Connection);
   }
+  // Frees the window and what was made for it, as far as it was made.
+  void DropWindow();
   // The message an event stands for; false for the events that stand for none.
   bool Translate(const XEvent& event, TMessage& message);
+  // A close request: WM_DELETE_WINDOW in a 32-bit WM_PROTOCOLS message to the window.
+  bool IsDeleteWindow(const XClientMessageEvent& event) const;
 
   ::Display* Connection;
+  TErrorLog Errors;  // after Connection: it outlives the close, whose errors are still ours
   XVisualInfo Visual{};
   ::Colormap Colormap = 0;
   ::Window Window = 0;
   GC Gc = nullptr;
+  Atom Protocols = 0;
   Atom DeleteWindow = 0;
   bool WindowGone = false;
   int32_t Width = 0;
@@ -58,27 +117,49 @@ struct TX11BackEnd::TDisplay {
   std::vector<uint32_t> Pixels;
 };
 
+void TX11BackEnd::TDisplay::DropWindow() {
+  if (Gc) XFreeGC(Connection, Gc);
+  if (Window && !WindowGone) XDestroyWindow(Connection, Window);
+  if (Colormap) XFreeColormap(Connection, Colormap);
+  Gc = nullptr;
+  Window = 0;
+  Colormap = 0;
+}
+
 TX11BackEnd::TX11BackEnd() = default;
 TX11BackEnd::~TX11BackEnd() = default;
 
 void TX11BackEnd::Connect() {
+  FDisplay.reset();
   const char* name = std::getenv("DISPLAY");
   ::Display* connection = XOpenDisplay(nullptr);
   if (!connection) {
     throw EUiError(name && *name ? "cannot open the X display \"" + std::string(name) + "\""
                                  : std::string("no X display: DISPLAY is not set"));
   }
-  FDisplay = std::make_unique<TDisplay>(connection);
-  XSetErrorHandler(IgnoreXError);
-  XVisualInfo& visual = FDisplay->Visual;
+  auto display = std::make_unique<TDisplay>(connection);
+  XVisualInfo& visual = display->Visual;
   const bool trueColor = XMatchVisualInfo(connection, DefaultScreen(connection), 24, TrueColor, &visual) != 0;
   if (!trueColor || visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF)
     throw EUiError("the X display offers no 24-bit TrueColor visual (8 bits of red, green and blue)");
   if (!Has32BitPixels(connection)) throw EUiError("the X display does not keep 24-bit pixels in 32-bit words");
+  FDisplay = std::move(display);
 }
 
 void TX11BackEnd::OpenWindow(const TWindowPlace& place) {
+  if (!FDisplay) throw EUiError("no X display to open the window \"" + place.Caption + "\" on");
+  // Xlib cuts sizes to 16 bits without a word, and X coordinates end at 32767;
+  // the server judges the sizes within (it refuses 0).
+  if (place.ClientWidth < 0 || place.ClientWidth > 32767 || place.ClientHeight < 0 || place.ClientHeight > 32767) {
+    throw EUiError("the window \"" + place.Caption + "\" cannot be " + std::to_string(place.ClientWidth) + " x " +
+                   std::to_string(place.ClientHeight) + " pixels");
+  }
   TDisplay& x = *FDisplay;
+  x.DropWindow();
+  x.WindowGone = false;
+  // Errors of earlier requests arrive now, so that those after are the window's.
+  XSync(x.Connection, False);
+  x.Errors.Clear();
   const ::Window root = RootWindow(x.Connection, x.Visual.screen);
   x.Colormap = XCreateColormap(x.Connection, root, x.Visual.visual, AllocNone);
   XSetWindowAttributes attributes{};
@@ -100,12 +181,25 @@ void TX11BackEnd::OpenWindow(const TWindowPlace& place) {
   hints.min_width = hints.max_width = x.Width;
   hints.min_height = hints.max_height = x.Height;
   XSetWMNormalHints(x.Connection, x.Window, &hints);
+  x.Protocols = XInternAtom(x.Connection, "WM_PROTOCOLS", False);
   x.DeleteWindow = XInternAtom(x.Connection, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(x.Connection, x.Window, &x.DeleteWindow, 1);
   x.Gc = XCreateGC(x.Connection, x.Window, 0, nullptr);
-  x.Pixels.assign(size_t(x.Width) * size_t(x.Height), 0);
   XMapWindow(x.Connection, x.Window);
-  XFlush(x.Connection);
+  XSync(x.Connection, False);
+  if (!x.Errors.Empty()) {
+    const std::string error = x.Errors.FirstText();
+    x.DropWindow();
+    XSync(x.Connection, False);
+    x.Errors.Clear();
+    throw EUiError("the X server refused the window \"" + place.Caption + "\": " + error);
+  }
+  x.Pixels.assign(size_t(x.Width) * size_t(x.Height), 0);
+}
+
+bool TX11BackEnd::TDisplay::IsDeleteWindow(const XClientMessageEvent& event) const {
+  return Window && event.window == Window && event.message_type == Protocols && event.format == 32 &&
+         Atom(event.data.l[0]) == DeleteWindow;
 }
 
 bool TX11BackEnd::TDisplay::Translate(const XEvent& event, TMessage& message) {
@@ -120,7 +214,7 @@ bool TX11BackEnd::TDisplay::Translate(const XEvent& event, TMessage& message) {
       return true;
     case ClientMessage:
       message = {TMessage::TKind::Close};
-      return Atom(event.xclient.data.l[0]) == DeleteWindow;
+      return IsDeleteWindow(event.xclient);
     case DestroyNotify:
       if (event.xdestroywindow.window != Window) return false;
       WindowGone = true;

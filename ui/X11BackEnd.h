@@ -1,10 +1,20 @@
 // The back end on an X display: one window of a fixed size on a 24-bit
-// TrueColor visual, the back buffer put on it with XPutImage. The window's
-// close box (WM_DELETE_WINDOW) and the window being destroyed by another
-// client both arrive as a close request; after the latter nothing more is
-// drawn. X errors (a window gone under a pending request) do not end the
-// program. The X headers stay inside the source: their macros would clash
-// with the names of the program.
+// TrueColor visual, the back buffer put on it with XPutImage. A close request
+// is the window manager's WM_DELETE_WINDOW for this window (a 32-bit
+// WM_PROTOCOLS client message) or the window being destroyed by another
+// client; after the latter nothing more is drawn. Other client messages are
+// ignored.
+//
+// Xlib has one error handler per process. While back ends are connected, the
+// errors of their connections are kept by the back end that owns the
+// connection and do not end the program (a window gone under a pending
+// request); errors of any other connection go to the handler installed
+// before, which is put back when the last back end disconnects.
+//
+// Connect throws EUiError when there is no suitable display and then holds no
+// connection; OpenWindow throws EUiError without a connection or when the
+// server refuses the window. The X headers stay inside the source: their
+// macros would clash with the names of the program.
 #pragma once
 
 #include <memory>
