@@ -183,4 +183,17 @@ TEST_F(MapDatabaseFile, AMissingListLoadsNothingAndASecondLoadReplaces) {
   EXPECT_EQ(database.GetCount(), 1);
 }
 
+// The 41-byte list of the huge-grid fixture: one record whose corners, exact
+// in single precision, span 2e9 degrees each way.
+TEST(MapDatabase, ReadsTheHugeGridFixtureExactly) {
+  const std::string list = VELM_TEST_DATA "/huge-grid/group.txt";
+  ASSERT_EQ(FileLength(list), 41u);
+  TMapDatabase database;
+  ASSERT_TRUE(database.Load(list.c_str()));
+  ASSERT_EQ(database.GetCount(), 1);
+  const velm::TBoundEx bound = database.GetBound(0);
+  EXPECT_EQ(std::vector<double>({bound.x1, bound.y1, bound.x2, bound.y2}), std::vector<double>({0, 0, 2e9, 2e9}));
+  EXPECT_EQ(database.GetTileFile(0), VELM_TEST_DATA "/huge-grid/E010N51.taws");
+}
+
 }  // namespace
