@@ -21,9 +21,10 @@ configure: deps $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only QuorlProject and the libraries it links.
+# Only QuorlProject, the libraries it links, and the small sender of the
+# window manager's messages that the tour closes the window with.
 program: configure
-	cmake --build $(BUILD) -j $(JOBS) --target QuorlProject
+	cmake --build $(BUILD) -j $(JOBS) --target QuorlProject client_message
 
 test: build fuzz
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

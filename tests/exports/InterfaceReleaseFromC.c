@@ -85,13 +85,14 @@ static int Run(const char* path) {
   const int mappings = MappingsOf(path);
   if (descriptors < 0 || mappings != 0) return Fail("the process cannot be surveyed", 0);
 
-  /* An open raster shows in both counts, so the survey sees what it holds. */
+  /* An open raster shows in the counts (its mapping holds the file without a
+   * descriptor), so the survey sees what it holds. */
   IRaster* held = OpenAndRead(path, true, 0);
   if (!held) return 1;
   const int heldDescriptors = OpenDescriptors();
   const int heldMappings = MappingsOf(path);
   ApiObjectRelease(held);
-  if (heldDescriptors <= descriptors || heldMappings <= mappings) return Fail("an open raster holds nothing", 0);
+  if (heldDescriptors + heldMappings <= descriptors + mappings) return Fail("an open raster holds nothing", 0);
 
   for (int round = 1; round <= Rounds; ++round) {
     if (OpenAndRelease(path, round) != 0) return 1;

@@ -199,4 +199,21 @@ TEST(HugeTileGrid, BuildRasterHistogrammCountsTheListedTileAtOnce) {
   EXPECT_EQ(ReadBytes(path), expected);
 }
 
+
+// Reducing by 10^9 over the same list samples the cells the list holds and
+// leaves the rest of the window as the fill gives it, in an instant.
+TEST(HugeTileGrid, RasterDownScaleWalksOnlyTheListedTile) {
+  IRaster* raster = OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  ASSERT_NE(raster, nullptr);
+  raster->AddRef();
+  int16_t corner = 0;
+  ASSERT_TRUE(raster->GetPixel(0, 0, &corner));
+  std::vector<int16_t> window(3 * 3, -1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(RasterDownScale(window.data(), 3, 3, raster, 0, 0, -1000000000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(window[0], corner);
+  raster->Release();
+}
+
 }  // namespace
