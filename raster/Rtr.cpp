@@ -136,11 +136,14 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
     const int64_t x0 = std::max(left, x) - left;
     const int64_t rowBytes = (std::min(x + w, left + tileWidth) - left - x0) * cellSize;
     for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
-      uint8_t* tile = CellsOfTile(tx, ty, Write);
-      if (!tile) continue;
       const int64_t top = ty * tileHeight;
       const int64_t y0 = std::max(top, y) - top;
       const int64_t y1 = std::min(y + h, top + tileHeight) - top;
+      // A tile that gives no row, or no bytes once the answer is known,
+      // changes nothing: it is not looked up.
+      if (y0 >= y1 || (rowBytes == 0 && visited)) continue;
+      uint8_t* tile = CellsOfTile(tx, ty, Write);
+      if (!tile) continue;
       for (int64_t r = y0; r < y1; ++r) {
         visited = true;
         if (rowBytes == 0) continue;
