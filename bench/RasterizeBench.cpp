@@ -2,7 +2,8 @@
 // two, valued by one plane) over a 4096 x 4096 raster file of 2-byte cells
 // in 256 x 256 tiles with its corner file, through RasterizeTriangleBounded;
 // beside it, a plain scan-line fill of the same pixel triangles, same cell
-// centres and rounding, into a std::vector<int16_t>. Both report cells/s.
+// centres and rounding, into a std::vector<int16_t>. Both report cells/s;
+// the raster is rasterised once untimed, so that its pages are mapped.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -110,11 +111,15 @@ void BM_RasterizeTriangleBounded(benchmark::State& state) {
   std::vector<int16_t> scratch(size_t(kSide) * kSide);
   int64_t cells = 0;
   for (const auto& t : mesh) cells += ScanLineFill(scratch, t);
-  int64_t filled = 0;
-  for (auto _ : state) {
+  const auto rasterize = [&] {
     for (size_t i = 0; i < mesh.size(); ++i) {
       raster::RasterizeTriangleBounded(raster.Get(), nullptr, world[i].data(), values[i].data());
     }
+  };
+  rasterize();
+  int64_t filled = 0;
+  for (auto _ : state) {
+    rasterize();
     filled += cells;
   }
   state.counters["cells/s"] = benchmark::Counter(double(filled), benchmark::Counter::kIsRate);

@@ -116,9 +116,31 @@ bool TRaster::SetPixel(int x, int y, const void* in) {
   return true;
 }
 
-// Visits the tiles the block meets, clamped to the grid, and copies each row
-// segment; the caller's cells outside the grid or in skipped tiles stay as
-// they were. Answers whether any row of a present tile was visited.
+// Copies rows first..last - 1 of a tile row between the tiles' segments and
+// the caller's rows, which start at callerRows and lie callerStride apart:
+// row after row across all the segments, so that the caller's buffer is
+// walked in order.
+template <bool Write, class Byte>
+void TRaster::CopyRows(const TRowSegment* segments, size_t count, int64_t first, int64_t last, int64_t tileStride,
+                       Byte* callerRows, int64_t callerStride) {
+  for (int64_t r = first; r < last; ++r) {
+    Byte* mine = callerRows + (r - first) * callerStride;
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* cells = segments[i].cells + r * tileStride;
+      if constexpr (Write) {
+        std::memcpy(cells, mine + segments[i].callerOffset, size_t(segments[i].bytes));
+      } else {
+        std::memcpy(mine + segments[i].callerOffset, cells, size_t(segments[i].bytes));
+      }
+    }
+  }
+}
+
+// Visits the tiles the block meets, clamped to the grid, a tile row at a
+// time, and copies each row segment; the caller's cells outside the grid or
+// in skipped tiles stay as they were. A coded tile is copied at once, before
+// the next decode reuses the buffer; the raw tiles of the tile row are then
+// copied together. Answers whether any row of a present tile was visited.
 template <bool Write, class Byte>
 bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer) {
   const RASTERHEAD& head = FLayout.head;
@@ -131,28 +153,31 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
   const int64_t tyFirst = std::max<int64_t>(0, y / tileHeight);
   const int64_t tyLast = std::min(FLayout.tilesY - 1, (y + h) / tileHeight);
   bool visited = false;
-  for (int64_t tx = txFirst; tx <= txLast; ++tx) {
-    const int64_t left = tx * tileWidth;
-    const int64_t x0 = std::max(left, x) - left;
-    const int64_t rowBytes = (std::min(x + w, left + tileWidth) - left - x0) * cellSize;
-    for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
+  for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
+    const int64_t top = ty * tileHeight;
+    const int64_t y0 = std::max(top, y) - top;
+    const int64_t y1 = std::min(y + h, top + tileHeight) - top;
+    if (y0 >= y1) continue;
+    Byte* callerRows = buffer + (top + y0 - y) * w * cellSize;
+    FRowSegments.clear();
+    for (int64_t tx = txFirst; tx <= txLast; ++tx) {
+      const int64_t left = tx * tileWidth;
+      const int64_t x0 = std::max(left, x) - left;
+      const int64_t rowBytes = (std::min(x + w, left + tileWidth) - left - x0) * cellSize;
+      // A tile that gives no bytes once the answer is known changes nothing.
+      if (rowBytes == 0 && visited) continue;
       uint8_t* tile = CellsOfTile(tx, ty, Write);
       if (!tile) continue;
-      const int64_t top = ty * tileHeight;
-      const int64_t y0 = std::max(top, y) - top;
-      const int64_t y1 = std::min(y + h, top + tileHeight) - top;
-      for (int64_t r = y0; r < y1; ++r) {
-        visited = true;
-        if (rowBytes == 0) continue;
-        uint8_t* cells = tile + (r * tileWidth + x0) * cellSize;
-        Byte* mine = buffer + ((top + r - y) * w + (left + x0 - x)) * cellSize;
-        if constexpr (Write) {
-          std::memcpy(cells, mine, size_t(rowBytes));
-        } else {
-          std::memcpy(mine, cells, size_t(rowBytes));
-        }
+      visited = true;
+      if (rowBytes == 0) continue;
+      const TRowSegment segment{tile + x0 * cellSize, (left + x0 - x) * cellSize, rowBytes};
+      if (tile == FDecoded.data) {
+        CopyRows<Write>(&segment, 1, y0, y1, tileWidth * cellSize, callerRows, w * cellSize);
+      } else {
+        FRowSegments.push_back(segment);
       }
     }
+    CopyRows<Write>(FRowSegments.data(), FRowSegments.size(), y0, y1, tileWidth * cellSize, callerRows, w * cellSize);
   }
   return visited;
 }

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/Array.h"
 #include "core/Buffer.h"
@@ -79,9 +80,19 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
   uint8_t* FileBytes(int64_t offset) const { return reinterpret_cast<uint8_t*>(FFileView.Data()) + offset; }
   // The number of leading tiles of a sequential file that lie inside it.
   int64_t StoredSequentialTiles() const;
+  // The part of a tile's rows a block takes: from cells (in the tile's first
+  // row), bytes long, at callerOffset in each of the caller's rows.
+  struct TRowSegment {
+    uint8_t* cells;
+    int64_t callerOffset;
+    int64_t bytes;
+  };
   // Copies a block between the caller's buffer and the tiles it meets.
   template <bool Write, class Byte>
   bool CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer);
+  template <bool Write, class Byte>
+  static void CopyRows(const TRowSegment* segments, size_t count, int64_t first, int64_t last, int64_t tileStride,
+                       Byte* callerRows, int64_t callerStride);
 
   std::string FFileName;
   int FViewMB;
@@ -91,4 +102,6 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
   // The file from byte 0 up to the layout's file end.
   os::MappedView FFileView;
   TBuffer FDecoded;
+  // The raw tiles of the tile row a block copy is at, kept for reuse.
+  std::vector<TRowSegment> FRowSegments;
 };

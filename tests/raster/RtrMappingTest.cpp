@@ -163,8 +163,10 @@ TEST(RtrMapping, AWriterOfASparseFileOnAFullDiskFailsToOpenInsteadOfDying) {
               return text == "can not create file view for raster" ? 0 : 1;
             }),
             0);
-  // The same write into the hole through a mapping without reserved blocks.
+  // The same write into the hole through a mapping without reserved blocks
+  // (with the default action for the signal, which a sanitizer may catch).
   EXPECT_EQ(ChildEnd([&] {
+              std::signal(SIGBUS, SIG_DFL);
               const int file = open(path.c_str(), O_RDWR);
               void* view = mmap(nullptr, size_t(head.fileLength), PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
               if (view == MAP_FAILED) return 1;
