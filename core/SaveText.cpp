@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "core/Paths.h"
 #include "platform/os/FileHandle.h"
 
 namespace {
@@ -111,7 +112,7 @@ bool Fill(os::FileHandle file, std::string_view text, std::optional<mode_t> mode
 
 bool SaveText(const char* fileName, std::string_view text) {
   try {
-    if (!fileName || !*fileName) return false;
+    if (IsBlankName(fileName)) return false;
     TTarget target;
     if (!FindTarget(fileName, target)) return false;
     std::string temporary;

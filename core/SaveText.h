@@ -14,7 +14,7 @@
 
 #include <string_view>
 
-// False, the target untouched, for a null or empty name, a chain of links
+// False, the target untouched, for a null, empty or blank name, a chain of links
 // that loops or cannot be read, a target that is no regular file with a write
 // permission bit, and a new file that cannot be made, written, flushed,
 // closed or renamed over the target.

@@ -181,7 +181,7 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, H
       return nullptr;
     }
     const int64_t height = -int64_t(header.biHeight);
-    if (TPixels::StrideFor(header.biWidth) * height > INT32_MAX) return nullptr;
+    if (BitmapStride(header.biWidth) * height > INT32_MAX) return nullptr;
     TGdiLock registry;
     auto bitmap = std::make_unique<TBitmapObject>(header.biWidth, int32_t(height));
     uint8_t* pixels = bitmap->pixels.Bits();

@@ -23,10 +23,6 @@ inline TPixel PixelOf(COLORREF colour) {
 
 class TPixels {
  public:
-  // The one row stride of the toolkit's bitmaps, under the name the drawing
-  // calls use.
-  static int64_t StrideFor(int64_t width) { return BitmapStride(width); }
-
   // Throws std::bad_alloc when the memory cannot be had.
   TPixels(int32_t width, int32_t height);
 

@@ -149,6 +149,8 @@ TEST(SaveText, RefusesWhatNoWriterMayOpenAndLeavesNothing) {
   const Names before = FolderNames(folder.Path());
   EXPECT_FALSE(SaveText(nullptr, "x"));
   EXPECT_FALSE(SaveText("", "x"));
+  EXPECT_FALSE(SaveText(" \t ", "x"));
+  EXPECT_FALSE(std::filesystem::exists(" \t "));
   for (const char* name : {"folder", "folder/", "fifo", "readonly", "to-folder", "to-readonly", "missing/file"}) {
     EXPECT_FALSE(SaveText((folder / name).c_str(), "x")) << name;
   }

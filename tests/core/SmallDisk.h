@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FullDisk.h"
 
 enum class TRoomEnd { FullDisk, SizeLimit };
 
@@ -52,12 +53,7 @@ class TSmallDisk {
   // name, so that the next byte any file needs finds the disk full.
   void FillUp(std::string_view name) const {
     ASSERT_TRUE(FMounted);
-    const int file = ::open((FFolder / name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    ASSERT_GE(file, 0);
-    const std::string block(4096, '\0');
-    while (::write(file, block.data(), block.size()) > 0) {
-    }
-    ::close(file);
+    FillDisk(FFolder / name);
   }
 
  private:

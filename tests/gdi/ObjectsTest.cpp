@@ -110,7 +110,7 @@ TEST(GdiObjects, DibSectionOnlyTopDown24BitRgb) {
     if (bitmap) {
       // The pixels start zeroed, padding included.
       const uint8_t* bytes = static_cast<const uint8_t*>(bits);
-      const int32_t size = ((3 * c.info.bmiHeader.biWidth + 3) & ~3) * -c.info.bmiHeader.biHeight;
+      const int32_t size = int32_t(BitmapStride(c.info.bmiHeader.biWidth)) * -c.info.bmiHeader.biHeight;
       for (int32_t i = 0; i < size; ++i) EXPECT_EQ(bytes[i], 0);
     }
     DeleteObject(bitmap);
