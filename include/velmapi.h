@@ -1010,9 +1010,10 @@ IPalette* DemHistogramm2Palette(const char* fileName);
  * a tile's cells go in as they are and a negative height as its two's
  * complement (-5 as 65531). The heights -1000 to 9997 among them span the
  * ramp (linear up to 256 distinct heights, equalised beyond): the lowest and
- * all below it black, those above the highest up to 9997 white. Whatever the
- * values, 0 is green (0, 128, 0), 9998 blue (0, 0, 128), and 9999 and 10000
- * to 32767 red (255, 0, 0). */
+ * all below it black, those above the highest up to 9997 white (but -1,
+ * which stays black unless the ramp covers it). Whatever the values, 0 is
+ * green (0, 128, 0), 9998 blue (0, 0, 128), and 9999 and 10000 to 32767 red
+ * (255, 0, 0). */
 IPalette* DemValues2Palette(const uint16_t* heights, int n);
 /* n entries (0..65536) from rgb, or black when rgb is null. */
 IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);

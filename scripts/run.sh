@@ -5,6 +5,7 @@
 set -euo pipefail
 build=${1:-build}
 program="$build/overlay/QuorlProject"
+[[ -x $program ]] || { echo "no $program: \"make program\" builds it" >&2; exit 1; }
 if [[ -n ${DISPLAY:-} ]]; then
   exec "$program"
 fi

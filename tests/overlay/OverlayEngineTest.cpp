@@ -5,110 +5,12 @@
 #include <vector>
 
 #include "overlay/Dop_Unit.h"
+#include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
 
-// ---- An independent measure of overlays -----------------------------------
-
-using TEdges = std::vector<std::pair<TDoublePoint, TDoublePoint>>;
-
-TEdges EdgesOf(const TSample& s) {
-  TEdges edges;
-  size_t start = 0;
-  for (int32_t size : s.sizes) {
-    for (int32_t i = 0; i < size; ++i)
-      edges.emplace_back(s.points[start + size_t(i)], s.points[start + size_t((i + 1) % size)]);
-    start += size_t(size);
-  }
-  return edges;
-}
-
-// Where the vertical line at x meets the edges (each edge half-open in x).
-std::vector<long double> Crossings(const TEdges& edges, long double x) {
-  std::vector<long double> ys;
-  for (const auto& [p, q] : edges) {
-    if ((p.x <= x && x < q.x) || (q.x <= x && x < p.x)) ys.push_back(p.y + (q.y - p.y) * (x - p.x) / (q.x - p.x));
-  }
-  return ys;
-}
-
-bool Inside(const std::vector<long double>& ys, long double y) {
-  return std::count_if(ys.begin(), ys.end(), [y](long double v) { return v > y; }) % 2 == 1;
-}
-
-// The area of the points that keep selects by their membership of a and b
-// (even-odd over all rings). Between two neighbouring x values of vertices and
-// edge crossings no edges cross, so the covered length is linear in x and the
-// slab's area is its length at the middle times its width.
-template <class Keep>
-double OverlayArea(const TSample& a, const TSample& b, Keep keep) {
-  const TEdges ea = EdgesOf(a);
-  const TEdges eb = EdgesOf(b);
-  std::vector<long double> xs;
-  for (const TEdges* edges : {&ea, &eb})
-    for (const auto& e : *edges) xs.push_back(e.first.x);
-  for (const auto& [p, q] : ea) {
-    for (const auto& [r, s] : eb) {
-      const long double det = (long double)(q.x - p.x) * (s.y - r.y) - (long double)(q.y - p.y) * (s.x - r.x);
-      if (det == 0) continue;
-      const long double t = ((r.x - p.x) * (long double)(s.y - r.y) - (r.y - p.y) * (long double)(s.x - r.x)) / det;
-      const long double u = ((r.x - p.x) * (long double)(q.y - p.y) - (r.y - p.y) * (long double)(q.x - p.x)) / det;
-      if (t >= 0 && t <= 1 && u >= 0 && u <= 1) xs.push_back(p.x + t * (q.x - p.x));
-    }
-  }
-  std::sort(xs.begin(), xs.end());
-  long double area = 0;
-  for (size_t i = 0; i + 1 < xs.size(); ++i) {
-    if (xs[i + 1] - xs[i] < 1e-12) continue;
-    const long double x = (xs[i] + xs[i + 1]) / 2;
-    const std::vector<long double> ya = Crossings(ea, x);
-    const std::vector<long double> yb = Crossings(eb, x);
-    std::vector<long double> cuts = ya;
-    cuts.insert(cuts.end(), yb.begin(), yb.end());
-    std::sort(cuts.begin(), cuts.end());
-    long double length = 0;
-    for (size_t k = 0; k + 1 < cuts.size(); ++k) {
-      const long double y = (cuts[k] + cuts[k + 1]) / 2;
-      if (keep(Inside(ya, y), Inside(yb, y))) length += cuts[k + 1] - cuts[k];
-    }
-    area += length * (xs[i + 1] - xs[i]);
-  }
-  return double(area);
-}
-
-double UnionArea(const TSample& a, const TSample& b) {
-  return OverlayArea(a, b, [](bool x, bool y) { return x || y; });
-}
-double IntersectionArea(const TSample& a, const TSample& b) {
-  return OverlayArea(a, b, [](bool x, bool y) { return x && y; });
-}
-double DifferenceArea(const TSample& a, const TSample& b) {
-  return OverlayArea(a, b, [](bool x, bool y) { return x && !y; });
-}
-
 // ---- Reading the engine's results --------------------------------------------
-
-double RingArea(const TAttrVertex* ring, int32_t n) {
-  double twice = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TAttrVertex& p = ring[i];
-    const TAttrVertex& q = ring[(i + 1) % n];
-    twice += p.x * q.y - q.x * p.y;
-  }
-  return std::fabs(twice) / 2;
-}
-
-// Outer ring minus holes, summed over the results.
-double ResultArea(const TCrossPolyPolygonM& engine) {
-  double area = 0;
-  for (int32_t i = 1; i <= engine.Results().Count(); ++i) {
-    const TAttrMetric& poly = *engine.Results().GetItem(i);
-    for (int32_t k = 1; k <= poly.RingCount(); ++k)
-      area += (k == 1 ? 1 : -1) * RingArea(poly.RingVertices(k), poly.RingSize(k));
-  }
-  return area;
-}
 
 std::vector<int32_t> RingCounts(const TCrossPolyPolygonM& engine) {
   std::vector<int32_t> counts;
@@ -143,20 +45,6 @@ void Load(TCrossPolyPolygonM& engine, const TSample& a, const TSample& b) {
   ASSERT_TRUE(engine.SetB(b.points.data(), b.sizes.data(), b.RingCount()));
 }
 
-enum class TOp { Union, Intersection, Difference };
-
-bool Apply(TCrossPolyPolygonM& engine, TOp op, int32_t& code) {
-  switch (op) {
-    case TOp::Union:
-      return engine.Union(code);
-    case TOp::Intersection:
-      return engine.Intersection(code);
-    case TOp::Difference:
-      return engine.Difference(code);
-  }
-  return false;
-}
-
 // A square from (x0, y0) to (x1, y1), optionally with a square hole.
 TSample Square(double x0, double x1) { return {{{x0, x0}, {x1, x0}, {x1, x1}, {x0, x1}}, {4}}; }
 TSample SquareWithHole(double x0, double x1, double h0, double h1) {
@@ -173,8 +61,7 @@ constexpr double HoleOverlap = 1175.0 / 9;
 struct TSampleCase {
   TOp op;
   std::vector<int32_t> ringCounts;  // of the result polygons, ascending
-  double (*area)(const TSample&, const TSample&);
-  std::vector<double> ringAreas;  // worked out by hand
+  std::vector<double> ringAreas;    // worked out by hand
 };
 
 TEST(OverlaySamples, UnionIntersectionAndDifference) {
@@ -187,21 +74,23 @@ TEST(OverlaySamples, UnionIntersectionAndDifference) {
   // (150 + 775 - 1175/9), and the sliver under B's top edge in A's notch with
   // B's hole 4 (12.5). Difference: five pieces, none with holes: among them
   // B's hole 2 less A's hole (775 - 1175/9) and B's hole 4.
-  for (const TSampleCase& c : {TSampleCase{TOp::Union, {4}, UnionArea, {HoleOverlap, 50.0 / 9}},
-                               TSampleCase{TOp::Intersection, {2, 2}, IntersectionArea, {925 - HoleOverlap, 12.5}},
-                               TSampleCase{TOp::Difference, {1, 1, 1, 1, 1}, DifferenceArea, {775 - HoleOverlap, 12.5}}}) {
+  const TGeosOverlay geos;
+  for (const TSampleCase& c : {TSampleCase{TOp::Union, {4}, {HoleOverlap, 50.0 / 9}},
+                               TSampleCase{TOp::Intersection, {2, 2}, {925 - HoleOverlap, 12.5}},
+                               TSampleCase{TOp::Difference, {1, 1, 1, 1, 1}, {775 - HoleOverlap, 12.5}}}) {
     TCrossPolyPolygonM engine;
     Load(engine, a, b);
     int32_t code = -1;
     ASSERT_TRUE(Apply(engine, c.op, code)) << int(c.op);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(RingCounts(engine), c.ringCounts) << int(c.op);
-    EXPECT_NEAR(ResultArea(engine), c.area(a, b), 1e-6) << int(c.op);
+    EXPECT_NEAR(ResultArea(engine), geos.Area(c.op, a, b).value_or(-1), 1e-6) << int(c.op);
     for (double ringArea : c.ringAreas) EXPECT_TRUE(HasRingOfArea(engine, ringArea)) << int(c.op) << " " << ringArea;
     EXPECT_TRUE(AllRingsClosed(engine));
   }
-  // The measure itself: A is 8927.5 (outer 9077.5 less its hole of 150).
-  EXPECT_NEAR(OverlayArea(a, b, [](bool x, bool) { return x; }), 8927.5, 1e-9);
+  // GEOS reads the sample as the engine does: A is 8927.5 (outer 9077.5 less
+  // its hole of 150).
+  EXPECT_NEAR(geos.Area(TOp::Union, a, a).value_or(-1), 8927.5, 1e-9);
 }
 
 TEST(OverlaySamples, UnionLeavesBEmptySoASecondUnionFails) {
@@ -368,10 +257,7 @@ TEST(OverlayWithoutCrossings, ContainedOperandsRespectHoles) {
     ASSERT_TRUE(Apply(engine, c.op, code)) << c.name << " " << int(c.op);
     EXPECT_EQ(RingCounts(engine), c.ringCounts) << c.name << " " << int(c.op);
     EXPECT_NEAR(ResultArea(engine), c.area, 1e-9) << c.name << " " << int(c.op);
-    const double independent = c.op == TOp::Union          ? UnionArea(c.a, c.b)
-                               : c.op == TOp::Intersection ? IntersectionArea(c.a, c.b)
-                                                           : DifferenceArea(c.a, c.b);
-    EXPECT_NEAR(independent, c.area, 1e-9) << c.name;
+    EXPECT_NEAR(TGeosOverlay().Area(c.op, c.a, c.b).value_or(-1), c.area, 1e-9) << c.name;
     EXPECT_TRUE(AllRingsClosed(engine)) << c.name;
   }
 }

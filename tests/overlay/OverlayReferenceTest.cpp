@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iomanip>
+#include <iostream>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/ReferenceOverlay.h"
 #include "tests/overlay/Samples.h"
 
@@ -93,29 +98,16 @@ TSample Operand(std::mt19937& random, int kind, double cx, double cy) {
 
 // ---- Comparison ------------------------------------------------------------
 
-enum Operation { UnionOp, IntersectionOp, DifferenceOp };
-
 struct TOutcome {
   bool done;
   int32_t code;
 };
 
-TOutcome RunOperation(TCrossPolyPolygonM& engine, const TSample& a, const TSample& b, Operation op) {
+TOutcome RunOperation(TCrossPolyPolygonM& engine, const TSample& a, const TSample& b, TOp op) {
   engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
   engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
   int32_t code = 0;
-  bool done = false;
-  switch (op) {
-    case UnionOp:
-      done = engine.Union(code);
-      break;
-    case IntersectionOp:
-      done = engine.Intersection(code);
-      break;
-    case DifferenceOp:
-      done = engine.Difference(code);
-      break;
-  }
+  const bool done = Apply(engine, op, code);
   return {done, code};
 }
 
@@ -144,30 +136,76 @@ std::string Difference(const TCrossPolyPolygonM& got, const TCrossPolyPolygonM& 
   return {};
 }
 
+// Whether an edge of a and an edge of b lie on one line and share more than
+// a point. The engine's segment test takes parallel segments as never
+// meeting, so where the operands run along each other it finds no crossing
+// where their edges part, and its rings take or leave the shared stretch
+// wrongly: the areas of such pairs are not checked against GEOS.
+bool EdgesOverlap(const TSample& a, const TSample& b) {
+  const TSample ca = Closed(a);
+  const TSample cb = Closed(b);
+  const auto edges = [](const TSample& s, auto visit) {
+    size_t start = 0;
+    for (int32_t size : s.sizes) {
+      for (int32_t i = 0; i + 1 < size; ++i) visit(s.points[start + size_t(i)], s.points[start + size_t(i) + 1]);
+      start += size_t(size);
+    }
+  };
+  bool overlap = false;
+  edges(ca, [&](TDoublePoint p, TDoublePoint q) {
+    const double dx = q.x - p.x, dy = q.y - p.y;
+    const double length2 = dx * dx + dy * dy;
+    if (length2 == 0) return;
+    edges(cb, [&](TDoublePoint r, TDoublePoint s) {
+      if (dx * (r.y - p.y) != dy * (r.x - p.x) || dx * (s.y - p.y) != dy * (s.x - p.x)) return;
+      const double tr = (dx * (r.x - p.x) + dy * (r.y - p.y)) / length2;
+      const double ts = (dx * (s.x - p.x) + dy * (s.y - p.y)) / length2;
+      if (std::min(std::max(tr, ts), 1.0) > std::max(std::min(tr, ts), 0.0)) overlap = true;
+    });
+  });
+  return overlap;
+}
+
 // 2,400 random pairs (fixed seed), each through union, intersection and
-// difference: the engine answers exactly as the reference does, results and
+// difference. The engine answers exactly as the reference does, results and
 // operands vertex for vertex, flags included, with the same failure codes.
+// Where GEOS judges both operands valid and their edges do not run along
+// each other, the area of the results is GEOS's: 4,749 of the 7,200 results
+// (random grid rings and star holes often cross themselves or their shells).
 TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
   std::mt19937 random(20261214);
   TCrossPolyPolygonM engine;
   TReferenceOverlay reference;
+  const TGeosOverlay geos;
   int failures = 0;
+  int areasChecked = 0;
   for (int pair = 0; pair < 2400 && failures < 5; ++pair) {
     const int kind = pair % 6;
     const TSample a = Operand(random, kind, 0, 0);
     const bool overlap = random() % 8 != 0;  // some pairs lie apart or one within the other
     const TSample b = Operand(random, (kind + int(random() % 2)) % 6, overlap ? 0.3 : 3, overlap ? 0.2 : 0);
-    for (Operation op : {UnionOp, IntersectionOp, DifferenceOp}) {
+    const bool checkAreas = !EdgesOverlap(a, b);
+    for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const TOutcome want = RunOperation(reference, a, b, op);
       const TOutcome got = RunOperation(engine, a, b, op);
       const std::string d = Difference(engine, reference);
       if (got.done != want.done || got.code != want.code || !d.empty()) {
-        ADD_FAILURE() << "pair " << pair << " operation " << op << ": answers " << got.done << "/" << got.code
+        ADD_FAILURE() << "pair " << pair << " operation " << int(op) << ": answers " << got.done << "/" << got.code
                       << " want " << want.done << "/" << want.code << " " << d;
+        ++failures;
+      }
+      const std::optional<double> area = checkAreas ? geos.Area(op, a, b) : std::nullopt;
+      if (!area) continue;
+      ++areasChecked;
+      if (!got.done || std::fabs(ResultArea(engine) - *area) > 1e-9 * (1 + *area)) {
+        ADD_FAILURE() << "pair " << pair << " operation " << int(op) << ": answers " << got.done << "/" << got.code
+                      << std::setprecision(17) << ", area " << ResultArea(engine) << ", GEOS " << *area;
         ++failures;
       }
     }
   }
+  std::cout << areasChecked << " areas checked against GEOS\n";
+  EXPECT_GE(areasChecked, 4500);
 }
 
 // The window's own operands, both ways round.
@@ -175,12 +213,12 @@ TEST(OverlayReference, TheSampleOperandsGiveTheReferenceResults) {
   TCrossPolyPolygonM engine;
   TReferenceOverlay reference;
   for (const auto& [a, b] : {std::pair(SampleA(), SampleB()), std::pair(SampleB(), SampleA())}) {
-    for (Operation op : {UnionOp, IntersectionOp, DifferenceOp}) {
+    for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const TOutcome want = RunOperation(reference, a, b, op);
       const TOutcome got = RunOperation(engine, a, b, op);
       EXPECT_EQ(got.done, want.done);
       EXPECT_EQ(got.code, want.code);
-      EXPECT_EQ(Difference(engine, reference), "") << "operation " << op;
+      EXPECT_EQ(Difference(engine, reference), "") << "operation " << int(op);
     }
   }
 }

@@ -1,7 +1,10 @@
-// The overlay engine as it first answered: every point tested against every
-// edge of the other operand, and every crossing point inserted into the
-// vertex array one at a time. The engine's results must stay identical to
-// these, vertex for vertex.
+// A subclass of the overlay engine that replaces only two of its steps by the
+// plain shared ones they speed up: PositionIn, the point test of tagging and
+// the walks, asks PointInPolyPolygon against every edge of the other operand
+// instead of the engine's locators, and InsertCrossingPoints inserts the
+// crossing points one at a time with InsertVertex instead of all at once.
+// Everything else is the engine's own code, so comparing the two checks only
+// those two steps, vertex for vertex; it is no independent answer (GEOS is).
 #pragma once
 
 #include "overlay/Dop_Unit.h"
