@@ -34,7 +34,7 @@
 
 #include "bench/BenchFolder.h"
 #include "include/velmapi.h"
-#include "raster/HeightModel.h"
+#include "raster/terrain/HeightModel.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {

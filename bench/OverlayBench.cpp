@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "overlay/Dop_Unit.h"
+#include "overlay/OverlayEngine.h"
 
 #ifdef VELM_HAVE_GEOS
 #include <geos_c.h>

@@ -9,9 +9,9 @@
 #include <random>
 #include <vector>
 
-#include "raster/DemHistogramm.h"
-#include "raster/DemPalette.h"
-#include "raster/Palette.h"
+#include "raster/palettes/DemHistogramm.h"
+#include "raster/palettes/DemPalette.h"
+#include "raster/palettes/Palette.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "raster/RasterFile.h"
-#include "raster/Rtr.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/TiledRaster.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "raster/DemPalette.h"
-#include "raster/RasterFile.h"
-#include "raster/Rasterview.h"
-#include "raster/Rtr.h"
-#include "raster/Rview.h"
+#include "raster/palettes/DemPalette.h"
+#include "raster/files/RasterFile.h"
+#include "raster/drawing/RasterView.h"
+#include "raster/files/TiledRaster.h"
+#include "raster/drawing/RasterWindow.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {

@@ -16,10 +16,10 @@
 
 #include "bench/BenchFolder.h"
 #include "core/ObjectModel.h"
-#include "raster/CornerFile.h"
-#include "raster/RasterFile.h"
-#include "raster/Rasterize.h"
-#include "raster/Trraster.h"
+#include "raster/files/CornerFile.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/Rasterize.h"
+#include "raster/files/TransformedRaster.h"
 
 namespace {
 

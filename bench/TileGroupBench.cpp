@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "raster/Taraster.h"
+#include "raster/terrain/TileGroupRaster.h"
 #include "tests/raster/TawsFiles.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/ObjectModel.h"
-#include "overlay/Tri_Types.h"
+#include "overlay/PointTypes.h"
 
 // The growth rule of the geometric lists: when needed is above capacity,
 // newCapacity := needed + round(needed * factor) kept between the steps.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "overlay/PolyMetric.h"
-#include "overlay/Tri_Types.h"
+#include "overlay/PointTypes.h"
 
 // Answers of the point-in-ring tests.
 enum RingPosition : int32_t {

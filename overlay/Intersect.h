@@ -18,7 +18,7 @@
 #include "core/ObjectModel.h"
 #include "include/velmapi.h"
 #include "overlay/Containers.h"
-#include "overlay/Tri_Types.h"
+#include "overlay/PointTypes.h"
 
 struct TIntersectVertex {
   int32_t index;  // own position in the vertex list

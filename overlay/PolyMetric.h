@@ -15,7 +15,7 @@
 
 #include "core/ObjectModel.h"
 #include "overlay/Containers.h"
-#include "overlay/Tri_Types.h"
+#include "overlay/PointTypes.h"
 
 class TPolyMetric;
 

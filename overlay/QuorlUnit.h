@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "overlay/Dop_Unit.h"
+#include "overlay/OverlayEngine.h"
 #include "ui/Application.h"
 #include "ui/Forms.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/Bytes.h"
 #include "core/ObjectModel.h"
-#include "raster/DemHistogramm.h"
-#include "raster/DemPalette.h"
+#include "raster/palettes/DemHistogramm.h"
+#include "raster/palettes/DemPalette.h"
 #include "tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "raster/Mt.h"
+#include "raster/drawing/DibSection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > INT32_MAX) return 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "raster/Palette.h"
+#include "raster/palettes/Palette.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

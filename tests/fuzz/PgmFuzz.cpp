@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Bytes.h"
-#include "raster/Pgm.h"
+#include "raster/drawing/SignLibrary.h"
 #include "tests/fuzz/FuzzFile.h"
 #include "tests/gdi/TestDc.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "core/Bytes.h"
-#include "raster/RasterFile.h"
-#include "raster/RasterFormat.h"
-#include "raster/Rtr.h"
-#include "raster/RunLength.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/RasterFormat.h"
+#include "raster/files/TiledRaster.h"
+#include "raster/files/RunLength.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

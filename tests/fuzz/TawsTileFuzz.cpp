@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/Taraster.h"
-#include "raster/Tawsmap.h"
+#include "raster/terrain/TileGroupRaster.h"
+#include "raster/terrain/ElevationTile.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

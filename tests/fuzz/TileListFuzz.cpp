@@ -14,9 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "raster/MapDatabase.h"
-#include "raster/Taraster.h"
-#include "raster/TilePresence.h"
+#include "raster/terrain/TileList.h"
+#include "raster/terrain/TileGroupRaster.h"
+#include "raster/files/TilePresence.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "overlay/Dop_Unit.h"
+#include "overlay/OverlayEngine.h"
 #include "tests/overlay/Samples.h"
 
 enum class TOp { Union, Intersection, Difference };

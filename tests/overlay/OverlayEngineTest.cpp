@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "overlay/Dop_Unit.h"
+#include "overlay/OverlayEngine.h"
 #include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/Samples.h"
 

@@ -7,7 +7,7 @@
 // those two steps, vertex for vertex; it is no independent answer (GEOS is).
 #pragma once
 
-#include "overlay/Dop_Unit.h"
+#include "overlay/OverlayEngine.h"
 
 class TReferenceOverlay : public TCrossPolyPolygonM {
  protected:

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "overlay/Tri_Types.h"
+#include "overlay/PointTypes.h"
 
 struct TSample {
   std::vector<TDoublePoint> points;

@@ -1,4 +1,4 @@
-#include "raster/CornerFile.h"
+#include "raster/files/CornerFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "raster/DemHistogramm.h"
+#include "raster/palettes/DemHistogramm.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 

@@ -1,4 +1,4 @@
-#include "raster/Drawtext.h"
+#include "raster/drawing/TextAlongLines.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <numeric>
 #include <vector>
 
-#include "raster/DemHistogramm.h"
-#include "raster/DemPalette.h"
-#include "raster/Palette.h"
+#include "raster/palettes/DemHistogramm.h"
+#include "raster/palettes/DemPalette.h"
+#include "raster/palettes/Palette.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 

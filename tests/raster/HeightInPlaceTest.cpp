@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "core/ObjectModel.h"
-#include "raster/CornerFile.h"
-#include "raster/HeightModel.h"
-#include "raster/RunLength.h"
-#include "raster/TilePresence.h"
-#include "raster/Trraster.h"
+#include "raster/files/CornerFile.h"
+#include "raster/terrain/HeightModel.h"
+#include "raster/files/RunLength.h"
+#include "raster/files/TilePresence.h"
+#include "raster/files/TransformedRaster.h"
 #include "tests/raster/RasterFixture.h"
 
 namespace {

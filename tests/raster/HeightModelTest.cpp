@@ -1,4 +1,4 @@
-#include "raster/HeightModel.h"
+#include "raster/terrain/HeightModel.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/ObjectModel.h"
-#include "raster/CornerFile.h"
-#include "raster/Georeference.h"
-#include "raster/RasterFile.h"
-#include "raster/Rtr.h"
-#include "raster/Trraster.h"
+#include "raster/files/CornerFile.h"
+#include "raster/files/Georeference.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/TiledRaster.h"
+#include "raster/files/TransformedRaster.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/TawsFiles.h"
 

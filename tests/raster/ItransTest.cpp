@@ -1,4 +1,4 @@
-#include "raster/Itrans.h"
+#include "raster/files/AffineTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "raster/Itranso.h"
+#include "raster/files/SimilarityTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "raster/MapDatabase.h"
+#include "raster/terrain/TileList.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "core/Bytes.h"
 #include "platform/gdi/gdi.h"
-#include "raster/Mt.h"
+#include "raster/drawing/DibSection.h"
 
 namespace {
 

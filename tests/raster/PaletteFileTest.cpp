@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "raster/HistogramFile.h"
-#include "raster/Palette.h"
+#include "raster/palettes/HistogramFile.h"
+#include "raster/palettes/Palette.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 

@@ -1,4 +1,4 @@
-#include "raster/Pgm.h"
+#include "raster/drawing/SignLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/Bytes.h"
-#include "raster/RasterFile.h"
-#include "raster/RasterFormat.h"
-#include "raster/Rtr.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/RasterFormat.h"
+#include "raster/files/TiledRaster.h"
 #include "tests/core/FileTestFolder.h"
 
 // A head with the magic and the given grid; every other byte 0.

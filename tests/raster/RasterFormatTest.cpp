@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "raster/RunLength.h"
+#include "raster/files/RunLength.h"
 #include "tests/raster/RasterFixture.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <map>
 #include <vector>
 
-#include "raster/Palette.h"
-#include "raster/Taraster.h"
+#include "raster/palettes/Palette.h"
+#include "raster/terrain/TileGroupRaster.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 

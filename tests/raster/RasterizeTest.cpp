@@ -1,4 +1,4 @@
-#include "raster/Rasterize.h"
+#include "raster/files/Rasterize.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "core/ObjectModel.h"
-#include "raster/CornerFile.h"
-#include "raster/RasterFile.h"
-#include "raster/Trraster.h"
+#include "raster/files/CornerFile.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/TransformedRaster.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/FakeTransformedRaster.h"
 

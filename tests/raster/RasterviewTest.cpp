@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "raster/Palette.h"
-#include "raster/Rasterview.h"
+#include "raster/palettes/Palette.h"
+#include "raster/drawing/RasterView.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/gdi/TestDc.h"
 #include "tests/raster/TawsFiles.h"

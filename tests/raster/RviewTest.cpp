@@ -9,9 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "raster/Itrans.h"
-#include "raster/Palette.h"
-#include "raster/Rview.h"
+#include "raster/files/AffineTransform.h"
+#include "raster/palettes/Palette.h"
+#include "raster/drawing/RasterWindow.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/gdi/TestDc.h"
 #include "tests/raster/WindowFixture.h"

@@ -1,4 +1,4 @@
-#include "raster/Taraster.h"
+#include "raster/terrain/TileGroupRaster.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

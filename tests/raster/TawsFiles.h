@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "raster/Tawsmap.h"
+#include "raster/terrain/ElevationTile.h"
 
 // The bytes of a sound tile of the dimension whose cell (row, column) is
 // cell(row, column); the header's height range is given, not computed.

@@ -1,4 +1,4 @@
-#include "raster/Tawsmap.h"
+#include "raster/terrain/ElevationTile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

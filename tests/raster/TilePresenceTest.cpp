@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "raster/TilePresence.h"
-#include "raster/Trraster.h"
+#include "raster/files/TilePresence.h"
+#include "raster/files/TransformedRaster.h"
 #include "tests/raster/RasterFixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "raster/VisibleRect.h"
+#include "raster/drawing/VisibleRect.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/ObjectModel.h"
-#include "raster/TilePresence.h"
+#include "raster/files/TilePresence.h"
 #include "tests/raster/RasterFixture.h"
 
 // The cell bytes of column c and row r: value's low cellSize bytes.

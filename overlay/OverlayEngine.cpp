@@ -1,0 +1,646 @@
+#include "overlay/OverlayEngine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+#include <unordered_map>
+
+#include "overlay/Geometry.h"
+
+namespace {
+
+// A point's position as a hash key; -0 is filed as 0 so that keys agree with ==.
+struct TPointKey {
+  double x;
+  double y;
+  bool operator==(const TPointKey& other) const { return x == other.x && y == other.y; }
+};
+
+struct TPointKeyHash {
+  size_t operator()(const TPointKey& key) const {
+    uint64_t bits[2];
+    std::memcpy(&bits[0], &key.x, sizeof key.x);
+    std::memcpy(&bits[1], &key.y, sizeof key.y);
+    return std::hash<uint64_t>()(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1]);
+  }
+};
+
+bool Fail(int32_t& code, OverlayFailureCode failure) {
+  code = failure;
+  return false;
+}
+
+TPointKey KeyOf(const TAttrVertex& v) { return TPointKey{v.x == 0 ? 0.0 : v.x, v.y == 0 ? 0.0 : v.y}; }
+
+RingPosition FirstVertexIn(const TAttrMetric& poly, const TAttrMetric& of) {
+  return PointInPolyPolygon(poly, of.Vertices()[0].x, of.Vertices()[0].y);
+}
+
+// Appends to target the holes of from whose first vertex lies inside or on
+// against (keepInside) or strictly outside it.
+void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric& against, bool keepInside) {
+  for (int32_t k = 2; k <= from.RingCount(); ++k) {
+    const TAttrVertex* ring = from.RingVertices(k);
+    if (from.RingSize(k) < 1) continue;
+    const bool inside = PointInPolyPolygon(against, ring[0].x, ring[0].y) >= RingOnBoundary;
+    if (inside == keepInside) target.AddRing(ring, from.RingSize(k));
+  }
+}
+
+// Whether a ring lies in or on another. The rings of one result do not cross
+// but may touch, so the first vertex that is not on the other ring decides;
+// a ring lying wholly on the other counts as within it. A first vertex beyond
+// the other's box decides at once, as the ray test would.
+bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
+  if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
+  for (int32_t p = 0; p < n; ++p) {
+    const RingPosition position = PointInRing(other, m, ring[p].x, ring[p].y);
+    if (position != RingOnBoundary) return position == RingInside;
+  }
+  return true;
+}
+
+// Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
+class TFlagScope {
+ public:
+  explicit TFlagScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  TFlagScope(const TFlagScope&) = delete;
+  TFlagScope& operator=(const TFlagScope&) = delete;
+  virtual ~TFlagScope() { FFlag = false; }
+
+ private:
+  bool& FFlag;
+};
+
+}  // namespace
+
+TCrossPolyPolygonM::TCrossPolyPolygonM()
+    : FOperandA(new TAttrMetric),
+      FOperandB(new TAttrMetric),
+      FResults(new cArrAttrMetric),
+      FWorkRing(new TAttrMetric),
+      FPolyA(new TPolyMetric),
+      FPolyB(new TPolyMetric),
+      FFinder(new TIntersect),
+      FDrawPolys(new cArrPolyMetric),
+      FMovedRings(new TIntCont),
+      FLocatorA(new TPointLocator),
+      FLocatorB(new TPointLocator) {
+  Clear();
+}
+
+TCrossPolyPolygonM::~TCrossPolyPolygonM() { Clear(); }
+
+void TCrossPolyPolygonM::CheckNotPumping() const {
+  assert(!FPumping && "the message pump of a walk must not call back into the overlay engine");
+}
+
+void TCrossPolyPolygonM::PumpMessages() {
+  if (!FMessagePump) return;
+  TFlagScope pumping(FPumping);
+  FMessagePump();
+}
+
+void TCrossPolyPolygonM::Clear() {
+  CheckNotPumping();
+  FOperandA->Clear();
+  FOperandB->Clear();
+  FResults->Clear();
+  FWorkRing->Clear();
+  std::vector<TPolyPolygonArrays>().swap(FDrawArrays);
+  FDrawData = TDrawData{nullptr, 0};
+  FPolyA->Clear();
+  FPolyB->Clear();
+  FDrawPolys->Clear();
+  FFinder->Clear();
+}
+
+bool TCrossPolyPolygonM::SetA(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
+  CheckNotPumping();
+  return FOperandA->LoadPoints(points, ringSizes, ringCount);
+}
+
+bool TCrossPolyPolygonM::SetB(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
+  CheckNotPumping();
+  return FOperandB->LoadPoints(points, ringSizes, ringCount);
+}
+
+void TCrossPolyPolygonM::ClearB() {
+  CheckNotPumping();
+  FOperandB->Clear();
+}
+
+bool TCrossPolyPolygonM::ResultsFromBoth() {
+  CheckNotPumping();
+  FResults->Clear();
+  bool added = false;
+  for (const TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) {
+    if (operand->VertexCount() > 0) added = FResults->AddCopy(*operand) || added;
+  }
+  return added;
+}
+
+bool TCrossPolyPolygonM::ResultsFrom(const TAttrMetric& operand) {
+  CheckNotPumping();
+  FResults->Clear();
+  return operand.VertexCount() > 0 && FResults->AddCopy(operand);
+}
+
+bool TCrossPolyPolygonM::TakeSingleResult() {
+  CheckNotPumping();
+  if (FResults->Count() != 1 || FResults->GetItem(1)->VertexCount() < 1) return false;
+  return FOperandA->Assign(*FResults->GetItem(1));
+}
+
+bool TCrossPolyPolygonM::CloseOperands() { return FOperandA->CloseRings() && FOperandB->CloseRings(); }
+
+bool TCrossPolyPolygonM::OpenOperands() { return FOperandA->OpenRings() && FOperandB->OpenRings(); }
+
+bool TCrossPolyPolygonM::DedupBoth() { return FOperandA->RemoveDuplicates(0) && FOperandB->RemoveDuplicates(0); }
+
+bool TCrossPolyPolygonM::DedupOperands() {
+  bool any = false;
+  for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) {
+    if (operand->VertexCount() > 0) {
+      operand->RemoveDuplicates(0);
+      any = true;
+    }
+  }
+  return any;
+}
+
+void TCrossPolyPolygonM::CloseResults() {
+  for (int32_t i = 1; i <= FResults->Count(); ++i) FResults->GetItem(i)->CloseRings();
+}
+
+int32_t TCrossPolyPolygonM::FirstVertexContainment() const {
+  if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) return 0;
+  if (FirstVertexIn(*FOperandB, *FOperandA) >= RingOnBoundary) return 1;
+  if (FirstVertexIn(*FOperandA, *FOperandB) >= RingOnBoundary) return 2;
+  return 0;
+}
+
+int32_t TCrossPolyPolygonM::DisjointPreCheck(const TAttrMetric& a, const TAttrMetric& b) const {
+  if (a.RingCount() > 1 || a.VertexCount() < 2 || b.VertexCount() < 2) return 0;
+  TDoubleRect box{};
+  b.GetBounds(box);
+  const TAttrVertex* v = a.Vertices();
+  for (int32_t i = 0; i + 1 < a.VertexCount(); ++i) {
+    const TDoubleRect edge{std::min(v[i].x, v[i + 1].x), std::min(v[i].y, v[i + 1].y), std::max(v[i].x, v[i + 1].x),
+                           std::max(v[i].y, v[i + 1].y)};
+    if (edge.xmin <= box.xmax && edge.xmax >= box.xmin && edge.ymin <= box.ymax && edge.ymax >= box.ymin) return 0;
+  }
+  return FirstVertexIn(a, b) >= RingOnBoundary ? 1 : -1;
+}
+
+// The union of a contained operand that lies within the outer ring of its
+// container, their edges not meeting: the container's outer ring, and the
+// holes of either operand that the other does not cover.
+void TCrossPolyPolygonM::ContainedUnion(const TAttrMetric& container, const TAttrMetric& contained) {
+  FWorkRing->Clear();
+  FWorkRing->AddRing(container.RingVertices(1), container.RingSize(1));
+  AppendHoles(*FWorkRing, container, contained, false);
+  AppendHoles(*FWorkRing, contained, container, false);
+  FResults->AddCopy(*FWorkRing);
+  FWorkRing->Clear();
+}
+
+// The intersection of an inner operand with an outer one whose edges it does
+// not meet: the inner operand, and the outer one's holes that lie in it.
+void TCrossPolyPolygonM::ContainedIntersection(const TAttrMetric& inner, const TAttrMetric& outer) {
+  FWorkRing->Assign(inner);
+  AppendHoles(*FWorkRing, outer, inner, true);
+  FResults->AddCopy(*FWorkRing);
+  FWorkRing->Clear();
+}
+
+void TCrossPolyPolygonM::UnionWithoutCrossings() {
+  FResults->Clear();
+  if (FirstVertexIn(*FOperandA, *FOperandB) >= RingOnBoundary) {
+    ContainedUnion(*FOperandA, *FOperandB);
+  } else if (FirstVertexIn(*FOperandB, *FOperandA) >= RingOnBoundary) {
+    ContainedUnion(*FOperandB, *FOperandA);
+  } else {
+    ResultsFromBoth();
+  }
+}
+
+bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
+  FResults->Clear();
+  if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
+  if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
+  return true;
+}
+
+bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
+  if (!deduplicated) return Fail(code, OverlayRededupFailed);
+  if (!OpenOperands()) return Fail(code, OverlayOpenFailed);
+  if (!TagVertices()) return Fail(code, OverlayTagFailed);
+  return true;
+}
+
+bool TCrossPolyPolygonM::Union(int32_t& code) {
+  CheckNotPumping();
+  if (!BeginOperation(code)) return false;
+  if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
+    ResultsFromA();
+    return true;
+  }
+  int32_t count = 0;
+  if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
+  if (count == 0) {
+    UnionWithoutCrossings();
+    return true;
+  }
+  if (!PrepareWalk(DedupBoth(), code) || !WalkUnion(code)) return false;
+  if (!TakeSingleResult()) return Fail(code, OverlayNotSingle);
+  FOperandA->RemoveDuplicates(0);
+  ClearB();
+  FResults->Clear();
+  if (!SplitOuterRings(*FOperandA, *FResults)) return Fail(code, OverlaySplitFailed);
+  return true;
+}
+
+bool TCrossPolyPolygonM::Difference(int32_t& code) {
+  CheckNotPumping();
+  if (!BeginOperation(code)) return false;
+  if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) return true;
+  int32_t count = 0;
+  if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
+  return PrepareWalk(DedupBoth(), code) && WalkDifference(code);
+}
+
+bool TCrossPolyPolygonM::Intersection(int32_t& code) {
+  CheckNotPumping();
+  if (!BeginOperation(code)) return false;
+  if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
+    ResultsFromA();
+    return true;
+  }
+  const int32_t disjoint = DisjointPreCheck(*FOperandA, *FOperandB);
+  if (disjoint == -1) return true;
+  if (disjoint == 1) {
+    FResults->AddCopy(*FOperandB);
+    CloseResults();
+    return true;
+  }
+  int32_t count = 0;
+  if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
+  if (count == 0 && FOperandB->RingCount() == 1) {
+    FResults->Clear();
+    const int32_t inner = FirstVertexContainment();
+    if (inner == 1) ContainedIntersection(*FOperandA, *FOperandB);
+    if (inner == 2) ContainedIntersection(*FOperandB, *FOperandA);
+    CloseResults();
+    return true;
+  }
+  return PrepareWalk(DedupOperands(), code) && WalkIntersection(code);
+}
+
+bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
+  count = 0;
+  if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) return false;
+  for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) {
+    for (int32_t i = 0; i < operand->VertexCount(); ++i) {
+      TAttrVertex& v = operand->Vertices()[i];
+      v.link = 0;
+      v.inside = 0;
+      v.visited = 0;
+    }
+  }
+  FOperandA->ExportPolyMetric(*FPolyA);
+  FOperandB->ExportPolyMetric(*FPolyB);
+  FFinder->Clear();
+  FFinder->AddPolyPolygon(FPolyA->Points(), FPolyA->RingSizes(), FPolyA->RingCount(), 0, 0, 1, 1);
+  FFinder->AddPolyPolygon(FPolyB->Points(), FPolyB->RingSizes(), FPolyB->RingCount(), 0, 0, 2, 2);
+  if (!FFinder->Run(2, true, nullptr)) {
+    FFinder->Clear();
+    return false;
+  }
+  const auto insert = [this](TAttrMetric& operand) {
+    InsertCrossingPoints(operand, FFinder->OrderedPoints(), FFinder->OrderedPositions());
+    return FFinder->OrderedPoints().Count();
+  };
+  if (!FFinder->CollectCrossings(1, 1.0)) {
+    FFinder->Clear();
+    return true;
+  }
+  count = insert(*FOperandA);
+  if (FFinder->CollectCrossings(2, 2.0)) insert(*FOperandB);
+  FFinder->Clear();
+  return true;
+}
+
+// The finder hands the points out from the highest position down.
+void TCrossPolyPolygonM::InsertCrossingPoints(TAttrMetric& operand, const TDoubleDoubleCont& points,
+                                              const TIntCont& positions) {
+  operand.InsertPoints(points, positions);
+}
+
+void TCrossPolyPolygonM::BuildLocators() {
+  FLocatorA->Build(*FOperandA);
+  FLocatorB->Build(*FOperandB);
+}
+
+RingPosition TCrossPolyPolygonM::PositionIn(int32_t op, double x, double y) const {
+  return (op == 1 ? *FLocatorA : *FLocatorB).Locate(x, y);
+}
+
+RingPosition TCrossPolyPolygonM::MidpointIn(int32_t op, const TAttrVertex& a, const TAttrVertex& b) const {
+  return PositionIn(op, (a.x + b.x) * 0.5, (a.y + b.y) * 0.5);
+}
+
+void TCrossPolyPolygonM::TagCoincident(int32_t op) {
+  const TAttrMetric& other = Other(op);
+  std::unordered_map<TPointKey, int32_t, TPointKeyHash> firstAt;
+  for (int32_t k = other.VertexCount(); k >= 1; --k) firstAt[KeyOf(other.Vertices()[k - 1])] = k;
+  TAttrMetric& operand = Operand(op);
+  for (int32_t i = 0; i < operand.VertexCount(); ++i) {
+    TAttrVertex& v = operand.Vertices()[i];
+    v.link = 0;
+    v.visited = 0;
+    v.inside = 0;
+    const auto found = firstAt.find(KeyOf(v));
+    if (found != firstAt.end()) {
+      v.inside = 1;
+      v.link = found->second;
+    }
+  }
+}
+
+void TCrossPolyPolygonM::TagInside(int32_t op) {
+  TAttrMetric& operand = Operand(op);
+  for (int32_t i = 0; i < operand.VertexCount(); ++i) {
+    TAttrVertex& v = operand.Vertices()[i];
+    v.inside = PositionIn(3 - op, v.x, v.y) >= RingOnBoundary ? 1 : 0;
+  }
+}
+
+// A linked vertex where the operands only touch is no place to change
+// operand: both of its edges run inside, or both outside, the other operand.
+void TCrossPolyPolygonM::ClearTouchingLinks(int32_t op) {
+  TAttrMetric& operand = Operand(op);
+  for (int32_t g = 1; g <= operand.VertexCount(); ++g) {
+    TAttrVertex& v = operand.Vertices()[g - 1];
+    int32_t prev = 0;
+    int32_t next = 0;
+    if (v.link == 0 || !RingNeighbours(op, g, prev, next)) continue;
+    const TAttrVertex& before = operand.Vertices()[prev - 1];
+    const TAttrVertex& after = operand.Vertices()[next - 1];
+    if (before.inside != after.inside) continue;
+    const RingPosition a = MidpointIn(3 - op, before, v);
+    const RingPosition b = MidpointIn(3 - op, after, v);
+    if (a == b && a != RingOnBoundary) {
+      v.link = 0;
+      if (a == RingOutside) v.inside = 0;
+    }
+  }
+}
+
+bool TCrossPolyPolygonM::TagVertices() {
+  if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) return false;
+  BuildLocators();
+  for (int32_t op : {1, 2}) TagCoincident(op);
+  for (int32_t op : {1, 2}) TagInside(op);
+  for (int32_t op : {1, 2}) ClearTouchingLinks(op);
+  return true;
+}
+
+bool TCrossPolyPolygonM::RingNeighbours(int32_t op, int32_t i, int32_t& prev, int32_t& next) const {
+  prev = 0;
+  next = 0;
+  const TAttrMetric& operand = Operand(op);
+  int32_t ring = 0;
+  int32_t position = 0;
+  if (!operand.LocateVertex(i, ring, position)) return false;
+  const int32_t size = operand.RingSize(ring);
+  int32_t first = 0;
+  operand.GlobalIndex(ring, 1, first);
+  prev = position == 1 ? first + size - 1 : i - 1;
+  next = position == size ? first : i + 1;
+  return true;
+}
+
+bool TCrossPolyPolygonM::IsSharedEdge(int32_t op, int32_t a, int32_t b) const {
+  const TAttrVertex& va = Operand(op).Vertices()[a - 1];
+  const TAttrVertex& vb = Operand(op).Vertices()[b - 1];
+  if (va.link == 0 || vb.link == 0) return false;
+  const int32_t otherOp = 3 - op;
+  int32_t prev = 0;
+  int32_t next = 0;
+  if (!RingNeighbours(otherOp, va.link, prev, next)) return false;
+  const TAttrVertex* otherVertices = Operand(otherOp).Vertices();
+  return otherVertices[prev - 1].link == b || otherVertices[next - 1].link == b;
+}
+
+bool TCrossPolyPolygonM::ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t& next) {
+  next = 0;
+  int32_t neighbours[2] = {0, 0};
+  if ((op != 1 && op != 2) || !RingNeighbours(op, cur, neighbours[0], neighbours[1])) return false;
+  TAttrMetric& operand = Operand(op);
+  for (int32_t c : neighbours) {
+    TAttrVertex& candidate = operand.Vertices()[c - 1];
+    if (candidate.visited) continue;
+    candidate.visited = 1;
+    if (walk == TWalk::Union && ((candidate.inside == 1 && candidate.link <= 0) || IsSharedEdge(op, c, cur))) continue;
+    if (walk == TWalk::Intersection && candidate.inside == 0) continue;
+    const RingPosition r = MidpointIn(3 - op, candidate, operand.Vertices()[cur - 1]);
+    bool accepted = false;
+    switch (walk) {
+      case TWalk::Union:
+        accepted = r <= RingOnBoundary;
+        break;
+      case TWalk::Intersection:
+        accepted = r >= RingOnBoundary;
+        break;
+      case TWalk::Difference:
+        accepted = op == 1 ? r < RingOnBoundary : r > RingOnBoundary;
+        break;
+    }
+    if (accepted) {
+      next = c;
+      return true;
+    }
+    candidate.visited = 0;
+  }
+  return false;
+}
+
+bool TCrossPolyPolygonM::StartsRing(TWalk walk, int32_t op, const TAttrVertex& v) const {
+  switch (walk) {
+    case TWalk::Union:
+      return !(v.inside == 1 && v.link <= 0);  // outside the other operand, or linked
+    case TWalk::Intersection:
+      return v.inside == 1;
+    case TWalk::Difference:
+      return op == 1 ? v.inside == 0 || v.link > 0 : v.inside == 1;
+  }
+  return false;
+}
+
+bool TCrossPolyPolygonM::TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code) {
+  FWorkRing->Clear();
+  for (;;) {
+    if (walk == TWalk::Intersection && FWorkRing->VertexCount() % 10 == 0) PumpMessages();
+    const TAttrVertex current = Operand(op).Vertices()[v - 1];
+    FWorkRing->AppendVertex(current);
+    int32_t next = 0;
+    if (current.link > Other(op).VertexCount()) {
+      code = OverlayNoNeighbours;
+      return false;
+    }
+    if (current.link > 0) {
+      Other(op).Vertices()[current.link - 1].visited = 1;
+      if (ChooseNext(walk, op, v, next)) {
+        v = next;
+        continue;
+      }
+      op = 3 - op;
+      v = current.link;
+    }
+    int32_t prev = 0;
+    if (!RingNeighbours(op, v, prev, next)) {
+      code = OverlayNoNeighbours;
+      return false;
+    }
+    const TAttrVertex* vertices = Operand(op).Vertices();
+    if (vertices[prev - 1].visited && vertices[next - 1].visited) return true;
+    if (!ChooseNext(walk, op, v, next)) return true;
+    v = next;
+  }
+}
+
+void TCrossPolyPolygonM::FinishRing(TWalk walk, bool secondPass) {
+  const int32_t n = FWorkRing->VertexCount();
+  if (walk == TWalk::Union) {
+    if (FResults->Count() == 0) {
+      FResults->AddCopy(*FWorkRing);
+    } else if (n > 2) {
+      FResults->GetItem(1)->AddRing(FWorkRing->Vertices(), n);
+    }
+    return;
+  }
+  int32_t container = 0;
+  if (secondPass && FindContainingResult(*FWorkRing, *FResults, container)) {
+    FResults->GetItem(container)->AddRing(FWorkRing->Vertices(), n);
+  } else {
+    FResults->AddCopy(*FWorkRing);
+  }
+}
+
+bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
+  code = 0;
+  FResults->Clear();
+  if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) {
+    code = OverlayNoVertex;
+    return false;
+  }
+  BuildLocators();
+  bool secondPass = false;
+  FWorkRing->Clear();
+  for (;;) {
+    bool started = false;
+    for (int32_t op = 1; op <= 2 && !started; ++op) {
+      const int32_t limit = secondPass ? Operand(op).VertexCount() : Operand(op).RingSize(1);
+      for (int32_t v = 1; v <= limit && !started; ++v) {
+        TAttrVertex& vertex = Operand(op).Vertices()[v - 1];
+        if (vertex.visited) continue;
+        vertex.visited = 1;
+        if (!StartsRing(walk, op, vertex)) continue;
+        started = true;
+        if (walk == TWalk::Difference && op == 2) secondPass = true;
+        if (!TraceRing(walk, op, v, code)) return false;
+        FinishRing(walk, secondPass);
+      }
+    }
+    if (started) continue;
+    if (secondPass) break;
+    secondPass = true;
+  }
+  FWorkRing->Clear();
+  CloseResults();
+  code = 0;
+  return true;
+}
+
+bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                                              const std::vector<TRingBox>* outerBoxes) const {
+  index = 0;
+  if (list.Count() == 0 || ring.VertexCount() < 1) return false;
+  const TAttrVertex& first = ring.Vertices()[0];
+  for (int32_t i = 1; i <= list.Count(); ++i) {
+    if (outerBoxes && RayMissesBox((*outerBoxes)[size_t(i - 1)], first.x, first.y)) continue;
+    if (FirstVertexIn(*list.GetItem(i), ring) >= RingOnBoundary) {
+      index = i;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TCrossPolyPolygonM::SetRingAlone(const TAttrMetric& poly, int32_t k) {
+  FWorkRing->Clear();
+  FWorkRing->AddRing(poly.RingVertices(k), poly.RingSize(k));
+}
+
+bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list) {
+  FMovedRings->Reset();
+  list.Clear();
+  if (poly.RingCount() < 1 || poly.VertexCount() < 3) return false;
+  if (poly.RingCount() == 1) {
+    list.AddCopy(poly);
+    return true;
+  }
+  std::vector<const TAttrVertex*> starts(size_t(poly.RingCount()) + 1);
+  std::vector<TRingBox> boxes(size_t(poly.RingCount()) + 1);
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
+    boxes[size_t(k)] = RingBox(starts[size_t(k)], poly.RingSize(k));
+  }
+  std::vector<TRingBox> movedBoxes;
+  for (int32_t i = poly.RingCount(); i >= 1; --i) {
+    if (poly.RingSize(i) < 1) continue;
+    bool contained = false;
+    for (int32_t k = poly.RingCount(); k >= 1 && !contained; --k)
+      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k),
+                                           boxes[size_t(k)]);
+    if (contained) continue;
+    SetRingAlone(poly, i);
+    list.AddCopy(*FWorkRing);
+    FMovedRings->Add(i);
+    movedBoxes.push_back(boxes[size_t(i)]);
+  }
+  if (list.Count() == 0) return false;
+  for (int32_t i = 1; i <= FMovedRings->Count(); ++i) poly.DeleteRing(FMovedRings->GetItem(i));
+  for (int32_t k = poly.RingCount(); k >= 1; --k) {
+    SetRingAlone(poly, k);
+    int32_t container = 0;
+    if (FindContainingResult(*FWorkRing, list, container, &movedBoxes))
+      list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
+  }
+  FWorkRing->Clear();
+  return true;
+}
+
+bool TCrossPolyPolygonM::ResultsAsPolyMetrics() {
+  FDrawPolys->Clear();
+  if (FResults->Count() == 0) return false;
+  FDrawPolys->AddNew(FResults->Count());
+  for (int32_t i = 1; i <= FResults->Count(); ++i) FResults->GetItem(i)->ExportPolyMetric(*FDrawPolys->GetItem(i));
+  return true;
+}
+
+bool TCrossPolyPolygonM::GetDrawData(const TDrawData*& data) {
+  CheckNotPumping();
+  data = nullptr;
+  std::vector<TPolyPolygonArrays>().swap(FDrawArrays);
+  FDrawData = TDrawData{nullptr, 0};
+  if (!ResultsAsPolyMetrics()) return false;
+  for (int32_t i = 1; i <= FDrawPolys->Count(); ++i) {
+    const TPolyMetric& poly = *FDrawPolys->GetItem(i);
+    FDrawArrays.push_back(TPolyPolygonArrays{poly.Points(), poly.RingSizes(), poly.PointCount(), poly.RingCount()});
+  }
+  FDrawData = TDrawData{FDrawArrays.data(), int32_t(FDrawArrays.size())};
+  data = &FDrawData;
+  return true;
+}

@@ -1,0 +1,169 @@
+// TCrossPolyPolygonM computes the union, the intersection and the difference
+// A minus B of two poly-polygons (ring 1 the outer contour, further rings
+// holes) by a vertex walk: the crossing points of A's and B's edges become
+// vertices of both, every vertex is tagged against the other operand, and the
+// rings of the result are traced along the edges that belong to it, changing
+// operand at linked vertices. Every coordinate comparison is exact, but for
+// the merge of crossing points:
+//
+// The crossing finder keeps each crossing point once, under a text key of
+// both coordinates with 15 significant digits (CrossingKey). A crossing
+// whose key equals that of one found before is dropped, also when its
+// coordinates differ past the fifteenth digit. The point kept is the first found
+// (cells in order, then the pairs of edges in a cell in list order), and it
+// becomes a vertex of both operands on the two edges of that first pair only:
+// the edges of a dropped crossing get no vertex for it.
+//
+// The operands are changed in place by every operation and the changes stay,
+// whether it succeeds or not; a union leaves B empty and A holding the holes of
+// the union. An operation answers false with an OverlayFailureCode and keeps
+// what it has done up to the failing step. The engine owns everything it
+// holds. It is not re-entrant: the message pump that the intersection walk
+// calls must not call back into the engine (checked in debug builds).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "core/ObjectModel.h"
+#include "overlay/Containers.h"
+#include "overlay/Geometry.h"
+#include "overlay/Intersect.h"
+#include "overlay/PolyMetric.h"
+#include "overlay/PointTypes.h"
+
+enum OverlayFailureCode : int32_t {
+  OverlayNoVertex = 1,         // a walk started with an operand without vertices
+  OverlayNoNeighbours = 2,     // a walk could not find the ring neighbours of its vertex
+  OverlayCloseFailed = 11,     // closing the rings: an operand has no vertex or no ring
+  OverlayDedupFailed = 12,     // first duplicate removal: no ring or fewer than 2 vertices
+  OverlayCrossingFailed = 13,  // finding the crossings: no vertex, or a box of zero area
+  OverlayRededupFailed = 14,   // second duplicate removal
+  OverlayOpenFailed = 15,      // opening the rings
+  OverlayTagFailed = 16,       // tagging the vertices
+  OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
+  OverlaySplitFailed = 18,     // splitting the union into polygons
+};
+
+// The drawing export: one entry per result polygon.
+struct TDrawData {
+  TPolyPolygonArrays* arrays;
+  int32_t count;
+};
+
+class TCrossPolyPolygonM {
+ public:
+  TCrossPolyPolygonM();
+  TCrossPolyPolygonM(const TCrossPolyPolygonM&) = delete;
+  TCrossPolyPolygonM& operator=(const TCrossPolyPolygonM&) = delete;
+  virtual ~TCrossPolyPolygonM();
+
+  // Called by the intersection walk whenever the ring being traced holds a
+  // multiple of 10 vertices, so that a window can handle its pending
+  // messages; empty by default.
+  void SetMessagePump(std::function<void()> pump) { FMessagePump = std::move(pump); }
+
+  void Clear();
+  bool SetA(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount);
+  bool SetB(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount);
+  void ClearB();
+  bool ResultsFromBoth();
+  bool ResultsFromA() { return ResultsFrom(*FOperandA); }
+  bool ResultsFromB() { return ResultsFrom(*FOperandB); }
+  bool TakeSingleResult();
+
+  bool Union(int32_t& code);
+  bool Intersection(int32_t& code);
+  bool Difference(int32_t& code);
+
+  // Rebuilds the drawing export; it stays valid until the next GetDrawData,
+  // Clear or the engine's end. False, with a null out-value, without results.
+  bool GetDrawData(const TDrawData*& data);
+
+  const TAttrMetric& OperandA() const { return *FOperandA; }
+  const TAttrMetric& OperandB() const { return *FOperandB; }
+  const cArrAttrMetric& Results() const { return *FResults; }
+
+  // Steps of the operations, open for tests of the parts.
+  bool InsertCrossings(int32_t& count);
+  bool TagVertices();
+  bool WalkUnion(int32_t& code) { return Walk(TWalk::Union, code); }
+  bool WalkIntersection(int32_t& code) { return Walk(TWalk::Intersection, code); }
+  bool WalkDifference(int32_t& code) { return Walk(TWalk::Difference, code); }
+  bool SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list);
+
+ protected:
+  TAttrMetric& Operand(int32_t op) const { return op == 1 ? *FOperandA : *FOperandB; }
+  // Where a point lies against operand op, answered as PointInPolyPolygon
+  // answers it; tagging and the walks ask through here.
+  virtual RingPosition PositionIn(int32_t op, double x, double y) const;
+  // Inserts the crossing points into an operand, each before the vertex at
+  // its position, as inserting them one after the other in list order would.
+  virtual void InsertCrossingPoints(TAttrMetric& operand, const TDoubleDoubleCont& points,
+                                    const TIntCont& positions);
+
+ private:
+  enum class TWalk { Union, Intersection, Difference };
+
+  TAttrMetric& Other(int32_t op) const { return Operand(3 - op); }
+  void CheckNotPumping() const;
+  void PumpMessages();
+  // The results become a copy of the operand; false when it has no vertex.
+  bool ResultsFrom(const TAttrMetric& operand);
+
+  // The first steps of every operation: results emptied, rings closed (11),
+  // repeated vertices removed (12).
+  bool BeginOperation(int32_t& code);
+  // The steps between the crossings and a walk: the second removal of repeated
+  // vertices (its answer, 14), opening the rings (15), tagging (16).
+  bool PrepareWalk(bool deduplicated, int32_t& code);
+  bool CloseOperands();
+  bool OpenOperands();
+  bool DedupOperands();
+  bool DedupBoth();
+  int32_t FirstVertexContainment() const;
+  int32_t DisjointPreCheck(const TAttrMetric& a, const TAttrMetric& b) const;
+  void UnionWithoutCrossings();
+  void ContainedUnion(const TAttrMetric& container, const TAttrMetric& contained);
+  void ContainedIntersection(const TAttrMetric& inner, const TAttrMetric& outer);
+  void CloseResults();
+
+  // The locators answer for the operands as they are when built: at the
+  // start of tagging and of every walk, which change no coordinates.
+  void BuildLocators();
+  RingPosition MidpointIn(int32_t op, const TAttrVertex& a, const TAttrVertex& b) const;
+  void TagCoincident(int32_t op);
+  void TagInside(int32_t op);
+  void ClearTouchingLinks(int32_t op);
+  bool RingNeighbours(int32_t op, int32_t i, int32_t& prev, int32_t& next) const;
+  bool IsSharedEdge(int32_t op, int32_t a, int32_t b) const;
+  bool ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t& next);
+  bool StartsRing(TWalk walk, int32_t op, const TAttrVertex& v) const;
+  bool Walk(TWalk walk, int32_t& code);
+  bool TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code);
+  void FinishRing(TWalk walk, bool secondPass);
+  // The first polygon of list whose outer ring holds the ring's first vertex
+  // in or on it; outerBoxes, when given, are the boxes of those outer rings.
+  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
+                            const std::vector<TRingBox>* outerBoxes = nullptr) const;
+  bool ResultsAsPolyMetrics();
+  void SetRingAlone(const TAttrMetric& poly, int32_t k);
+
+  TPtr<TAttrMetric> FOperandA;
+  TPtr<TAttrMetric> FOperandB;
+  TPtr<cArrAttrMetric> FResults;
+  std::vector<TPolyPolygonArrays> FDrawArrays;
+  TDrawData FDrawData{nullptr, 0};
+  TPtr<TAttrMetric> FWorkRing;
+  TPtr<TPolyMetric> FPolyA;
+  TPtr<TPolyMetric> FPolyB;
+  TPtr<TIntersect> FFinder;
+  TPtr<cArrPolyMetric> FDrawPolys;
+  TPtr<TIntCont> FMovedRings;
+  TPtr<TPointLocator> FLocatorA;
+  TPtr<TPointLocator> FLocatorB;
+  std::function<void()> FMessagePump;
+  bool FPumping = false;
+};

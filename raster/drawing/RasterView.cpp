@@ -1,0 +1,182 @@
+#include "raster/drawing/RasterView.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "core/Bytes.h"
+#include "core/Paths.h"
+#include "platform/os/FindFiles.h"
+#include "raster/files/OpenRaster.h"
+#include "raster/drawing/RasterWindow.h"
+
+namespace {
+
+// A level that is a raster file asks for a view as large as the file, at
+// least 10 MiB: a window sliding over a large base costs a fresh page fault
+// for every page each draw touches. The raster caps its view, so a level
+// larger than the cap is still served through a sliding window.
+int32_t LevelViewMB(const std::string& fileName) {
+  constexpr int64_t kMiB = 1 << 20;
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(fileName, error);
+  if (error) return 10;
+  return int32_t(std::clamp<int64_t>(int64_t(std::min<uintmax_t>(size, INT64_MAX - kMiB) + kMiB - 1) / kMiB, 10,
+                                     INT32_MAX));
+}
+
+// The files that share the path's folder and base name, full names, sorted.
+std::vector<std::string> PyramidFiles(const char* path) {
+  const std::string folder = GetFileDir(path);
+  std::string base = GetFileName(ReplaceFileExt(path, ".*").c_str());
+  if (base.size() >= 2 && base.compare(base.size() - 2, 2, ".*") == 0) base.resize(base.size() - 2);
+  std::vector<std::string> names = os::FindFiles(folder, base);
+  for (std::string& name : names) name = folder + name;
+  return names;
+}
+
+bool FitsInt(int64_t value) { return value >= 1 && value <= INT32_MAX; }
+
+// The head of a raster file or tile list whose grid and cell size are each
+// 1..INT32_MAX, in head; false for any other file.
+bool ReadCandidateHead(const std::string& fileName, RASTERHEAD& head) {
+  char bytes[sizeof(RASTERHEAD)];
+  if (raster::ReadRasterHeadEx(fileName.c_str(), bytes, int(sizeof bytes)) < int(sizeof bytes)) return false;
+  head = LoadLE<RASTERHEAD>(bytes);
+  return FitsInt(head.width) && FitsInt(head.height) && FitsInt(head.cellSize);
+}
+
+struct TCandidate {
+  std::string fileName;
+  RASTERHEAD head;
+};
+
+}  // namespace
+
+TRasterView::TRasterView(const char* path) {
+  // Widest first; of two files of one width the one found first stays.
+  std::map<int64_t, TCandidate, std::greater<>> byWidth;
+  for (const std::string& fileName : PyramidFiles(path)) {
+    TCandidate candidate{fileName, {}};
+    if (ReadCandidateHead(fileName, candidate.head)) byWidth.emplace(candidate.head.width, candidate);
+  }
+  if (byWidth.empty()) throw "can't open file";
+
+  const RASTERHEAD& base = byWidth.begin()->second.head;
+  FCellSize = int32_t(base.cellSize);
+  for (const auto& [width, candidate] : byWidth) {
+    const int64_t ratio = base.width / width;
+    if (&candidate.head == &base) {
+      AddLevel(candidate.fileName, 1);
+    } else if (ratio >= 2 && ratio == base.height / candidate.head.height &&
+               candidate.head.cellSize == base.cellSize) {
+      AddLevel(candidate.fileName, int32_t(ratio));
+    }
+  }
+}
+
+void TRasterView::AddLevel(const std::string& fileName, int32_t ratio) {
+  FLevels.reserve(FLevels.size() + 1);
+  FLevels.push_back({std::unique_ptr<IRaster, TReleaseRaster>(
+                         raster::OpenRaster(fileName.c_str(), LevelViewMB(fileName), true)),
+                     ratio});
+}
+
+bool TRasterView::Draw(HDC hdc, int dcX, int dcY, int w, int h, int x, int y, int scale, IPalette* palette,
+                       DWORD rop) {
+  return Prepare(hdc, w, h, x, y, scale) && Blit(hdc, dcX, dcY, palette, rop);
+}
+
+bool TRasterView::Prepare(HDC hdc, int w, int h, int x, int y, int scale) {
+  FBuffer.Resize(0);
+  FDibSection = nullptr;
+  if (w < 1 || h < 1) return false;
+  TWindow window{x, y, scale};
+  IRaster* level;
+  try {
+    level = EnterWindow(w, h, window);
+  } catch (...) {
+    throw "RView. Error while entrance control and memory allocation";
+  }
+  if (!level) return false;
+  if (!ReadLevel(level, w, h, window)) {
+    FBuffer.Resize(0);
+    return false;
+  }
+  try {
+    // Blit writes every pixel that it copies out.
+    FDibSection = new mt::TDibSection(w, h, hdc, mt::TFill::None);
+  } catch (...) {
+    throw "RView. Error while DIBSection resizing";
+  }
+  return true;
+}
+
+const TRasterView::TLevel& TRasterView::ChooseLevel(int32_t scale) const {
+  if (scale >= 0) return FLevels.front();
+  const int64_t reduction = -int64_t(scale);
+  for (auto level = FLevels.rbegin(); level != FLevels.rend(); ++level) {
+    if (level->ratio <= reduction && reduction % level->ratio == 0) return *level;
+  }
+  return FLevels.front();
+}
+
+IRaster* TRasterView::EnterWindow(int32_t w, int32_t h, TWindow& window) {
+  const TLevel& level = ChooseLevel(window.scale);
+  window = {window.x / level.ratio, window.y / level.ratio, window.scale / level.ratio};
+  FWindowWidth = w;
+  FWindowHeight = h;
+  FVisible = {0, 0, w, h};
+  IRaster* raster = level.raster.get();
+  if (!raster || raster->Width() <= window.x || raster->Height() <= window.y) return nullptr;
+  if (!VisibleRect(raster, window.x, window.y, window.scale, w, h, FVisible)) return nullptr;
+  // The fill and the reads write cells of the view's size: a level of
+  // another cell size would overrun the buffer.
+  if (raster->CellSize() != FCellSize || !FBuffer.Resize(int64_t(w) * h * FCellSize)) return nullptr;
+  raster::FillCells(FBuffer.Data(), int64_t(w) * h, FCellSize);
+  return raster;
+}
+
+bool TRasterView::ReadLevel(IRaster* level, int32_t w, int32_t h, const TWindow& window) {
+  if (window.scale < -1 || window.scale > 1)
+    return raster::ReadWindow(FBuffer.Data(), w, h, level, window.x, window.y, window.scale);
+  try {
+    return level->GetPixelBlock(window.x, window.y, w, h, FBuffer.Data());
+  } catch (...) {
+    throw "RView. Error while raster->GetPixelBlock";
+  }
+}
+
+uint8_t* TRasterView::GetBuffer() { return FBuffer.Data(); }
+
+int TRasterView::GetBufferSize() { return FBuffer.Size(); }
+
+int TRasterView::GetCellSize() { return FCellSize; }
+
+bool TRasterView::Blit(HDC hdc, int dcX, int dcY, IPalette* palette, DWORD rop) {
+  if (FBuffer.Size() == 0 || !FDibSection || (FCellSize > 3 && !palette)) return false;
+  if (!raster::CellsToDib(*FDibSection, FBuffer.Data(), FCellSize, palette, FVisible)) return false;
+  return raster::BlitVisible(hdc, dcX, dcY, *FDibSection, FVisible, rop);
+}
+
+int TRasterView::Width() {
+  IRaster* base = FLevels.front().raster.get();
+  return base ? base->Width() : 0;
+}
+
+int TRasterView::Height() {
+  IRaster* base = FLevels.front().raster.get();
+  return base ? base->Height() : 0;
+}
+
+namespace raster {
+
+bool IsRasterPreviewPresent(const char* path) {
+  if (!path) return false;
+  int32_t count = 0;
+  for (const std::string& fileName : PyramidFiles(path)) count += IsRaster(fileName.c_str()) ? 1 : 0;
+  return count > 1;
+}
+
+}  // namespace raster

@@ -1,0 +1,99 @@
+#include "raster/files/RasterFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/Bytes.h"
+#include "core/Paths.h"
+#include "platform/os/FileHandle.h"
+#include "raster/files/RasterFormat.h"
+
+namespace raster {
+
+namespace {
+
+RASTERHEAD CreatedHead(int width, int height, int tileWidth, int tileHeight, int cellSize, int dataOffset) {
+  RASTERHEAD head{};
+  std::copy(std::begin(kMagic), std::end(kMagic), head.magic);
+  head.headLength = kHeadBytes;
+  head.width = width;
+  head.height = height;
+  head.tileWidth = tileWidth;
+  head.tileHeight = tileHeight;
+  head.cellSize = cellSize;
+  head.dataOffset = std::max<int64_t>(kHeadBytes, dataOffset);
+  return head;
+}
+
+// Reads the 264 head bytes of an open file; false when they are not there or
+// do not start with the magic.
+bool ReadHead(const os::FileHandle& file, RASTERHEAD& head) {
+  uint8_t bytes[kHeadBytes];
+  if (!file.ReadAt(0, bytes, sizeof bytes) || !HasMagic(bytes)) return false;
+  head = LoadLE<RASTERHEAD>(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
+                  int dataOffset) {
+  if (!fileName) return false;
+  RASTERHEAD head = CreatedHead(width, height, tileWidth, tileHeight, cellSize, dataOffset);
+  // The grid is checked before the file length is worked out from it: a
+  // length at least as large as the head makes ReadLayout judge the grid.
+  head.fileLength = kHeadBytes;
+  TRasterLayout layout;
+  if (!ReadLayout(head, kHeadBytes, layout)) return false;
+  head.fileLength = head.dataOffset + layout.TileCount() * layout.tileBytes;
+
+  const std::string name = FullFileName(fileName);
+  os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
+  if (!file) return false;
+  uint8_t bytes[kHeadBytes];
+  StoreLE(bytes, head);
+  if (file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes) && ::close(file.Release()) == 0) {
+    return true;
+  }
+  // Removed directly: os::DeleteFile refuses a file without a write bit, and
+  // a umask may have made this one so; it is ours, made by this call.
+  ::unlink(name.c_str());
+  return false;
+}
+
+int ReadRasterHead(const char* fileName, void* buf, int size) {
+  if (!fileName || !buf || size < kHeadBytes) return 0;
+  const os::FileHandle file = os::FileHandle::OpenRead(FullFileName(fileName).c_str());
+  if (!file || !file.ReadAt(0, buf, uint64_t(size)) || !HasMagic(buf)) return 0;
+  return int(LoadLE<int64_t>(static_cast<const uint8_t*>(buf) + kHeadLengthOffset));
+}
+
+int WriteRasterHead(const char* fileName, const void* buf, int size) {
+  if (!fileName || !buf || size < kHeadBytes) return 0;
+  const os::FileHandle file = os::FileHandle::OpenReadWrite(FullFileName(fileName).c_str());
+  RASTERHEAD head;
+  uint64_t realSize;
+  if (!file || !ReadHead(file, head) || !file.Size(realSize)) return 0;
+  if (size > head.dataOffset || (head.tableOffset != 0 && size > head.tableOffset) || uint64_t(size) > realSize) {
+    return 0;
+  }
+  // The user area goes first and the length that claims it last, so a write
+  // that fails midway leaves the fixed head, its old length included, as it was.
+  const auto* user = static_cast<const uint8_t*>(buf) + kUserAreaOffset;
+  uint8_t headLength[sizeof(int64_t)];
+  StoreLE(headLength, int64_t(size));
+  if (!file.WriteAt(kUserAreaOffset, user, uint64_t(size - kUserAreaOffset)) ||
+      !file.WriteAt(kHeadLengthOffset, headLength, sizeof headLength)) {
+    return 0;
+  }
+  return size;
+}
+
+int TileCount(int tileSize, int n) {
+  if (tileSize < 1 || n < 0) return 0;
+  return int((int64_t(n) + tileSize - 1) / tileSize);
+}
+
+}  // namespace raster

@@ -1,0 +1,232 @@
+#include "raster/files/TiledRaster.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Bytes.h"
+#include "core/Paths.h"
+#include "raster/files/RunLength.h"
+
+namespace {
+
+constexpr int kMaxViewMB = 300;
+
+os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
+  return readOnly ? os::FileHandle::OpenRead(name.c_str()) : os::FileHandle::OpenReadWrite(name.c_str());
+}
+
+}  // namespace
+
+// The view size is kept only for clones, as the window it once was: at most
+// 300 MiB, 0 for none. The mapping holds the file, so no descriptor is kept.
+TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
+    : raster::TTilePresence(this),
+      FFileName(FullFileName(fileName)),
+      FViewMB(std::clamp(viewMB, 0, kMaxViewMB)),
+      FReadOnly(readOnly) {
+  const os::FileHandle file = OpenRasterFile(FFileName, readOnly);
+  if (!file) throw "can not create file view for raster";
+  uint8_t head[raster::kHeadBytes];
+  if (!file.ReadAt(0, head, sizeof head) || !raster::HasMagic(head)) throw "bad raster file format";
+  uint64_t realSize;
+  if (!file.Size(realSize) || !raster::ReadLayout(LoadLE<RASTERHEAD>(head), int64_t(realSize), FLayout)) {
+    throw "can't open raster file";
+  }
+  MapWholeFile(file);
+  if (!FLayout.Sequential()) ReadTileTable(file);
+}
+
+// A writer reserves the blocks under its mapping first: a write into a hole
+// of a sparse file on a full disk would otherwise kill the process. Pages
+// are not touched here, so an open costs the same for any file size.
+void TRaster::MapWholeFile(const os::FileHandle& file) {
+  const uint64_t length = uint64_t(FLayout.fileEnd);
+  if (!FReadOnly && !file.Reserve(0, length)) throw "can not create file view for raster";
+  FFileView = os::MappedView::Map(file, 0, length, FReadOnly ? os::ViewAccess::Read : os::ViewAccess::Write);
+  if (!FFileView) throw "can not create file view for raster";
+}
+
+// The table lies inside the file end (ReadLayout checked), which bounds the
+// memory it takes by the file's size. It is read, not taken from the
+// mapping, so that a file shortened meanwhile fails the open.
+void TRaster::ReadTileTable(const os::FileHandle& file) {
+  FTileTable.Resize(int32_t(FLayout.TileCount()));
+  const uint64_t tableBytes = uint64_t(FLayout.TileCount() * raster::kTileRecordBytes);
+  if (!file.ReadAt(uint64_t(FLayout.head.tableOffset), FTileTable.data, tableBytes)) throw "can't open raster file";
+}
+
+int TRaster::Width() { return int(FLayout.head.width); }
+int TRaster::Height() { return int(FLayout.head.height); }
+int TRaster::TileWidth() { return int(FLayout.head.tileWidth); }
+int TRaster::TileHeight() { return int(FLayout.head.tileHeight); }
+int TRaster::CellSize() { return int(FLayout.head.cellSize); }
+int64_t TRaster::FileSize() { return FLayout.head.fileLength; }
+
+RASTERTILE TRaster::TileRecord(int64_t tx, int64_t ty) const {
+  const int64_t index = ty * FLayout.tilesX + tx;
+  return FLayout.Sequential() ? raster::SequentialTile(FLayout, index) : FTileTable[int32_t(index)];
+}
+
+uint8_t* TRaster::CellsOfTile(int64_t tx, int64_t ty, bool forWrite) {
+  if (tx < 0 || ty < 0 || tx >= FLayout.tilesX || ty >= FLayout.tilesY) return nullptr;
+  const RASTERTILE record = TileRecord(tx, ty);
+  switch (raster::FormOf(FLayout, record)) {
+    case raster::TileForm::Raw:
+      return FileBytes(record.offset);
+    case raster::TileForm::Coded:
+      return forWrite ? nullptr : DecodeTile(record);
+    case raster::TileForm::Absent:
+      break;
+  }
+  return nullptr;
+}
+
+// The runs are checked before the buffer is made, so a file cannot make the
+// object allocate a tile its stored bytes do not fill.
+uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
+  const uint8_t* stored = FileBytes(record.offset);
+  if (LoadLE<uint16_t>(stored) != raster::kRunLengthMethod) return nullptr;
+  const uint8_t* runs = stored + sizeof raster::kRunLengthMethod;
+  const int64_t runBytes = int64_t(record.size) - int64_t(sizeof raster::kRunLengthMethod);
+  const int64_t tileBytes = FLayout.tileBytes;
+  const int64_t cellSize = FLayout.head.cellSize;
+  if (!raster::RleFills(tileBytes, runs, runBytes, cellSize)) return nullptr;
+  if (FDecoded.size != tileBytes && !FDecoded.Resize(int32_t(tileBytes))) return nullptr;
+  raster::RleDecompress(FDecoded.data, tileBytes, runs, runBytes, cellSize);
+  return FDecoded.data;
+}
+
+const void* TRaster::GetTile(int tx, int ty) { return CellsOfTile(tx, ty, false); }
+
+bool TRaster::GetPixel(int x, int y, void* out) {
+  const RASTERHEAD& head = FLayout.head;
+  if (!out || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
+  const uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, false);
+  if (!tile) return false;
+  std::memcpy(out, tile + raster::CellOffsetInTile(FLayout, x, y), size_t(head.cellSize));
+  return true;
+}
+
+bool TRaster::SetPixel(int x, int y, const void* in) {
+  const RASTERHEAD& head = FLayout.head;
+  if (FReadOnly || !in || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
+  uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, true);
+  if (!tile) return false;
+  std::memcpy(tile + raster::CellOffsetInTile(FLayout, x, y), in, size_t(head.cellSize));
+  return true;
+}
+
+// Copies rows first..last - 1 of a tile row between the tiles' segments and
+// the caller's rows, which start at callerRows and lie callerStride apart:
+// row after row across all the segments, so that the caller's buffer is
+// walked in order.
+template <bool Write, class Byte>
+void TRaster::CopyRows(const TRowSegment* segments, size_t count, int64_t first, int64_t last, int64_t tileStride,
+                       Byte* callerRows, int64_t callerStride) {
+  for (int64_t r = first; r < last; ++r) {
+    Byte* mine = callerRows + (r - first) * callerStride;
+    for (size_t i = 0; i < count; ++i) {
+      uint8_t* cells = segments[i].cells + r * tileStride;
+      if constexpr (Write) {
+        std::memcpy(cells, mine + segments[i].callerOffset, size_t(segments[i].bytes));
+      } else {
+        std::memcpy(mine + segments[i].callerOffset, cells, size_t(segments[i].bytes));
+      }
+    }
+  }
+}
+
+// Visits the tiles the block meets, clamped to the grid, a tile row at a
+// time, and copies each row segment; the caller's cells outside the grid or
+// in skipped tiles stay as they were. A coded tile is copied at once, before
+// the next decode reuses the buffer; the raw tiles of the tile row are then
+// copied together. Answers whether any row of a present tile was visited.
+template <bool Write, class Byte>
+bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer) {
+  const RASTERHEAD& head = FLayout.head;
+  if (!buffer || w < 0 || h < 0 || x >= head.width || x + w < 0 || y >= head.height || y + h < 0) return false;
+  const int64_t tileWidth = head.tileWidth;
+  const int64_t tileHeight = head.tileHeight;
+  const int64_t cellSize = head.cellSize;
+  const int64_t txFirst = std::max<int64_t>(0, x / tileWidth);
+  const int64_t txLast = std::min(FLayout.tilesX - 1, (x + w) / tileWidth);
+  const int64_t tyFirst = std::max<int64_t>(0, y / tileHeight);
+  const int64_t tyLast = std::min(FLayout.tilesY - 1, (y + h) / tileHeight);
+  bool visited = false;
+  for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
+    const int64_t top = ty * tileHeight;
+    const int64_t y0 = std::max(top, y) - top;
+    const int64_t y1 = std::min(y + h, top + tileHeight) - top;
+    if (y0 >= y1) continue;
+    Byte* callerRows = buffer + (top + y0 - y) * w * cellSize;
+    FRowSegments.clear();
+    for (int64_t tx = txFirst; tx <= txLast; ++tx) {
+      const int64_t left = tx * tileWidth;
+      const int64_t x0 = std::max(left, x) - left;
+      const int64_t rowBytes = (std::min(x + w, left + tileWidth) - left - x0) * cellSize;
+      // A tile that gives no bytes once the answer is known changes nothing.
+      if (rowBytes == 0 && visited) continue;
+      uint8_t* tile = CellsOfTile(tx, ty, Write);
+      if (!tile) continue;
+      visited = true;
+      if (rowBytes == 0) continue;
+      const TRowSegment segment{tile + x0 * cellSize, (left + x0 - x) * cellSize, rowBytes};
+      if (tile == FDecoded.data) {
+        CopyRows<Write>(&segment, 1, y0, y1, tileWidth * cellSize, callerRows, w * cellSize);
+      } else {
+        FRowSegments.push_back(segment);
+      }
+    }
+    CopyRows<Write>(FRowSegments.data(), FRowSegments.size(), y0, y1, tileWidth * cellSize, callerRows, w * cellSize);
+  }
+  return visited;
+}
+
+bool TRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
+  return CopyBlock<false>(x, y, w, h, static_cast<uint8_t*>(dst));
+}
+
+bool TRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
+  return !FReadOnly && CopyBlock<true>(x, y, w, h, static_cast<const uint8_t*>(src));
+}
+
+IRaster* TRaster::Clone(bool readOnly) {
+  try {
+    return new TRaster(FFileName.c_str(), FViewMB, readOnly);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// Sequential tile i lies inside the file when its last byte does: the first
+// (fileEnd - dataOffset) / tileBytes tiles.
+int64_t TRaster::StoredSequentialTiles() const {
+  const int64_t bytes = FLayout.fileEnd - FLayout.head.dataOffset;
+  return bytes <= 0 ? 0 : std::min(bytes / FLayout.tileBytes, FLayout.TileCount());
+}
+
+// The range is clamped to the grid; a sequential walk stops at the last tile
+// the file holds, and a table walk looks at no more records than the table,
+// which lies inside the file, so the file bounds the cost either way.
+void TRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) {
+  const int64_t tilesX = FLayout.tilesX;
+  const int64_t firstColumn = std::max<int64_t>(columns.first, 0);
+  const int64_t lastColumn = std::min(columns.last, tilesX - 1);
+  const int64_t firstRow = std::max<int64_t>(rows.first, 0);
+  int64_t lastRow = std::min(rows.last, FLayout.tilesY - 1);
+  if (FLayout.Sequential()) {
+    const int64_t stored = StoredSequentialTiles();
+    if (stored == 0) return;
+    lastRow = std::min(lastRow, (stored - 1) / tilesX);
+    for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
+      const int64_t rowEnd = std::min(lastColumn, stored - 1 - ty * tilesX);
+      for (int64_t tx = firstColumn; tx <= rowEnd; ++tx) visit(tx, ty);
+    }
+    return;
+  }
+  for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
+    for (int64_t tx = firstColumn; tx <= lastColumn; ++tx) {
+      if (raster::FormOf(FLayout, TileRecord(tx, ty)) != raster::TileForm::Absent) visit(tx, ty);
+    }
+  }
+}

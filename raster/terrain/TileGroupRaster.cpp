@@ -1,0 +1,250 @@
+#include "raster/terrain/TileGroupRaster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int32_t kCellSize = 2;
+
+// The number of whole grid cells across an extent, when it is at least one
+// and fits 32 bits; 0 otherwise.
+int32_t GridCells(double extent) {
+  const double cells = std::fabs(extent);
+  return cells >= 1 && cells < 2147483648.0 ? int32_t(cells) : 0;
+}
+
+// Copies rows of s cells between the tile buffer (s cells a row) and a tile
+// file's grid (s + 1 cells a row).
+void CopyRows(char* to, int64_t toStride, const char* from, int64_t fromStride, int32_t s) {
+  for (int32_t r = 0; r < s; ++r) std::memcpy(to + r * toStride, from + r * fromStride, size_t(s) * kCellSize);
+}
+
+}  // namespace
+
+void LoadTileList(TMapDatabase& database, const char* listName) {
+  if (!database.Load(listName) || database.GetCount() == 0) throw "can't load tawslist";
+}
+
+TTileGroup TileGroupGeometry(const TMapDatabase& database) {
+  TTileGroup group;
+  group.tileSize = TTawsMap(database.GetTileFile(0).c_str(), TTawsAccess::Read).dimension - 1;
+  const velm::TBoundEx first = database.GetBound(0);
+  group.minX = first.x1;
+  group.minY = first.y1;
+  group.maxX = first.x2;
+  group.maxY = first.y2;
+  for (int32_t i = 0; i < database.GetCount(); ++i) {
+    const velm::TBoundEx bound = database.GetBound(i);
+    group.minX = std::min(group.minX, bound.x1);
+    group.maxX = std::max(group.maxX, bound.x2);
+    group.minY = std::min(group.minY, bound.y1);
+    group.maxY = std::max(group.maxY, bound.y2);
+  }
+  group.maxX = std::floor(group.maxX);
+  group.minY = std::ceil(group.minY);
+  group.tilesX = GridCells(group.maxX - group.minX);
+  group.tilesY = GridCells(group.maxY - group.minY);
+  const int64_t width = int64_t(group.tileSize) * group.tilesX;
+  const int64_t height = int64_t(group.tileSize) * group.tilesY;
+  if (group.tilesX == 0 || group.tilesY == 0 || width > INT32_MAX || height > INT32_MAX) {
+    throw "can't load tawslist";
+  }
+  group.width = int32_t(width);
+  group.height = int32_t(height);
+  return group;
+}
+
+TTaRaster::TTaRaster(const char* listName, bool readOnly)
+    : raster::TTilePresence(this), FListName(listName), FReadOnly(readOnly), FDatabase(new TMapDatabase) {
+  LoadTileList(*FDatabase, listName);
+  FGroup = TileGroupGeometry(*FDatabase);
+  const int32_t records = FDatabase->GetCount();
+  for (int32_t i = 0; i < records; ++i) {
+    const velm::TBoundEx bound = FDatabase->GetBound(i);
+    const double column = std::trunc(bound.x1 - FGroup.minX);
+    const double row = std::trunc(FGroup.maxY - bound.y2);
+    if (column < 0 || column >= FGroup.tilesX || row < 0 || row >= FGroup.tilesY) continue;
+    FCellMap[int64_t(row) * FGroup.tilesX + int64_t(column)] = i;
+  }
+  const int64_t tileBytes = int64_t(FGroup.tileSize) * FGroup.tileSize * kCellSize;
+  FTileBuffer = new TBuffer;
+  if (tileBytes > INT32_MAX || !FTileBuffer->Resize(int32_t(tileBytes))) throw "can't load tawslist";
+  FSizeEstimate = records * tileBytes * 11 / 10;
+}
+
+TTaRaster::~TTaRaster() { Flush(); }
+
+bool TTaRaster::FitsGroup(const TTawsMap& tile) const { return tile.dimension == FGroup.tileSize + 1; }
+
+TTawsMap* TTaRaster::OpenTile(int32_t record) const {
+  const std::string path = FDatabase->GetTileFile(record);
+  if (!FReadOnly) {
+    try {
+      return new TTawsMap(path.c_str(), TTawsAccess::Write);
+    } catch (...) {
+    }
+  }
+  try {
+    return new TTawsMap(path.c_str(), TTawsAccess::Read);
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+// The changed tile is written back before the next one is opened, so a tile
+// listed on two grid cells reads what was written through the other.
+char* TTaRaster::LoadTile(int32_t tx, int32_t ty) {
+  if (tx < 0 || tx >= FGroup.tilesX || ty < 0 || ty >= FGroup.tilesY) return nullptr;
+  const int64_t cell = int64_t(ty) * FGroup.tilesX + tx;
+  if (cell == FCachedCell) return reinterpret_cast<char*>(FTileBuffer->data);
+  const auto record = FCellMap.find(cell);
+  if (record == FCellMap.end()) return nullptr;
+  Flush();
+  TPtr<TTawsMap> tile(OpenTile(record->second));
+  if (!tile || !FitsGroup(*tile)) return nullptr;
+  const int64_t s = FGroup.tileSize;
+  CopyRows(reinterpret_cast<char*>(FTileBuffer->data), s * kCellSize, tile->grid, (s + 1) * kCellSize, FGroup.tileSize);
+  FCachedCell = cell;
+  FCachedLeft = int64_t(tx) * FGroup.tileSize;
+  FCachedTop = int64_t(ty) * FGroup.tileSize;
+  FTile = tile->Writable() ? tile.Release() : nullptr;
+  return reinterpret_cast<char*>(FTileBuffer->data);
+}
+
+const void* TTaRaster::GetTile(int tx, int ty) { return LoadTile(tx, ty); }
+
+// Only a tile held for writing is ever changed, and its file stays mapped
+// with its blocks reserved: the write-back is a copy into memory.
+void TTaRaster::Flush() {
+  if (!FModified || !FTile) return;
+  FModified = false;
+  const int64_t s = FGroup.tileSize;
+  CopyRows(FTile->grid, (s + 1) * kCellSize, reinterpret_cast<const char*>(FTileBuffer->data), s * kCellSize,
+           FGroup.tileSize);
+  FTile->UpdateMinMax();
+}
+
+void TTaRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) {
+  const int64_t left = std::max<int64_t>(columns.first, 0);
+  const int64_t right = std::min<int64_t>(columns.last, FGroup.tilesX - 1);
+  const int64_t top = std::max<int64_t>(rows.first, 0);
+  const int64_t bottom = std::min<int64_t>(rows.last, FGroup.tilesY - 1);
+  if (left > right || top > bottom) return;
+  const int64_t tilesX = FGroup.tilesX;
+  // Both extents are below 2^31, so the product fits.
+  if (uint64_t(right - left + 1) * uint64_t(bottom - top + 1) <= FCellMap.size()) {
+    for (int64_t ty = top; ty <= bottom; ++ty) {
+      for (int64_t tx = left; tx <= right; ++tx) {
+        if (FCellMap.count(ty * tilesX + tx)) visit(tx, ty);
+      }
+    }
+    return;
+  }
+  const auto end = FCellMap.upper_bound(bottom * tilesX + right);
+  for (auto cell = FCellMap.lower_bound(top * tilesX + left); cell != end; ++cell) {
+    const int64_t tx = cell->first % tilesX;
+    if (tx >= left && tx <= right) visit(tx, cell->first / tilesX);
+  }
+}
+
+void TTaRaster::GetBound(double bound[4]) {
+  bound[0] = FGroup.minX;
+  bound[1] = FGroup.minY;
+  bound[2] = FGroup.maxX;
+  bound[3] = FGroup.maxY;
+}
+
+bool TTaRaster::GetPixel(int x, int y, void* out) {
+  if (x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !out) return false;
+  const int32_t s = FGroup.tileSize;
+  const char* tile = LoadTile(x / s, y / s);
+  if (!tile) return false;
+  std::memcpy(out, tile + (int64_t(y % s) * s + x % s) * kCellSize, kCellSize);
+  return true;
+}
+
+bool TTaRaster::SetPixel(int x, int y, const void* in) {
+  if (FReadOnly || x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !in) return false;
+  const int32_t s = FGroup.tileSize;
+  char* tile = LoadTile(x / s, y / s);
+  if (!tile || !CachedTileWritable()) return false;
+  FModified = true;
+  std::memcpy(tile + (int64_t(y % s) * s + x % s) * kCellSize, in, kCellSize);
+  return true;
+}
+
+// Whether the block has cells and all of them lie in the cached tile: the
+// common case of small blocks, served without a division or a tile lookup.
+bool TTaRaster::InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const {
+  const int64_t s = FGroup.tileSize;
+  return FCachedCell >= 0 && w > 0 && h > 0 && x >= FCachedLeft && y >= FCachedTop && x + int64_t(w) <= FCachedLeft + s &&
+         y + int64_t(h) <= FCachedTop + s;
+}
+
+// Walks the tiles a block meets, tile columns outside and tile rows inside,
+// and hands copy each row segment: (tile bytes, block offset, length); true
+// when a segment was handed. A tile that holds no cell of the block is not
+// loaded, so a block ending on a tile border costs no load of the next tile.
+// An empty block (w or h 0) is walked as it lies: a zero-wide one answers
+// whether its rows meet a present tile. For writing, tiles loaded for reading
+// only are skipped like tiles that cannot be loaded.
+template <class Copy>
+bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writing, Copy copy) {
+  if (w < 0 || h < 0 || x >= FGroup.width || int64_t(x) + w < 0 || y >= FGroup.height || int64_t(y) + h < 0) {
+    return false;
+  }
+  const int64_t s = FGroup.tileSize;
+  if (InsideCachedTile(x, y, w, h) && (!writing || CachedTileWritable())) {
+    char* tile = reinterpret_cast<char*>(FTileBuffer->data) + ((y - FCachedTop) * s + (x - FCachedLeft)) * kCellSize;
+    for (int64_t r = 0; r < h; ++r) copy(tile + r * s * kCellSize, r * w * kCellSize, int64_t(w) * kCellSize);
+    return true;
+  }
+  const bool empty = w == 0 || h == 0;
+  bool visited = false;
+  for (int64_t tx = x / s; tx <= (int64_t(x) + w) / s; ++tx) {
+    const int64_t x0 = std::max(tx * s, int64_t(x)) - tx * s;
+    const int64_t x1 = std::min(int64_t(x) + w, (tx + 1) * s) - tx * s;
+    if (x1 <= x0 && !empty) continue;
+    for (int64_t ty = y / s; ty <= (int64_t(y) + h) / s; ++ty) {
+      const int64_t y0 = std::max(ty * s, int64_t(y)) - ty * s;
+      const int64_t y1 = std::min(int64_t(y) + h, (ty + 1) * s) - ty * s;
+      if (y1 <= y0 && !empty) continue;
+      char* tile = LoadTile(int32_t(tx), int32_t(ty));
+      if (!tile || (writing && !CachedTileWritable())) continue;
+      for (int64_t r = y0; r < y1; ++r) {
+        const int64_t blockCell = (ty * s + r - y) * w + (tx * s + x0 - x);
+        copy(tile + (r * s + x0) * kCellSize, blockCell * kCellSize, (x1 - x0) * kCellSize);
+        visited = true;
+      }
+    }
+  }
+  return visited;
+}
+
+bool TTaRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
+  if (!dst) return false;
+  char* block = static_cast<char*>(dst);
+  return VisitBlock(x, y, w, h, false, [&](const char* tile, int64_t at, int64_t length) {
+    if (length > 0) std::memcpy(block + at, tile, size_t(length));
+  });
+}
+
+bool TTaRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
+  if (FReadOnly || !src) return false;
+  const char* block = static_cast<const char*>(src);
+  return VisitBlock(x, y, w, h, true, [&](char* tile, int64_t at, int64_t length) {
+    FModified = true;
+    if (length > 0) std::memcpy(tile, block + at, size_t(length));
+  });
+}
+
+IRaster* TTaRaster::Clone(bool readOnly) {
+  try {
+    return new TTaRaster(FListName.c_str(), readOnly);
+  } catch (...) {
+    return nullptr;
+  }
+}

@@ -1,0 +1,115 @@
+// TTaRaster: a tile group, the elevation tiles named in a tile list, seen as
+// one IRaster of 2-byte cells, north up. Each tile fills one cell of a grid of
+// one-unit cells and contributes its first s rows and columns (s = the first
+// tile's dimension - 1): neighbouring tiles repeat their edges. One tile is
+// cached in memory.
+//
+// Cell (c, r) lies in grid cell (c / s, r / s). Grid cells without a record,
+// tiles that cannot be opened and tiles of another dimension deliver nothing
+// and take nothing.
+//
+// A read-only group opens its tiles read-only and reads them whole: it never
+// writes a tile, so read-only tiles and folders read as they are. A writable
+// group keeps the cached tile's file open and mapped for writing, its blocks
+// reserved, from the load to the write-back (at the next tile switch or the
+// group's destruction): the write-back is a copy into memory that cannot
+// fail, so a cell write that answered true reaches the file even when the
+// tile was made read-only, its folder removed or the disk filled after the
+// load. A tile that cannot be opened for writing is loaded for reading only,
+// and SetPixel and SetPixelBlock take no cell of it.
+//
+// Walks over the group's tiles (raster::ForEachTile) cost what the list
+// names, not the grid its bound claims.
+//
+// The constructor throws "can't load tawslist" (no list, no records, a grid
+// that is empty or whose size overflows 32 bits) or the first tile's texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <map>
+
+#include "core/Buffer.h"
+#include "core/ObjectModel.h"
+#include "raster/terrain/TileList.h"
+#include "raster/terrain/ElevationTile.h"
+#include "raster/files/TilePresence.h"
+
+// The geometry of a tile group, shared by the group raster, its transform and
+// the raster head made up for a tile list.
+struct TTileGroup {
+  int32_t tileSize = 0;  // s
+  // The union of the records' bounds, maxX rounded down and minY up.
+  double minX = 0, minY = 0, maxX = 0, maxY = 0;
+  int32_t tilesX = 0, tilesY = 0;
+  int32_t width = 0, height = 0;  // s x tilesX, s x tilesY
+};
+
+// Loads the list into database; throws "can't load tawslist" when it cannot
+// be read or holds no records.
+void LoadTileList(TMapDatabase& database, const char* listName);
+// The geometry of a loaded list, reading its first tile for the tile size;
+// throws "can't load tawslist" or the tile's texts.
+TTileGroup TileGroupGeometry(const TMapDatabase& database);
+
+class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
+ public:
+  TTaRaster(const char* listName, bool readOnly);
+
+  int Width() override { return FGroup.width; }
+  int Height() override { return FGroup.height; }
+  int TileWidth() override { return FGroup.tileSize; }
+  int TileHeight() override { return FGroup.tileSize; }
+  int CellSize() override { return 2; }
+  int64_t FileSize() override { return FSizeEstimate; }
+  bool GetPixel(int x, int y, void* out) override;
+  bool SetPixel(int x, int y, const void* in) override;
+  bool GetPixelBlock(int x, int y, int w, int h, void* dst) override;
+  bool SetPixelBlock(int x, int y, int w, int h, const void* src) override;
+  const void* GetTile(int tx, int ty) override;
+  IRaster* Clone(bool readOnly) override;
+  ~TTaRaster() override;
+
+  // minX, minY, maxX, maxY of the group.
+  virtual void GetBound(double bound[4]);
+  // Writes a changed cached tile back to its file; never throws.
+  virtual void Flush();
+
+  // The listed tiles of the range in row-major order, walking the range or
+  // the list, whichever is smaller.
+  void ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) override;
+
+ private:
+  // The cached cells of grid cell (tx, ty), loading its tile; null outside
+  // the grid, for a cell without tile and for a tile that cannot be loaded.
+  char* LoadTile(int32_t tx, int32_t ty);
+  // The tile of the record, opened for writing in a writable group when its
+  // file lets it, else for reading; null when it cannot be opened.
+  TTawsMap* OpenTile(int32_t record) const;
+  // Whether the tile file of the record has the group's dimension; the file's
+  // rows are s + 1 cells apart.
+  bool FitsGroup(const TTawsMap& tile) const;
+  bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  // Whether the cached tile takes cell writes.
+  bool CachedTileWritable() const { return bool(FTile); }
+  template <class Copy>
+  bool VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writing, Copy copy);
+
+  const std::string FListName;
+  const bool FReadOnly;
+  bool FModified = false;
+  int64_t FCachedCell = -1;
+  // The raster cell at the cached tile's top left.
+  int64_t FCachedLeft = 0;
+  int64_t FCachedTop = 0;
+  TPtr<TMapDatabase> FDatabase;
+  TTileGroup FGroup;
+  int64_t FSizeEstimate = 0;
+  // Grid cell (row x tilesX + column) to the record whose tile fills it;
+  // only cells that have a tile are present, in row-major order.
+  std::map<int64_t, int32_t> FCellMap;
+  TPtr<TBuffer> FTileBuffer;
+  // The cached tile's file, open and mapped for writing until its write-back;
+  // none when the group or the cached tile is read-only.
+  TPtr<TTawsMap> FTile;
+};
