@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench/BenchFolder.h"
-#include "raster/palettes/DemPalette.h"
-#include "raster/files/RasterFile.h"
 #include "raster/drawing/RasterView.h"
-#include "raster/files/TiledRaster.h"
 #include "raster/drawing/RasterWindow.h"
+#include "raster/files/RasterFile.h"
+#include "raster/files/TiledRaster.h"
+#include "raster/palettes/DemPalette.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "overlay/PolyMetric.h"
 #include "overlay/PointTypes.h"
+#include "overlay/PolyMetric.h"
 
 // Answers of the point-in-ring tests.
 enum RingPosition : int32_t {

@@ -31,8 +31,8 @@
 #include "overlay/Containers.h"
 #include "overlay/Geometry.h"
 #include "overlay/Intersect.h"
-#include "overlay/PolyMetric.h"
 #include "overlay/PointTypes.h"
+#include "overlay/PolyMetric.h"
 
 enum OverlayFailureCode : int32_t {
   OverlayNoVertex = 1,         // a walk started with an operand without vertices

@@ -8,8 +8,8 @@
 #include "core/Bytes.h"
 #include "core/Paths.h"
 #include "platform/os/FindFiles.h"
-#include "raster/files/OpenRaster.h"
 #include "raster/drawing/RasterWindow.h"
+#include "raster/files/OpenRaster.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "core/Bytes.h"
 #include "raster/drawing/CellBuffer.h"
-#include "raster/files/AffineTransform.h"
 #include "raster/drawing/RepeatFill.h"
+#include "raster/files/AffineTransform.h"
 #include "raster/files/TilePresence.h"
 
 namespace raster {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "raster/files/CornerFile.h"
 #include "raster/files/AffineTransform.h"
+#include "raster/files/CornerFile.h"
 
 namespace raster {
 

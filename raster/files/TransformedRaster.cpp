@@ -1,8 +1,8 @@
 #include "raster/files/TransformedRaster.h"
 
 #include "core/Paths.h"
-#include "raster/files/CornerFile.h"
 #include "raster/files/AffineTransform.h"
+#include "raster/files/CornerFile.h"
 #include "raster/files/OpenRaster.h"
 #include "raster/files/TiledRaster.h"
 

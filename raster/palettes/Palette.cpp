@@ -7,8 +7,8 @@
 #include "core/Bytes.h"
 #include "core/SaveText.h"
 #include "platform/os/FileHandle.h"
-#include "raster/palettes/HistogramFile.h"
 #include "raster/files/TilePresence.h"
+#include "raster/palettes/HistogramFile.h"
 
 namespace {
 

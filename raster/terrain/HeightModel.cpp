@@ -6,8 +6,8 @@
 
 #include "core/Bytes.h"
 #include "raster/files/RasterFormat.h"
-#include "raster/files/TiledRaster.h"
 #include "raster/files/TilePresence.h"
+#include "raster/files/TiledRaster.h"
 #include "raster/files/TransformedRaster.h"
 
 namespace raster {

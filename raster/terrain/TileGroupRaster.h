@@ -31,9 +31,9 @@
 
 #include "core/Buffer.h"
 #include "core/ObjectModel.h"
-#include "raster/terrain/TileList.h"
-#include "raster/terrain/ElevationTile.h"
 #include "raster/files/TilePresence.h"
+#include "raster/terrain/ElevationTile.h"
+#include "raster/terrain/TileList.h"
 
 // The geometry of a tile group, shared by the group raster, its transform and
 // the raster head made up for a tile list.

@@ -2,8 +2,8 @@
 // to its pairs and maps a point forward and back.
 #include <cstdint>
 
-#include "raster/files/CornerFile.h"
 #include "raster/files/AffineTransform.h"
+#include "raster/files/CornerFile.h"
 #include "tests/fuzz/FuzzFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

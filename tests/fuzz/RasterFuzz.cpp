@@ -12,8 +12,8 @@
 #include "core/Bytes.h"
 #include "raster/files/RasterFile.h"
 #include "raster/files/RasterFormat.h"
-#include "raster/files/TiledRaster.h"
 #include "raster/files/RunLength.h"
+#include "raster/files/TiledRaster.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

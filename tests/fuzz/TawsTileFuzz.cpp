@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "raster/terrain/TileGroupRaster.h"
 #include "raster/terrain/ElevationTile.h"
+#include "raster/terrain/TileGroupRaster.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

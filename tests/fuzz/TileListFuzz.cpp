@@ -14,9 +14,9 @@
 #include <fstream>
 #include <string>
 
-#include "raster/terrain/TileList.h"
-#include "raster/terrain/TileGroupRaster.h"
 #include "raster/files/TilePresence.h"
+#include "raster/terrain/TileGroupRaster.h"
+#include "raster/terrain/TileList.h"
 #include "tests/fuzz/FuzzFile.h"
 
 namespace {

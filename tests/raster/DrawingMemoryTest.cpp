@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
-#include "raster/palettes/Palette.h"
 #include "raster/drawing/RasterView.h"
 #include "raster/drawing/RasterWindow.h"
+#include "raster/palettes/Palette.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/gdi/TestDc.h"
 #include "tests/raster/WindowFixture.h"

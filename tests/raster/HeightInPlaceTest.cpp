@@ -12,10 +12,10 @@
 
 #include "core/ObjectModel.h"
 #include "raster/files/CornerFile.h"
-#include "raster/terrain/HeightModel.h"
 #include "raster/files/RunLength.h"
 #include "raster/files/TilePresence.h"
 #include "raster/files/TransformedRaster.h"
+#include "raster/terrain/HeightModel.h"
 #include "tests/raster/RasterFixture.h"
 
 namespace {
