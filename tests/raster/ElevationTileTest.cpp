@@ -17,7 +17,7 @@
 
 namespace {
 
-class Tawsmap : public ::testing::Test {
+class ElevationTile : public ::testing::Test {
  protected:
   TTestFolder folder;
   const std::string path = folder / "E010N51.taws";
@@ -36,7 +36,7 @@ std::string SoundTile() {
   return TawsBytes(3, [](int r, int c) { return 10 * r + c; }, 0, 22);
 }
 
-TEST_F(Tawsmap, OpensASoundTileAndReadsItsCellsInPlace) {
+TEST_F(ElevationTile, OpensASoundTileAndReadsItsCellsInPlace) {
   const std::string bytes = SoundTile();
   WriteFileBytes(path, bytes);
   {
@@ -52,12 +52,12 @@ TEST_F(Tawsmap, OpensASoundTileAndReadsItsCellsInPlace) {
   EXPECT_EQ(TawsHeaderField(after, offsetof(TAWSHEADER, maxHeight)), 21);
 }
 
-TEST_F(Tawsmap, AMissingTileIsNotCreated) {
+TEST_F(ElevationTile, AMissingTileIsNotCreated) {
   EXPECT_EQ(ThrownText([&] { TTawsMap tile(path.c_str()); }), "Can't open file");
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path)));
 }
 
-TEST_F(Tawsmap, AnEmptyTileIsDeletedButNotThroughALink) {
+TEST_F(ElevationTile, AnEmptyTileIsDeletedButNotThroughALink) {
   WriteFileBytes(path, "");
   EXPECT_EQ(ThrownText([&] { TTawsMap tile(path.c_str()); }), "Can't open file");
   EXPECT_FALSE(std::filesystem::exists(path));
@@ -70,7 +70,7 @@ TEST_F(Tawsmap, AnEmptyTileIsDeletedButNotThroughALink) {
   EXPECT_TRUE(std::filesystem::exists(target));
 }
 
-TEST_F(Tawsmap, WhatCannotBeOpenedForWritingIsRefusedUntouched) {
+TEST_F(ElevationTile, WhatCannotBeOpenedForWritingIsRefusedUntouched) {
   const std::string locked = folder / "locked.taws";
   WriteFileBytes(locked, SoundTile());
   ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
@@ -83,7 +83,7 @@ TEST_F(Tawsmap, WhatCannotBeOpenedForWritingIsRefusedUntouched) {
   EXPECT_TRUE(std::filesystem::is_directory(emptyFolder));
 }
 
-TEST_F(Tawsmap, RefusesAHeaderThatDoesNotDescribeTheFileAndLeavesItsBytes) {
+TEST_F(ElevationTile, RefusesAHeaderThatDoesNotDescribeTheFileAndLeavesItsBytes) {
   struct Case {
     const char* what;
     std::string bytes;
@@ -110,7 +110,7 @@ TEST_F(Tawsmap, RefusesAHeaderThatDoesNotDescribeTheFileAndLeavesItsBytes) {
   }
 }
 
-TEST_F(Tawsmap, ClosingStoresTheHeightRangeOfTheGrid) {
+TEST_F(ElevationTile, ClosingStoresTheHeightRangeOfTheGrid) {
   struct Case {
     std::vector<int> cells;
     int32_t low, high;
@@ -130,7 +130,7 @@ TEST_F(Tawsmap, ClosingStoresTheHeightRangeOfTheGrid) {
   }
 }
 
-TEST_F(Tawsmap, ATileOnlyReadIsLeftExactlyAsItWas) {
+TEST_F(ElevationTile, ATileOnlyReadIsLeftExactlyAsItWas) {
   const std::string bytes = SoundTile();
   WriteFileBytes(path, bytes);
   struct stat before;
@@ -139,7 +139,7 @@ TEST_F(Tawsmap, ATileOnlyReadIsLeftExactlyAsItWas) {
   ExpectUnchanged(path, bytes, before);
 }
 
-TEST_F(Tawsmap, AReaderReadsAReadOnlyTileWholeAndNeverWritesIt) {
+TEST_F(ElevationTile, AReaderReadsAReadOnlyTileWholeAndNeverWritesIt) {
   const std::string bytes = TawsBytes(3, [](int r, int c) { return 10 * r + c; }, 1234, -1234);
   WriteFileBytes(path, bytes);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
@@ -156,7 +156,7 @@ TEST_F(Tawsmap, AReaderReadsAReadOnlyTileWholeAndNeverWritesIt) {
   ExpectUnchanged(path, bytes, before);
 }
 
-TEST_F(Tawsmap, AReaderRefusesAsAWriterDoesButRemovesNothing) {
+TEST_F(ElevationTile, AReaderRefusesAsAWriterDoesButRemovesNothing) {
   struct Case {
     const char* what;
     bool present;
@@ -188,7 +188,7 @@ TEST_F(Tawsmap, AReaderRefusesAsAWriterDoesButRemovesNothing) {
 
 // A writer reserves the tile's blocks at open: a sparse tile on a full disk is
 // refused there, cleanly, instead of killing the process at its first write.
-TEST_F(Tawsmap, ASparseTileOnAFullDiskIsRefusedToAWriterAndReadByAReader) {
+TEST_F(ElevationTile, ASparseTileOnAFullDiskIsRefusedToAWriterAndReadByAReader) {
   TSmallDisk disk(TRoomEnd::FullDisk, 256 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
   const std::string sparse = disk / "E010N51.taws";

@@ -75,7 +75,7 @@ std::string Record(const std::string& name, const std::string& bmp, int32_t hotX
 
 const std::string kHead(16, 'h');
 
-class PgmTest : public ::testing::Test {
+class SignLibraryTest : public ::testing::Test {
  protected:
   std::string Write(const std::string& bytes) {
     const std::string name = folder / ("signs" + std::to_string(files++) + ".pgm");
@@ -115,7 +115,7 @@ void ExpectSignAt(const TTestDc& dc, int left, int top, COLORREF (*recolour)(COL
 COLORREF Same(COLORREF colour) { return colour; }
 COLORREF BlackToRed(COLORREF colour) { return colour == kBlack ? kRed : colour; }
 
-TEST_F(PgmTest, DrawsWithTheHotSpotOnThePointAndWhiteTransparent) {
+TEST_F(SignLibraryTest, DrawsWithTheHotSpotOnThePointAndWhiteTransparent) {
   TPgm signs = Open();
   ASSERT_EQ(signs.Count(), 2);
   for (int index : {0, 1}) {
@@ -126,7 +126,7 @@ TEST_F(PgmTest, DrawsWithTheHotSpotOnThePointAndWhiteTransparent) {
   }
 }
 
-TEST_F(PgmTest, RecolorSparesTheTransparentAreaUntilUnload) {
+TEST_F(SignLibraryTest, RecolorSparesTheTransparentAreaUntilUnload) {
   TPgm signs = Open();
   TTestDc dc(120, 60, kGround);
   EXPECT_TRUE(signs.Recolor(1, kWhite, kRed));  // on fresh bitmaps white is nowhere opaque
@@ -145,7 +145,7 @@ TEST_F(PgmTest, RecolorSparesTheTransparentAreaUntilUnload) {
   ExpectSignAt(dc, 92, 46, Same);
 }
 
-TEST_F(PgmTest, RefusesIndexesOutsideTheLibrary) {
+TEST_F(SignLibraryTest, RefusesIndexesOutsideTheLibrary) {
   TPgm signs = Open();
   TTestDc dc(8, 8, kGround);
   for (int index : {-1, signs.Count()}) {
@@ -161,7 +161,7 @@ TEST_F(PgmTest, RefusesIndexesOutsideTheLibrary) {
   }
 }
 
-TEST_F(PgmTest, SignsWithoutAReadableImageOpenButNeverDraw) {
+TEST_F(SignLibraryTest, SignsWithoutAReadableImageOpenButNeverDraw) {
   std::string bits8 = Bmp(24);
   StoreLE<uint16_t>(bits8.data() + 28, 8);
   const std::string cases[] = {
@@ -186,7 +186,7 @@ TEST_F(PgmTest, SignsWithoutAReadableImageOpenButNeverDraw) {
   ExpectSignAt(dc, -10, -10, Same);
 }
 
-TEST_F(PgmTest, DamagedFilesAreRefused) {
+TEST_F(SignLibraryTest, DamagedFilesAreRefused) {
   const std::string good = Record("Z", Bmp(24));
   std::string hugeName;
   Put<uint32_t>(hugeName, 0xFFFFFFFFu);

@@ -164,13 +164,13 @@ TEST(PlaceTextAlongPolyline, RunsShiftAtCornersOfThePlane) {
                {{0, 2, {INT32_MIN, INT32_MAX}, 0}, {2, 1, {INT32_MAX, INT32_MAX - 15}, 90}});
 }
 
-class DrawtextDc : public ::testing::Test {
+class TextAlongLinesDc : public ::testing::Test {
  protected:
   TTestDc dc{160, 120};
   TFont font{Logfont(-14)};
 };
 
-TEST_F(DrawtextDc, Font2LogfontDescribesTheFontAndKeepsTheContextsFont) {
+TEST_F(TextAlongLinesDc, Font2LogfontDescribesTheFontAndKeepsTheContextsFont) {
   TEXTMETRICA before = {};
   ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &before));
   const HGDIOBJ previous = SelectObject(dc.Dc(), font.Get());
@@ -213,7 +213,7 @@ TEST_F(DrawtextDc, Font2LogfontDescribesTheFontAndKeepsTheContextsFont) {
   EXPECT_EQ(raster::Font2Logfont(dc.Dc(), nullptr, font.Get()), nullptr);
 }
 
-TEST_F(DrawtextDc, GlyphWidthsOfATrueTypeFontAreABCSums) {
+TEST_F(TextAlongLinesDc, GlyphWidthsOfATrueTypeFontAreABCSums) {
   const HGDIOBJ previous = SelectObject(dc.Dc(), font.Get());
   ABC abc[256];
   ASSERT_TRUE(GetCharABCWidthsA(dc.Dc(), 0, 255, abc));
@@ -231,7 +231,7 @@ TEST_F(DrawtextDc, GlyphWidthsOfATrueTypeFontAreABCSums) {
   EXPECT_EQ(extent.cy, expected.cy);
 }
 
-TEST_F(DrawtextDc, DrawTextAlongLineTurnsTheCallersRecord) {
+TEST_F(TextAlongLinesDc, DrawTextAlongLineTurnsTheCallersRecord) {
   const struct {
     POINT to;
     LONG escapement;
@@ -251,7 +251,7 @@ TEST_F(DrawtextDc, DrawTextAlongLineTurnsTheCallersRecord) {
   EXPECT_EQ(raster::DrawTextAlongLine(dc.Dc(), &lf, "Road", 4, &from, nullptr), 0);
 }
 
-TEST_F(DrawtextDc, DrawTextPolylineRefusesWithoutTouchingTheContext) {
+TEST_F(TextAlongLinesDc, DrawTextPolylineRefusesWithoutTouchingTheContext) {
   const POINT pts[3] = {{10, 100}, {150, 100}, {150, 10}};
   SetBkMode(dc.Dc(), OPAQUE);
   SetTextColor(dc.Dc(), RGB(1, 2, 3));
@@ -275,7 +275,7 @@ TEST_F(DrawtextDc, DrawTextPolylineRefusesWithoutTouchingTheContext) {
   }
 }
 
-TEST_F(DrawtextDc, DrawTextPolylineDrawsAndRestoresTheContext) {
+TEST_F(TextAlongLinesDc, DrawTextPolylineDrawsAndRestoresTheContext) {
   const POINT pts[4] = {{10, 110}, {110, 110}, {110, 10}, {10, 10}};
   SetTextColor(dc.Dc(), RGB(1, 2, 3));
   SetTextAlign(dc.Dc(), TA_CENTER);

@@ -107,14 +107,14 @@ TEST(BoundEx, CopiesAreOrdered) {
   EXPECT_EQ(copy.y2, 51);
 }
 
-class MapDatabaseFile : public ::testing::Test {
+class TileListFile : public ::testing::Test {
  protected:
   TTestFolder folder;
   const std::string list = folder / "group.txt";
   TMapDatabase database;
 };
 
-TEST_F(MapDatabaseFile, ReadsRecordsWithOrderedBoundsAndTrimmedFields) {
+TEST_F(TileListFile, ReadsRecordsWithOrderedBoundsAndTrimmedFields) {
   WriteTileList(list, {"; a heading", "7, 11.0, 50.0, 10.0, 51.0, E010N51", "7, 10, 51, 11, 50,  tiles\\E010N51 , Bonn",
                        "7, 10, 51, 11, 50", "7, 10, 51, 11, 50,   ", "8, 1, 2, 3, 4,,,tiles/T"});
   ASSERT_TRUE(database.Load(list.c_str()));
@@ -130,7 +130,7 @@ TEST_F(MapDatabaseFile, ReadsRecordsWithOrderedBoundsAndTrimmedFields) {
   EXPECT_THROW(database.GetFileName(3), std::out_of_range);
 }
 
-TEST_F(MapDatabaseFile, ResolvesFieldsAgainstTheListsFolderAsItWasAtLoad) {
+TEST_F(TileListFile, ResolvesFieldsAgainstTheListsFolderAsItWasAtLoad) {
   WriteTileList(list, {"1, 10, 51, 11, 50, tiles\\E010N51", "2, 10, 51, 11, 50, /other/E010N51",
                        "3, 10, 51, 11, 50, \\other\\E010N51", "4, 10, 51, 11, 50, E010N51.taws",
                        "5, 10, 51, 11, 50, E010N51.TAWS"});
@@ -150,7 +150,7 @@ TEST_F(MapDatabaseFile, ResolvesFieldsAgainstTheListsFolderAsItWasAtLoad) {
   EXPECT_EQ(here.GetFileName(0), GetFileDir(list.c_str()) + "tiles/E010N51");
 }
 
-TEST_F(MapDatabaseFile, GivesUpAfterAHundredPiecesWithoutAMatch) {
+TEST_F(TileListFile, GivesUpAfterAHundredPiecesWithoutAMatch) {
   std::string lines;
   for (int i = 0; i < 100; ++i) lines += "no record\n";
   WriteBytes(list, lines + "1, 10, 51, 11, 50, late\n");
@@ -165,7 +165,7 @@ TEST_F(MapDatabaseFile, GivesUpAfterAHundredPiecesWithoutAMatch) {
   EXPECT_EQ(database.GetFileName(0), folder / "late");
 }
 
-TEST_F(MapDatabaseFile, ReadsALongLineInPiecesOf1022Bytes) {
+TEST_F(TileListFile, ReadsALongLineInPiecesOf1022Bytes) {
   WriteBytes(list, std::string(1022, 'x') + "1, 10, 51, 11, 50, second\n" + std::string(1021, 'y') +
                        "2, 10, 51, 11, 50, split\r\n");
   ASSERT_TRUE(database.Load(list.c_str()));
@@ -173,7 +173,7 @@ TEST_F(MapDatabaseFile, ReadsALongLineInPiecesOf1022Bytes) {
   EXPECT_EQ(database.GetFileName(0), folder / "second");
 }
 
-TEST_F(MapDatabaseFile, AMissingListLoadsNothingAndASecondLoadReplaces) {
+TEST_F(TileListFile, AMissingListLoadsNothingAndASecondLoadReplaces) {
   WriteTileList(list, {"1, 10, 51, 11, 50, a"});
   ASSERT_TRUE(database.Load(list.c_str()));
   EXPECT_FALSE(database.Load((folder / "missing.txt").c_str()));

@@ -9,7 +9,7 @@
 namespace {
 
 // A sequential raster file made by CreateRaster, opened through TRaster.
-class RtrTest : public ::testing::Test {
+class TiledRasterTest : public ::testing::Test {
  protected:
   std::string Create(int width, int height, int tileWidth, int tileHeight, int cellSize, int dataOffset = 0,
                      const char* name = "r.raster") {
@@ -23,7 +23,7 @@ class RtrTest : public ::testing::Test {
 
 using TRasterRef = TAutoRelease<IRaster>;
 
-TEST_F(RtrTest, CreatedFileAnswersItsGridAndKeepsWrittenCells) {
+TEST_F(TiledRasterTest, CreatedFileAnswersItsGridAndKeepsWrittenCells) {
   const std::string path = Create(1000, 600, 256, 256, 2);
   TRasterRef raster(new TRaster(path.c_str(), 10, false));
   EXPECT_EQ(raster->Width(), 1000);
@@ -45,7 +45,7 @@ TEST_F(RtrTest, CreatedFileAnswersItsGridAndKeepsWrittenCells) {
   EXPECT_EQ(LoadLE<uint16_t>(bytes.data() + 264 + 11 * 131072 + (87 * 256 + 231) * 2), 0x1234);
 }
 
-TEST_F(RtrTest, CellsOutsideTheRasterOrWithoutBufferAreRefused) {
+TEST_F(TiledRasterTest, CellsOutsideTheRasterOrWithoutBufferAreRefused) {
   const std::string path = Create(10, 10, 4, 4, 1);
   TRasterRef raster(new TRaster(path.c_str(), 1, false));
   uint8_t cell = 0;
@@ -60,7 +60,7 @@ TEST_F(RtrTest, CellsOutsideTheRasterOrWithoutBufferAreRefused) {
   EXPECT_NE(raster->GetTile(2, 2), nullptr);
 }
 
-TEST_F(RtrTest, OpenFailuresThrowTheirTexts) {
+TEST_F(TiledRasterTest, OpenFailuresThrowTheirTexts) {
   const std::string good = Create(10, 10, 4, 4, 1);
   const std::string bytes = ReadBytes(good);
   const std::string shortFile = folder / "short";
@@ -93,7 +93,7 @@ TEST_F(RtrTest, OpenFailuresThrowTheirTexts) {
 }
 
 // Each head field that the object cannot serve, written over a good file.
-TEST_F(RtrTest, HeadsItCannotServeAreRefused) {
+TEST_F(TiledRasterTest, HeadsItCannotServeAreRefused) {
   const std::string good = Create(10, 10, 4, 4, 1);
   const std::string bytes = ReadBytes(good);
   struct Case {
@@ -132,7 +132,7 @@ TEST_F(RtrTest, HeadsItCannotServeAreRefused) {
   }
 }
 
-TEST_F(RtrTest, TileGridPastThirtyTwoBitsIsRefused) {
+TEST_F(TiledRasterTest, TileGridPastThirtyTwoBitsIsRefused) {
   // 65536 x 65536 tiles of one cell: 2^32 tiles.
   RASTERHEAD head = MakeHead(65536, 65536, 1, 1, 1);
   head.fileLength = 264;
@@ -142,7 +142,7 @@ TEST_F(RtrTest, TileGridPastThirtyTwoBitsIsRefused) {
   EXPECT_EQ(ThrownText([&] { TRaster raster(path.c_str(), 1, true); }), "can't open raster file");
 }
 
-TEST_F(RtrTest, BlockBeforeTheFirstColumnFillsOnlyTheCellsInside) {
+TEST_F(TiledRasterTest, BlockBeforeTheFirstColumnFillsOnlyTheCellsInside) {
   const std::string path = Create(8, 4, 4, 4, 1);
   TRasterRef raster(new TRaster(path.c_str(), 1, false));
   const uint8_t row[8] = {10, 11, 12, 13, 14, 15, 16, 17};
@@ -152,7 +152,7 @@ TEST_F(RtrTest, BlockBeforeTheFirstColumnFillsOnlyTheCellsInside) {
   EXPECT_THAT(buffer, ::testing::ElementsAre(0xEE, 0xEE, 10, 11));
 }
 
-TEST_F(RtrTest, EmptyAndNegativeBlocks) {
+TEST_F(TiledRasterTest, EmptyAndNegativeBlocks) {
   const std::string path = Create(8, 4, 4, 4, 1);
   TRasterRef raster(new TRaster(path.c_str(), 1, false));
   uint8_t buffer[4] = {};
@@ -172,7 +172,7 @@ TEST_F(RtrTest, EmptyAndNegativeBlocks) {
   EXPECT_EQ(cell, 7);
 }
 
-TEST_F(RtrTest, BlockPastTheWidthReceivesTheEdgeTilePadding) {
+TEST_F(TiledRasterTest, BlockPastTheWidthReceivesTheEdgeTilePadding) {
   // 6 x 2 cells in 4 x 4 tiles: columns 6 and 7 of the second tile are padding.
   const std::string path = Create(6, 2, 4, 4, 1);
   const std::string bytes = ReadBytes(path);
@@ -187,7 +187,7 @@ TEST_F(RtrTest, BlockPastTheWidthReceivesTheEdgeTilePadding) {
   EXPECT_FALSE(raster->GetPixel(6, 0, &cell));
 }
 
-TEST_F(RtrTest, ReadOnlyObjectRefusesWritesAndChangesNothing) {
+TEST_F(TiledRasterTest, ReadOnlyObjectRefusesWritesAndChangesNothing) {
   const std::string path = Create(8, 4, 4, 4, 1);
   const std::string before = ReadBytes(path);
   TRasterRef raster(new TRaster(path.c_str(), 1, true));
@@ -197,7 +197,7 @@ TEST_F(RtrTest, ReadOnlyObjectRefusesWritesAndChangesNothing) {
   EXPECT_EQ(ReadBytes(path), before);
 }
 
-TEST_F(RtrTest, BlocksRoundTripAcrossTilesAndViews) {
+TEST_F(TiledRasterTest, BlocksRoundTripAcrossTilesAndViews) {
   const std::string path = Create(100, 70, 16, 8, 3);
   std::vector<uint8_t> cells(100 * 70 * 3);
   std::iota(cells.begin(), cells.end(), uint8_t(0));
@@ -216,7 +216,7 @@ TEST_F(RtrTest, BlocksRoundTripAcrossTilesAndViews) {
   }
 }
 
-TEST_F(RtrTest, TileLargerThanTheViewIsServedWhole) {
+TEST_F(TiledRasterTest, TileLargerThanTheViewIsServedWhole) {
   // One tile of 1024 x 1024 three-byte cells: 3 MiB against a 1 MiB view.
   const std::string path = Create(1024, 1024, 1024, 1024, 3);
   std::vector<uint8_t> cells(1024 * 1024 * 3);
@@ -232,7 +232,7 @@ TEST_F(RtrTest, TileLargerThanTheViewIsServedWhole) {
   EXPECT_NE(clone->GetTile(0, 0), nullptr);
 }
 
-TEST_F(RtrTest, CloneOpensTheSameFileAndSeesWrites) {
+TEST_F(TiledRasterTest, CloneOpensTheSameFileAndSeesWrites) {
   const std::string path = Create(8, 4, 4, 4, 2);
   TRasterRef raster(new TRaster(path.c_str(), 10, false));
   TRasterRef clone(raster->Clone(true));
@@ -249,7 +249,7 @@ TEST_F(RtrTest, CloneOpensTheSameFileAndSeesWrites) {
 
 // The head functions reach a file an object holds open, and the object keeps
 // serving its cells.
-TEST_F(RtrTest, HeadFunctionsWorkOnAFileHeldOpen) {
+TEST_F(TiledRasterTest, HeadFunctionsWorkOnAFileHeldOpen) {
   const std::string path = Create(8, 4, 4, 4, 2, 4096);
   TRasterRef raster(new TRaster(path.c_str(), 1, false));
   const uint16_t cell = 99;
@@ -263,7 +263,7 @@ TEST_F(RtrTest, HeadFunctionsWorkOnAFileHeldOpen) {
   EXPECT_EQ(raster->Width(), 8);
 }
 
-TEST_F(RtrTest, ChildProcessWritesAreSeenByTheParentsOpenObject) {
+TEST_F(TiledRasterTest, ChildProcessWritesAreSeenByTheParentsOpenObject) {
   const std::string path = Create(300, 300, 64, 64, 2);
   TRasterRef parent(new TRaster(path.c_str(), 10, true));
   uint16_t cell = 0;
