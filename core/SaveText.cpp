@@ -12,11 +12,10 @@
 
 #include "core/Paths.h"
 #include "platform/os/FileHandle.h"
+#include "platform/os/SymbolicLinks.h"
 
 namespace {
 
-// The system follows no more links than this in one path (ELOOP beyond).
-constexpr int kMaxLinks = 40;
 // Tries for a temporary name before giving up on a folder crowded with them.
 constexpr int kNameTries = 16;
 
@@ -25,42 +24,6 @@ constexpr int kNameTries = 16;
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The text of a symbolic link, however long; false when it cannot be read.
-bool ReadLink(const std::string& path, std::string& destination) {
-  std::string buffer(256, '\0');
-  for (;;) {
-    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (length < 0) return false;
-    if (size_t(length) < buffer.size()) {
-      buffer.resize(size_t(length));
-      destination = std::move(buffer);
-      return true;
-    }
-    buffer.resize(2 * buffer.size());
-  }
-}
-
-// Follows the symbolic links that path names until a name that is none, a
-// relative link counting from the folder of the link. exists says whether
-// something is there; false for a loop or a link that cannot be read.
-bool FollowLinks(std::string& path, bool& exists) {
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
-      exists = false;
-      return errno == ENOENT;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      exists = true;
-      return true;
-    }
-    std::string destination;
-    if (!ReadLink(path, destination) || destination.empty()) return false;
-    path = destination.front() == '/' ? destination : FolderOf(path) + destination;
-  }
-  return false;
 }
 
 // The file a save replaces, and the permission bits its replacement takes
@@ -75,7 +38,7 @@ struct TTarget {
 bool FindTarget(const char* fileName, TTarget& target) {
   target.path = fileName;
   bool exists;
-  if (!FollowLinks(target.path, exists)) return false;
+  if (!os::FollowLinks(target.path, exists)) return false;
   if (!exists) return true;
   const os::FileHandle file = os::FileHandle::OpenReadWrite(target.path.c_str());
   struct stat status;

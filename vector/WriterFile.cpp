@@ -2,10 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "platform/os/SymbolicLinks.h"
 #include "vector/DatasetName.h"
 
 namespace velm {
@@ -13,18 +12,21 @@ namespace velm {
 namespace {
 
 // The name of the file the writer removes and makes anew: the name itself
-// when nothing or a regular file stands there, the file a symbolic link ends
-// at, so that the link is kept. The file writer removes whatever is not a
-// folder, so everything else is refused here, before it could be removed.
+// when nothing or a regular file stands there, the file a chain of symbolic
+// links ends at, so that the links are kept. The file writer removes whatever
+// is not a folder, so everything else is refused here, before it could be
+// removed: a dangling link too, whose destination nobody asked for.
 std::string ReplaceableFile(const char* fileName) {
+  std::string path = fileName;
+  bool exists;
+  if (!os::FollowLinks(path, exists)) throw "can't open file";
+  if (!exists) {
+    if (path != fileName) throw "can't open file";
+    return path;
+  }
   struct stat entry;
-  if (::lstat(fileName, &entry) != 0 || S_ISREG(entry.st_mode)) return fileName;
-  struct stat target;
-  if (!S_ISLNK(entry.st_mode) || ::stat(fileName, &target) != 0 || !S_ISREG(target.st_mode)) throw "can't open file";
-  std::error_code error;
-  const std::filesystem::path destination = std::filesystem::canonical(fileName, error);
-  if (error) throw "can't open file";
-  return destination.string();
+  if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) throw "can't open file";
+  return path;
 }
 
 }  // namespace

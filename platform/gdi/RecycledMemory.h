@@ -15,8 +15,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
-#include <list>
 #include <mutex>
 #include <utility>
 
@@ -29,7 +27,7 @@ class TMemoryRecycler {
   TMemoryRecycler(const TMemoryRecycler&) = delete;
   TMemoryRecycler& operator=(const TMemoryRecycler&) = delete;
   ~TMemoryRecycler() {
-    for (const TKept& kept : FKept) std::free(kept.data);
+    for (size_t i = 0; i < FCount; ++i) std::free(FKept[i].data);
   }
 
   // A block of exactly bytes (at least 1), a kept one when there is one of
@@ -45,7 +43,8 @@ class TMemoryRecycler {
     return zeroed ? std::calloc(bytes, 1) : std::malloc(bytes);
   }
 
-  // Takes back a block of bytes that Take answered; null is ignored.
+  // Takes back a block of bytes that Take answered; null is ignored. Takes no
+  // memory itself, so a block can go back from a destructor at any time.
   void Give(void* data, size_t bytes) {
     if (!data) return;
     bytes = std::max<size_t>(bytes, 1);
@@ -53,23 +52,27 @@ class TMemoryRecycler {
       std::free(data);
       return;
     }
-    std::list<TKept> dropped;
+    void* dropped[kMaxBlocks];
+    size_t droppedCount = 0;
     {
       const std::lock_guard<std::mutex> guard(FLock);
-      FKept.push_front({data, bytes});
-      FKeptBytes += bytes;
-      while (FKept.size() > kMaxBlocks || FKeptBytes > FMaxBytes) {
-        FKeptBytes -= FKept.back().bytes;
-        dropped.splice(dropped.end(), FKept, std::prev(FKept.end()));
+      while (FCount > 0 && (FCount == kMaxBlocks || FKeptBytes + bytes > FMaxBytes)) {
+        const TKept& oldest = FKept[--FCount];
+        FKeptBytes -= oldest.bytes;
+        dropped[droppedCount++] = oldest.data;
       }
+      std::move_backward(FKept, FKept + FCount, FKept + FCount + 1);
+      FKept[0] = {data, bytes};
+      ++FCount;
+      FKeptBytes += bytes;
     }
-    for (const TKept& kept : dropped) std::free(kept.data);
+    for (size_t i = 0; i < droppedCount; ++i) std::free(dropped[i]);
   }
 
   // What it keeps now.
   size_t KeptBlocks() {
     const std::lock_guard<std::mutex> guard(FLock);
-    return FKept.size();
+    return FCount;
   }
   size_t KeptBytes() {
     const std::lock_guard<std::mutex> guard(FLock);
@@ -84,11 +87,12 @@ class TMemoryRecycler {
 
   void* TakeKept(size_t bytes) {
     const std::lock_guard<std::mutex> guard(FLock);
-    for (auto kept = FKept.begin(); kept != FKept.end(); ++kept) {
-      if (kept->bytes != bytes) continue;
-      void* data = kept->data;
+    for (size_t i = 0; i < FCount; ++i) {
+      if (FKept[i].bytes != bytes) continue;
+      void* data = FKept[i].data;
       FKeptBytes -= bytes;
-      FKept.erase(kept);
+      std::move(FKept + i + 1, FKept + FCount, FKept + i);
+      --FCount;
       return data;
     }
     return nullptr;
@@ -96,7 +100,8 @@ class TMemoryRecycler {
 
   const size_t FMaxBytes;
   std::mutex FLock;
-  std::list<TKept> FKept;  // the most recently given first
+  TKept FKept[kMaxBlocks];  // the most recently given first
+  size_t FCount = 0;
   size_t FKeptBytes = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gdi/RecycledMemory.h"
+#include "tests/gdi/FailingAllocation.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {
@@ -75,6 +76,17 @@ TEST(MemoryRecycler, BlocksGoBackWhenTheirOwnerGoes) {
   }
   TRecycledBlock again(recycler, kBlock, false);
   EXPECT_EQ(again.Data(), first);
+}
+
+// A block goes back from a destructor, so giving it back may not allocate:
+// with the first allocation refused, every block still goes back and is kept.
+TEST(MemoryRecycler, TakesBlocksBackWithoutAllocating) {
+  TMemoryRecycler recycler(8 * kBlock);
+  std::vector<TRecycledBlock> blocks;
+  for (size_t i = 0; i < TMemoryRecycler::kMaxBlocks + 1; ++i) blocks.emplace_back(recycler, kBlock, false);
+  Refusing(0, [&] { blocks.clear(); });
+  EXPECT_FALSE(TFailingAllocation::Refused());
+  EXPECT_EQ(recycler.KeptBlocks(), TMemoryRecycler::kMaxBlocks);
 }
 
 TEST(MemoryRecycler, ServesSeveralThreads) {
