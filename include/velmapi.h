@@ -57,13 +57,34 @@
  *    A C client calls only guarded functions where a failure is possible, or
  *    none of the thin ones with arguments that can fail.
  *
- * 6. Threads. The library starts no thread and takes no lock. One handle or
- *    object is used by one thread at a time; separate handles are
+ * 6. Threads and process-wide state. The library starts no thread. One
+ *    handle or object is used by one thread at a time; separate handles are
  *    independent, except that raster files opened by several objects (also in
  *    other processes) share their cells through one shared mapping, with
  *    nothing coordinating concurrent writers. A sparse raster file read on a
- *    full filesystem is outside what a read-only mapping survives. The
- *    library keeps no global state between calls. */
+ *    full filesystem is outside what a read-only mapping survives. A file
+ *    that another program shrinks while the library holds it mapped (an open
+ *    raster file, a tile a writable tile group holds) ends the process with
+ *    SIGBUS at the next access past its new end, as with any shared mapping.
+ *
+ *    Process-wide state, each part made on first use and never destroyed, so
+ *    a client's atexit handlers and static destructors may call the library
+ *    until the process ends. In libvelmapi: the recycler of the drawing
+ *    functions' cell buffers (it keeps at most 4 freed blocks of 64 KiB or
+ *    more, 32 MiB in all; one mutex guards its table), a fixed table of the
+ *    library's own raster classes (each entry written once and read without
+ *    a lock) and the key of the SI and II64 hash tables (drawn once).
+ *    In libvelmgdi: the registry of drawing handles (one mutex, which every
+ *    drawing call holds while it runs, guards the table of handles and the
+ *    objects behind them), the font system (FreeType and fontconfig) and the
+ *    recycler of bitmap pixels (4 blocks, 32 MiB, one mutex). The read paths
+ *    (cells, heights) take no process-wide lock.
+ *
+ *    Forking: a child shares its parent's shared mappings, so what either
+ *    writes into a raster file or tile both hold open reaches the other's
+ *    view. A child of a multi-threaded client must not call the library
+ *    before exec unless no other thread was inside it at the fork: a lock
+ *    may be held. */
 #ifndef VELMAPI_H
 #define VELMAPI_H
 
@@ -241,7 +262,10 @@ class ITransform : public IApiObject {
  * may be in); false without a transform, and WorldToPixel also when the
  * transform cannot be inverted. HasTransform: a valid transform is held.
  * LoadTransform looks for the transform again (a tile list's own, else the
- * corner file "<name>.corners") and answers whether one was found. */
+ * corner file: the name with its extension replaced by ".corners", so
+ * terrain.raster has terrain.corners, never terrain.raster.corners, and a
+ * name without extension gets ".corners" added) and answers whether one was
+ * found. */
 class ITransformedRaster : public IRaster {
  public:
   virtual bool PixelToWorld(double* out, const double* in, int n) = 0;
@@ -836,7 +860,8 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
  * CreateRaster makes a new file (never over an existing one) in the
  * sequential layout: data offset the larger of 264 and dataOffset, length
  * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
- * zeros. It refuses any grid a raster object would refuse, and removes a file
+ * zeros. It takes that whole length on disk at once and fails without that
+ * room. It refuses any grid a raster object would refuse, and removes a file
  * it could not finish (a full disk, a file-size limit).
  * ReadRasterHead reads size (264 or more) bytes of the file's start into buf
  * and answers the head's headLength; 0 for a missing file, one shorter than
@@ -878,7 +903,9 @@ ITransform* LoadAffineTransformGeo(const char* fileName);
 ITransform* CreateOrtoTransform(const double* to, const double* from, int n);
 ITransform* LoadOrtoTransform(const char* fileName);
 
-/* Writes the corner file of a raster of width x height cells covering bound
+/* Writes the corner file named fileName, the name taken as given (for the
+ * raster terrain.raster, terrain.corners; given the raster's own name, it
+ * replaces the raster), of a raster of width x height cells covering bound
  * (minimum x, minimum y, maximum x, maximum y), replacing the file: four rows
  * "world x, world y, column, row" for the centres of the corner cells, top
  * left, top right, bottom right, bottom left. False, writing nothing, for a
@@ -900,17 +927,18 @@ typedef struct ITransformedRaster ITransformedRaster;
 
 /* A transformed raster on a raster file or tile list (count 0), also when no
  * transform can be loaded; geo: the corner file holds world y before world x.
- * Guarded: null when the name opens no raster. */
+ * Guarded: null when the name opens no raster. A writable open takes disk
+ * space, and fails for want of it, as OpenRaster does. */
 ITransformedRaster* OpenTransformedRaster(const char* fileName, bool readOnly, bool geo);
 
-/* Height models (guarded). OpenDem opens the name read-only and answers it
- * only with a valid transform and 2-byte cells, else null. DemHeight
- * interpolates bilinearly between the 2 x 2 cells around the world point:
- * 9998 counts as 0, a cell above 9998 gives way to its neighbour (of two such
- * cells the second one's value is answered). WrappedDemHeight wraps columns
- * round the raster's width. Both answer 9999.0 for a null model, a model
- * whose cells are not 2 bytes, a point off every present tile or that cannot
- * be converted. CloseDem releases the model; null is ignored.
+/* Height models (guarded). OpenDem opens the name read-only, taking no disk
+ * space, and answers it only with a valid transform and 2-byte cells, else
+ * null. DemHeight interpolates bilinearly between the 2 x 2 cells around the
+ * world point: 9998 counts as 0, a cell above 9998 gives way to its neighbour
+ * (of two such cells the second one's value is answered). WrappedDemHeight
+ * wraps columns round the raster's width. Both answer 9999.0 for a null
+ * model, a model whose cells are not 2 bytes, a point off every present tile
+ * or that cannot be converted. CloseDem releases the model; null is ignored.
  *
  * At the right and bottom edges the block reaches past the last cell. Where
  * an edge tile holds padding there (cells of a new file are 0), the padding
@@ -963,7 +991,12 @@ typedef struct IRaster IRaster;
  * only: SetPixel answers false on it and SetPixelBlock skips it.
  *
  * OpenTawsesRaster: the group as a raster (count 0), null when the list
- * cannot be read, holds no records or its first tile cannot be opened.
+ * cannot be read, holds no records or its first tile cannot be opened. A
+ * writable group takes a tile file's whole size on disk at once when it
+ * loads the tile (not at the open); a tile without that room is read only
+ * (above). It deletes a tile file that is empty (0 bytes) when it comes to
+ * load it, unless the name is a symbolic link; an empty first tile makes the
+ * open answer null and stays.
  * WriteTawsesBound: writes the group's corner file, the list's name with the
  * extension ".corners"; false on any failure, which leaves the previous
  * file as it was (a save gives the file a new inode, as WriteRasterBound does). LoadTawsTransform: the group's
@@ -975,7 +1008,10 @@ bool WriteTawsesBound(const char* listName);
 ITransform* LoadTawsTransform(const char* listName);
 
 /* OpenRaster: the name as a raster file, else as a tile list (viewMB is the
- * raster file's view size in MiB); count 0, null when it is neither.
+ * raster file's view size in MiB); count 0, null when it is neither. A
+ * writable open of a raster file takes the file's whole size on disk at once
+ * (a sparse file's holes are filled) and fails without that room; a tile
+ * list opens as OpenTawsesRaster does.
  * IsRaster: whether the name is a raster file proper (a tile list is not).
  * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
  * answers its headLength; for a tile list it writes a head in the same
@@ -988,7 +1024,6 @@ int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 /* ---- Rasters: palettes and height histograms ---- */
 #ifndef __cplusplus
-typedef struct IRaster IRaster;
 typedef struct IPalette IPalette;
 typedef struct IDemHistogramm IDemHistogramm;
 #endif
@@ -1048,9 +1083,6 @@ IPalette* DemHisto2CustomPalette(IDemHistogramm* histogram, int16_t minimum, int
 
 /* ---- Rasters: raster window operations and raster views ---- */
 #ifndef __cplusplus
-typedef struct IRaster IRaster;
-typedef struct IPalette IPalette;
-typedef struct ITransform ITransform;
 typedef struct IRasterView IRasterView;
 #endif
 /* A window is w x h pixels whose top-left pixel shows raster cell (x, y) at

@@ -8,7 +8,8 @@
 # for the whole system (sudo, ldconfig) is left out, since it would change
 # the machine. A text block holds what the last command of the sh block
 # before it prints (standard output and error together), exactly; every
-# other command must succeed.
+# other command must succeed. Then the installed header alone must compile
+# as C99, C11, C++17 and C++20 without a warning.
 # Usage: install-test.sh BUILD_DIR SOURCE_DIR [CLIENT_FLAGS]: CLIENT_FLAGS are
 # added to every client compile (the sanitizer flags of a sanitized build,
 # whose libraries need their run time in the program).
@@ -101,7 +102,27 @@ $(cat "$previous.out")"
 done
 check_status
 
+# The installed header alone, clean in every language version a client may
+# use: C99 allows one typedef per name, which C11 and C++ relax.
+header_alone=$(dirname "$(realpath "$0")")/header-alone.c
+compilers=(cc c++)
+command -v clang >/dev/null && compilers+=(clang clang++)
+for compiler in "${compilers[@]}"; do
+  if [[ $compiler == *++ ]]; then
+    standards=(c++17 c++20)
+    language=c++
+  else
+    standards=(c99 c11)
+    language=c
+  fi
+  for standard in "${standards[@]}"; do
+    "$compiler" -x "$language" -std="$standard" -pedantic -Wall -Wextra -Werror -I"$work/home/velmapi/include" \
+      -c "$header_alone" -o "$work/header-alone.o" >"$work/header.log" 2>&1 ||
+      fail "velmapi.h under $compiler -std=$standard: $(cat "$work/header.log")"
+  done
+done
+
 libdir=$work/home/velmapi/lib
 soname=$(objdump -p "$libdir"/libvelmapi.so.*.*.* | awk '/SONAME/ {print $2}')
 [[ $soname =~ ^libvelmapi\.so\.[0-9]+$ ]] || fail "soname without a major version: $soname"
-echo "the README's steps hold: $steps command blocks run, $checked outputs as written"
+echo "the README's steps hold: $steps command blocks run, $checked outputs as written; the header compiles alone"
