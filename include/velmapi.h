@@ -641,7 +641,9 @@ typedef struct MapPassportHandle* HMAPPASSPORT;
 
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
-/* Writes the passport file; a file that cannot be written is not reported.
+/* Writes the passport file, the file name followed by ".passport" (".passport"
+ * in the current folder for a passport that never got a file name); a file
+ * that cannot be written is not reported.
  * A failed save leaves the previous file as it was; a save puts a new file
  * (a new inode) in its place by rename, so a second hard link keeps the old
  * content. */
@@ -660,7 +662,9 @@ bool GetAliasMP(HMAPPASSPORT mp, char* buffer, int size);
 bool GetFileNameMP(HMAPPASSPORT mp, char* buffer, int size);
 void GetBoundMP(HMAPPASSPORT mp, double bound[4]);
 void SetAliasMP(HMAPPASSPORT mp, const char* alias);
-/* Stores the name without its extension. */
+/* Stores the name without its extension. A null or blank name, or one whose
+ * name without folder and extension is empty or blank (".", "dir/",
+ * ".bspatial"), changes nothing: the passport keeps its file name. */
 void SetFileNameMP(HMAPPASSPORT mp, const char* fileName);
 /* x1, y1, x2, y2: each pair is ordered as it is stored. */
 void SetBoundMP(HMAPPASSPORT mp, const double bound[4]);

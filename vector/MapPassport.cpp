@@ -63,7 +63,14 @@ TMapPassport::TMapPassport()
 
 TMapPassport::~TMapPassport() = default;
 
-void TMapPassport::SetFileName(const char* fileName) { FFileName = ReplaceFileExt(fileName, ""); }
+// The passport file is the name followed by ".passport"; a name whose last
+// component is blank would make it a hidden file named after nothing, or one
+// named by blanks alone.
+void TMapPassport::SetFileName(const char* fileName) {
+  std::string name = ReplaceFileExt(fileName, "");
+  if (IsBlankName(::GetFileName(name.c_str()).c_str())) throw "no file name";
+  FFileName = std::move(name);
+}
 
 // Ordered by "first >= second", so that a not-a-number keeps its place.
 void TMapPassport::SetBound(double x1, double y1, double x2, double y2) {
@@ -94,7 +101,11 @@ bool TMapPassport::Load(const char* path) {
   // BOUND leaves the alias and the attributes that sort before it. A key
   // written after a tab may begin with '[' or ';', and one lent by a section
   // named "COMMON:..." may begin with a blank; saved again it would read as a
-  // header or a comment, or be trimmed, so such a key is no attribute.
+  // header or a comment, or be trimmed, so such a key is no attribute. A
+  // section named ":COMMON" lends its keys under their own names, before
+  // those of COMMON itself: a key that comes twice keeps its first place and
+  // takes the later value, as a second ALIAS does, since a file that names a
+  // key twice does not load.
   for (int32_t i = 0; i < ini.GetKeyCount(); ++i) {
     const std::string key = ini.GetKey(i);
     const std::string value = ini.GetValue(i);
@@ -105,8 +116,7 @@ bool TMapPassport::Load(const char* path) {
       if (!ScanBound(value, bound)) return false;
       SetBound(bound[0], bound[1], bound[2], bound[3]);
     } else if (IsSavableKey(key) && NormalName(key.c_str()) == key) {
-      FAttributeNames->push_back(key);
-      FAttributeValues->push_back(value);
+      Put(key, value);
     }
   }
   return true;
@@ -143,6 +153,16 @@ int32_t TMapPassport::Position(const std::string& key) const {
   return found == FAttributeNames->end() ? -1 : int32_t(found - FAttributeNames->begin());
 }
 
+void TMapPassport::Put(const std::string& key, std::string value) {
+  const int32_t i = Position(key);
+  if (i >= 0) {
+    (*FAttributeValues)[size_t(i)] = std::move(value);
+  } else {
+    FAttributeNames->push_back(key);
+    FAttributeValues->push_back(std::move(value));
+  }
+}
+
 std::string TMapPassport::GetAttributeIdPos(int32_t i) const {
   return i >= 0 && size_t(i) < FAttributeNames->size() ? (*FAttributeNames)[size_t(i)] : std::string();
 }
@@ -168,14 +188,7 @@ bool TMapPassport::RemoveAttribute(const char* name) {
 bool TMapPassport::AddAttribute(const char* name, const char* value) {
   const std::string key = NormalName(name);
   if (IsFixedKey(key) || !IsSavableKey(key)) return false;
-  std::string trimmed = TrimSpaces(value);
-  const int32_t i = Position(key);
-  if (i >= 0) {
-    (*FAttributeValues)[size_t(i)] = std::move(trimmed);
-  } else {
-    FAttributeNames->push_back(key);
-    FAttributeValues->push_back(std::move(trimmed));
-  }
+  Put(key, TrimSpaces(value));
   return true;
 }
 

@@ -14,13 +14,17 @@
 // attributes. So that a saved passport always loads again as it was, a name
 // that is empty or would not read back as a key (holding '=', CR or LF, or
 // beginning with '[' or ';') is refused by AddAttribute and passed over by
-// Load, as is a key of the file that is not upper-cased and trimmed, and Save
-// writes CR and LF inside the alias and the values as blanks.
-// The bound always holds ordered pairs.
+// Load, as is a key of the file that is not upper-cased and trimmed; a key
+// that the file gives twice (once lent by a section ":COMMON") is one
+// attribute with the later value; and Save writes CR and LF inside the alias
+// and the values as blanks. The bound always holds ordered pairs.
 //
 // Save throws the text "can't write pasport" when the file cannot be created,
-// written or closed. Load and Find answer false when their file cannot be
-// read; Load lets the format errors of the key/value reader pass.
+// written or closed; a passport without file name saves as ".passport".
+// SetFileName throws "no file name" and keeps the old name when the name would
+// leave the passport file nothing to be named after. Load and Find answer
+// false when their file cannot be read; Load lets the format errors of the
+// key/value reader pass.
 #pragma once
 
 #include <array>
@@ -56,7 +60,9 @@ class TMapPassport {
   // minX, minY, maxX, maxY.
   std::array<double, 4> GetBound() const { return FBound; }
   void SetAlias(const char* alias) { FAlias = alias; }
-  // Stores the text without its extension.
+  // Stores the text without its extension. A text whose name without folder
+  // and extension is empty or blank ("", "   ", ".", "dir/", ".bspatial")
+  // throws "no file name" and changes nothing.
   void SetFileName(const char* fileName);
   void SetBound(double x1, double y1, double x2, double y2);
 
@@ -73,6 +79,8 @@ class TMapPassport {
  private:
   // The position of the named attribute, or -1.
   int32_t Position(const std::string& key) const;
+  // Gives the attribute of the key the value, in its place, or appends it.
+  void Put(const std::string& key, std::string value);
 
   std::array<double, 4> FBound = {0.0, 0.0, 0.0, 0.0};
   std::string FFileName;

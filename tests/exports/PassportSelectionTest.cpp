@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "include/velmapi.h"
@@ -111,6 +113,49 @@ TEST_F(ClientFolder, PassportFailuresGiveTheFailureValues) {
   SetFileNameMP(mp, (folder / "no/such/map").c_str());
   SaveMP(mp);
   FreeMP(mp);
+}
+
+// The files under the folder, by their paths relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files.insert(std::filesystem::relative(entry.path(), folder).string());
+  }
+  return files;
+}
+
+// A name that leaves the passport file nothing to be named after is refused:
+// the passport keeps the name it had, "" for a new one, and saves under it.
+TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
+  struct Case {
+    const char* name;
+    const char* stored;  // after a new passport is given the name
+  };
+  const Case cases[] = {
+      {nullptr, ""},   {"", ""},         {"   ", ""},       {" \t", ""},
+      {".", ""},       {"dir/", ""},     {"dir/.", ""},     {"dir/..", ""},
+      {"dir/  ", ""},  {".bspatial", ""}, {"dir/.spatial", ""},
+      {"lakes.spatial", "lakes"},        {"dir/lakes", "dir/lakes"},
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.name ? std::string("\"") + c.name + '"' : "null";
+    for (const char* old : {"", "roads"}) {
+      SCOPED_TRACE(shown + " over \"" + old + '"');
+      TTestFolder current;
+      std::filesystem::create_directory(current / "dir");
+      const TCurrentFolder inFolder(current.Path());
+      HMAPPASSPORT mp = CreateMP();
+      if (*old) SetFileNameMP(mp, old);
+      SetFileNameMP(mp, c.name);
+      const std::string expected = *c.stored ? c.stored : old;
+      char name[64];
+      ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
+      EXPECT_EQ(std::string(name), expected);
+      SaveMP(mp);
+      EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
+      FreeMP(mp);
+    }
+  }
 }
 
 TEST_F(ClientFolder, SelectionsSaveAndLoad) {

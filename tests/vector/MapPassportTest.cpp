@@ -47,6 +47,19 @@ TEST(MapPassport, SavesTheExampleToTheByte) {
   EXPECT_EQ(loaded.GetBound(), (Bound{0.3, -1e-5, 1e20, 0}));
 }
 
+TEST(MapPassport, RefusesAFileNameOfNothing) {
+  TMapPassport passport;
+  passport.SetFileName("maps/roads.bspatial");
+  for (const char* name : {"", "   ", "\t", ".", "..", "dir/", "dir\\", "dir/.", "dir/ ", ".bspatial", "dir/.x"}) {
+    EXPECT_EQ(ThrownText([&] { passport.SetFileName(name); }), "no file name") << '"' << name << '"';
+    EXPECT_EQ(passport.GetFileName(), "maps/roads");
+  }
+  passport.SetFileName("a.b.c");
+  EXPECT_EQ(passport.GetFileName(), "a.b");
+  passport.SetFileName("dir/.hidden.spatial");
+  EXPECT_EQ(passport.GetFileName(), "dir/.hidden");
+}
+
 // Each pair is ordered by "x1 >= x2": a not-a-number stays where it was given.
 TEST(MapPassport, OrdersTheBoundWithoutLosingANotANumber) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -200,6 +213,35 @@ TEST_F(PassportFile, PassesOverKeysThatWouldNotLoadBack) {
   TMapPassport again;
   ASSERT_TRUE(again.Load((folder / "map.spatial").c_str()));
   EXPECT_EQ(Names(again), (std::vector<std::string>{"C:D", "K"}));
+}
+
+// Sections named ":COMMON" and "COMMON:" lend their keys to COMMON; the keys
+// come in byte order of "SECTION:KEY", and the saved file, COMMON alone, lists
+// them in the byte order of the keys.
+TEST_F(PassportFile, TakesTheKeysLentByOtherSections) {
+  TMapPassport passport;
+  ASSERT_TRUE(Load(passport, "[:COMMON]\nB\n[COMMON:]\nA\n"));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"B", ":A"}));
+  passport.Save();
+  EXPECT_EQ(ReadBytes(folder / "map.passport"), "[COMMON]\r\nALIAS=\r\nBOUND=0,0,0,0\r\nB=\r\n:A=\r\n");
+  ASSERT_TRUE(passport.Load((folder / "map.spatial").c_str()));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{":A", "B"}));
+}
+
+// A key that COMMON and ":COMMON" both give is one attribute, in the place of
+// its first coming with the value of the last, COMMON's own, as ALIAS is; two
+// such names would save a file that cannot load.
+TEST_F(PassportFile, TakesAKeyGivenTwiceOnce) {
+  TMapPassport passport;
+  ASSERT_TRUE(Load(passport, "[COMMON]\nALIAS=own\nA=1\nB=b\n[:COMMON]\nALIAS=lent\nA=2\nC=c\n"));
+  EXPECT_EQ(passport.GetAlias(), "own");
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"A", "C", "B"}));
+  EXPECT_EQ(passport.GetAttribute("A"), "1");
+  passport.Save();
+  TMapPassport again;
+  ASSERT_TRUE(again.Load((folder / "map.spatial").c_str()));
+  EXPECT_EQ(Names(again), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(again.GetAttribute("A"), "1");
 }
 
 TEST_F(PassportFile, SaveReportsAFileThatCannotBeWritten) {
