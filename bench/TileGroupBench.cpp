@@ -5,7 +5,9 @@
 //   Grid*/GroupInsideTile     positions inside one tile;
 //   Grid*/GroupProfile        a closed profile that crosses every tile border;
 //   Grid*/GroupAlongBorder    positions whose cells straddle two tiles.
-// The group benchmarks count the tile loads a lookup causes ("loads").
+// The group benchmarks count the tile loads a lookup causes ("loads");
+// Writable* run the same lookups in a writable group, which reads the cells
+// in the tile file's mapping instead of a copy.
 // TileSwitch loads another tile (the group keeps one), against PlainTileRead:
 // read(2) of a tile file and copying its s rows into a tile buffer.
 #include <benchmark/benchmark.h>
@@ -131,8 +133,8 @@ void RunGrid(benchmark::State& state, const std::vector<TPosition>& positions) {
   state.SetItemsProcessed(int64_t(state.iterations() * positions.size()));
 }
 
-void RunGroup(benchmark::State& state, const std::vector<TPosition>& positions) {
-  TTaRaster group(Files().List().c_str(), true);
+void RunGroup(benchmark::State& state, const std::vector<TPosition>& positions, bool readOnly = true) {
+  TTaRaster group(Files().List().c_str(), readOnly);
   double sum = 0;
   for (auto _ : state) {
     for (const TPosition& p : positions) {
@@ -154,6 +156,8 @@ void GridProfile(benchmark::State& state) { RunGrid(state, Profile()); }
 void GroupProfile(benchmark::State& state) { RunGroup(state, Profile()); }
 void GridAlongBorder(benchmark::State& state) { RunGrid(state, AlongBorder()); }
 void GroupAlongBorder(benchmark::State& state) { RunGroup(state, AlongBorder()); }
+void WritableGroupInsideTile(benchmark::State& state) { RunGroup(state, InsideTile(), false); }
+void WritableGroupProfile(benchmark::State& state) { RunGroup(state, Profile(), false); }
 
 void TileSwitch(benchmark::State& state) {
   TTaRaster group(Files().List().c_str(), true);
@@ -190,6 +194,8 @@ BENCHMARK(GridProfile);
 BENCHMARK(GroupProfile);
 BENCHMARK(GridAlongBorder);
 BENCHMARK(GroupAlongBorder);
+BENCHMARK(WritableGroupInsideTile);
+BENCHMARK(WritableGroupProfile);
 BENCHMARK(TileSwitch);
 BENCHMARK(PlainTileRead);
 

@@ -986,11 +986,15 @@ typedef struct IRaster IRaster;
  * each tile giving its first dimension - 1 rows and columns to one cell of a
  * one-degree grid; one tile is cached. A read-only group reads its tiles
  * without ever writing them, so read-only tiles and folders read as they
- * are. A writable group keeps the cached tile's file open for writing, its
- * disk space reserved, from the load until another tile is read or the
- * raster is released: a change that SetPixel or SetPixelBlock answered true
- * for then reaches the file, even when the file was made read-only, its
- * folder removed or the disk filled meanwhile. A tile that cannot be opened
+ * are. A writable group keeps the cached tile's file open and mapped for
+ * writing (a shared mapping), its disk space reserved, from the load until
+ * another tile is read or the raster is released, and reads and writes the
+ * cells there: a change that SetPixel or SetPixelBlock answered true for is
+ * in the file at once and read at once by every other writable group holding
+ * the tile (a clone, another open of the list), even when the file was made
+ * read-only, its folder removed or the disk filled meanwhile. A group letting
+ * the tile go stores its height range from the file's cells, so the last one
+ * covers the changes of all. A tile that cannot be opened
  * for writing (a read-only file, a sparse file the disk cannot hold) is read
  * only: SetPixel answers false on it and SetPixelBlock skips it.
  *

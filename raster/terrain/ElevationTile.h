@@ -5,9 +5,11 @@
 //
 // A writer maps the file whole for reading and writing through TFileMap, with
 // its blocks reserved at open, so writes through grid change the file and can
-// never meet a full disk. A reader opens the file read-only and reads it
-// whole into memory: grid is then its own copy, and the file is never
-// written, so read-only tiles and folders read as they are.
+// never meet a full disk. The mapping is shared: writers of one tile see each
+// other's cells at once, and each writer's destruction stores the height
+// range of the file's cells as they are then. A reader opens the file
+// read-only and reads it whole into memory: grid is then its own copy, and
+// the file is never written, so read-only tiles and folders read as they are.
 //
 // The constructor refuses, and throws:
 //   "can't open file"   a file that cannot be opened (a folder, a link to one,

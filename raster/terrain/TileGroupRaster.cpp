@@ -16,10 +16,11 @@ int32_t GridCells(double extent) {
   return cells >= 1 && cells < 2147483648.0 ? int32_t(cells) : 0;
 }
 
-// Copies rows of s cells between the tile buffer (s cells a row) and a tile
-// file's grid (s + 1 cells a row).
-void CopyRows(char* to, int64_t toStride, const char* from, int64_t fromStride, int32_t s) {
-  for (int32_t r = 0; r < s; ++r) std::memcpy(to + r * toStride, from + r * fromStride, size_t(s) * kCellSize);
+// Copies the first s cells of the first s rows of a tile file's grid (s + 1
+// cells a row) into a buffer of s cells a row.
+void CopyTileCells(char* to, const char* grid, int32_t s) {
+  const int64_t rowBytes = int64_t(s) * kCellSize;
+  for (int64_t r = 0; r < s; ++r) std::memcpy(to + r * rowBytes, grid + r * (rowBytes + kCellSize), size_t(rowBytes));
 }
 
 }  // namespace
@@ -75,8 +76,6 @@ TTaRaster::TTaRaster(const char* listName, bool readOnly)
   FSizeEstimate = records * tileBytes * 11 / 10;
 }
 
-TTaRaster::~TTaRaster() { Flush(); }
-
 bool TTaRaster::FitsGroup(const TTawsMap& tile) const { return tile.dimension == FGroup.tileSize + 1; }
 
 TTawsMap* TTaRaster::OpenTile(int32_t record) const {
@@ -94,36 +93,50 @@ TTawsMap* TTaRaster::OpenTile(int32_t record) const {
   }
 }
 
-// The changed tile is written back before the next one is opened, so a tile
-// listed on two grid cells reads what was written through the other.
+// A switch writes the cached tile back before the next one is opened, so
+// its height range is stored even when that one cannot be loaded and the
+// cached tile stays; the tile let go stores it once more on its release.
 char* TTaRaster::LoadTile(int32_t tx, int32_t ty) {
   if (tx < 0 || tx >= FGroup.tilesX || ty < 0 || ty >= FGroup.tilesY) return nullptr;
   const int64_t cell = int64_t(ty) * FGroup.tilesX + tx;
-  if (cell == FCachedCell) return reinterpret_cast<char*>(FTileBuffer->data);
+  if (cell == FCachedCell) return FCells;
   const auto record = FCellMap.find(cell);
   if (record == FCellMap.end()) return nullptr;
   Flush();
   TPtr<TTawsMap> tile(OpenTile(record->second));
   if (!tile || !FitsGroup(*tile)) return nullptr;
   const int64_t s = FGroup.tileSize;
-  CopyRows(reinterpret_cast<char*>(FTileBuffer->data), s * kCellSize, tile->grid, (s + 1) * kCellSize, FGroup.tileSize);
+  if (tile->Writable()) {
+    FTile = tile.Release();
+    FCells = FTile->grid;
+    FRowBytes = (s + 1) * kCellSize;
+  } else {
+    FTile = nullptr;
+    FCells = reinterpret_cast<char*>(FTileBuffer->data);
+    FRowBytes = s * kCellSize;
+    CopyTileCells(FCells, tile->grid, FGroup.tileSize);
+  }
   FCachedCell = cell;
   FCachedLeft = int64_t(tx) * FGroup.tileSize;
   FCachedTop = int64_t(ty) * FGroup.tileSize;
-  FTile = tile->Writable() ? tile.Release() : nullptr;
-  return reinterpret_cast<char*>(FTileBuffer->data);
+  return FCells;
 }
 
-const void* TTaRaster::GetTile(int tx, int ty) { return LoadTile(tx, ty); }
+int64_t TTaRaster::CellOffset(int64_t column, int64_t row) const { return row * FRowBytes + column * kCellSize; }
 
-// Only a tile held for writing is ever changed, and its file stays mapped
-// with its blocks reserved: the write-back is a copy into memory.
+// A tile held for writing is copied at every call, so that the answer holds
+// what other groups wrote into the file meanwhile.
+const void* TTaRaster::GetTile(int tx, int ty) {
+  const char* cells = LoadTile(tx, ty);
+  if (!cells || !CachedTileWritable()) return cells;
+  char* copy = reinterpret_cast<char*>(FTileBuffer->data);
+  CopyTileCells(copy, cells, FGroup.tileSize);
+  return copy;
+}
+
 void TTaRaster::Flush() {
   if (!FModified || !FTile) return;
   FModified = false;
-  const int64_t s = FGroup.tileSize;
-  CopyRows(FTile->grid, (s + 1) * kCellSize, reinterpret_cast<const char*>(FTileBuffer->data), s * kCellSize,
-           FGroup.tileSize);
   FTile->UpdateMinMax();
 }
 
@@ -160,19 +173,19 @@ void TTaRaster::GetBound(double bound[4]) {
 bool TTaRaster::GetPixel(int x, int y, void* out) {
   if (x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !out) return false;
   const int32_t s = FGroup.tileSize;
-  const char* tile = LoadTile(x / s, y / s);
-  if (!tile) return false;
-  std::memcpy(out, tile + (int64_t(y % s) * s + x % s) * kCellSize, kCellSize);
+  const char* cells = LoadTile(x / s, y / s);
+  if (!cells) return false;
+  std::memcpy(out, cells + CellOffset(x % s, y % s), kCellSize);
   return true;
 }
 
 bool TTaRaster::SetPixel(int x, int y, const void* in) {
   if (FReadOnly || x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !in) return false;
   const int32_t s = FGroup.tileSize;
-  char* tile = LoadTile(x / s, y / s);
-  if (!tile || !CachedTileWritable()) return false;
+  char* cells = LoadTile(x / s, y / s);
+  if (!cells || !CachedTileWritable()) return false;
   FModified = true;
-  std::memcpy(tile + (int64_t(y % s) * s + x % s) * kCellSize, in, kCellSize);
+  std::memcpy(cells + CellOffset(x % s, y % s), in, kCellSize);
   return true;
 }
 
@@ -198,8 +211,8 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writ
   }
   const int64_t s = FGroup.tileSize;
   if (InsideCachedTile(x, y, w, h) && (!writing || CachedTileWritable())) {
-    char* tile = reinterpret_cast<char*>(FTileBuffer->data) + ((y - FCachedTop) * s + (x - FCachedLeft)) * kCellSize;
-    for (int64_t r = 0; r < h; ++r) copy(tile + r * s * kCellSize, r * w * kCellSize, int64_t(w) * kCellSize);
+    char* first = FCells + CellOffset(x - FCachedLeft, y - FCachedTop);
+    for (int64_t r = 0; r < h; ++r) copy(first + r * FRowBytes, r * w * kCellSize, int64_t(w) * kCellSize);
     return true;
   }
   const bool empty = w == 0 || h == 0;
@@ -212,11 +225,11 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writ
       const int64_t y0 = std::max(ty * s, int64_t(y)) - ty * s;
       const int64_t y1 = std::min(int64_t(y) + h, (ty + 1) * s) - ty * s;
       if (y1 <= y0 && !empty) continue;
-      char* tile = LoadTile(int32_t(tx), int32_t(ty));
-      if (!tile || (writing && !CachedTileWritable())) continue;
+      char* cells = LoadTile(int32_t(tx), int32_t(ty));
+      if (!cells || (writing && !CachedTileWritable())) continue;
       for (int64_t r = y0; r < y1; ++r) {
         const int64_t blockCell = (ty * s + r - y) * w + (tx * s + x0 - x);
-        copy(tile + (r * s + x0) * kCellSize, blockCell * kCellSize, (x1 - x0) * kCellSize);
+        copy(cells + CellOffset(x0, r), blockCell * kCellSize, (x1 - x0) * kCellSize);
         visited = true;
       }
     }

@@ -2,21 +2,28 @@
 // one IRaster of 2-byte cells, north up. Each tile fills one cell of a grid of
 // one-unit cells and contributes its first s rows and columns (s = the first
 // tile's dimension - 1): neighbouring tiles repeat their edges. One tile is
-// cached in memory.
+// held at a time.
 //
 // Cell (c, r) lies in grid cell (c / s, r / s). Grid cells without a record,
 // tiles that cannot be opened and tiles of another dimension deliver nothing
 // and take nothing.
 //
-// A read-only group opens its tiles read-only and reads them whole: it never
-// writes a tile, so read-only tiles and folders read as they are. A writable
-// group keeps the cached tile's file open and mapped for writing, its blocks
-// reserved, from the load to the write-back (at the next tile switch or the
-// group's destruction): the write-back is a copy into memory that cannot
-// fail, so a cell write that answered true reaches the file even when the
-// tile was made read-only, its folder removed or the disk filled after the
-// load. A tile that cannot be opened for writing is loaded for reading only,
-// and SetPixel and SetPixelBlock take no cell of it.
+// A read-only group opens its tiles read-only and reads them whole into its
+// cache: it never writes a tile, so read-only tiles and folders read as they
+// are. A writable group holds the loaded tile's file open and mapped for
+// writing, shared and with its blocks reserved, from the load until the next
+// tile switch or the group's destruction, and reads and writes the cells in
+// that mapping: every group holding the tile sees a cell write at once, and a
+// write that answered true is in the file, even when the tile is made
+// read-only, its folder removed or the disk filled after the load. Letting
+// the tile go (the write-back) stores the height range of the file's cells as
+// they are then, so the last group to let a tile go stores a range covering
+// every group's writes; it is a write into the mapping and cannot fail. A
+// tile that cannot be opened for writing is loaded for reading only, and
+// SetPixel and SetPixelBlock take no cell of it.
+//
+// GetTile answers s x s cells, s a row; those of a tile held for writing are
+// a copy of its file's cells as they are at the call.
 //
 // Walks over the group's tiles (raster::ForEachTile) cost what the list
 // names, not the grid its bound claims.
@@ -68,11 +75,11 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   bool SetPixelBlock(int x, int y, int w, int h, const void* src) override;
   const void* GetTile(int tx, int ty) override;
   IRaster* Clone(bool readOnly) override;
-  ~TTaRaster() override;
 
   // minX, minY, maxX, maxY of the group.
   virtual void GetBound(double bound[4]);
-  // Writes a changed cached tile back to its file; never throws.
+  // Stores the height range of a cached tile this group wrote into, from its
+  // file's cells (which hold every write already); never throws.
   virtual void Flush();
 
   // The listed tiles of the range in row-major order, walking the range or
@@ -80,8 +87,9 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   void ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan rows, const raster::TTileVisit& visit) override;
 
  private:
-  // The cached cells of grid cell (tx, ty), loading its tile; null outside
-  // the grid, for a cell without tile and for a tile that cannot be loaded.
+  // The cells of grid cell (tx, ty), loading its tile; null outside the grid,
+  // for a cell without tile and for a tile that cannot be loaded (the cached
+  // tile then stays). Its rows lie FRowBytes apart.
   char* LoadTile(int32_t tx, int32_t ty);
   // The tile of the record, opened for writing in a writable group when its
   // file lets it, else for reading; null when it cannot be opened.
@@ -90,6 +98,8 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   // rows are s + 1 cells apart.
   bool FitsGroup(const TTawsMap& tile) const;
   bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
+  // The byte offset of cell (column, row) of the cached tile from its first.
+  int64_t CellOffset(int64_t column, int64_t row) const;
   // Whether the cached tile takes cell writes.
   bool CachedTileWritable() const { return bool(FTile); }
   template <class Copy>
@@ -97,6 +107,8 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
 
   const std::string FListName;
   const bool FReadOnly;
+  // Whether this group wrote into the cached tile since its load or the last
+  // Flush.
   bool FModified = false;
   int64_t FCachedCell = -1;
   // The raster cell at the cached tile's top left.
@@ -108,8 +120,14 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   // Grid cell (row x tilesX + column) to the record whose tile fills it;
   // only cells that have a tile are present, in row-major order.
   std::map<int64_t, int32_t> FCellMap;
+  // s x s cells, s a row: the cached tile when it was read whole, else the
+  // copy GetTile answers.
   TPtr<TBuffer> FTileBuffer;
   // The cached tile's file, open and mapped for writing until its write-back;
   // none when the group or the cached tile is read-only.
   TPtr<TTawsMap> FTile;
+  // The cached tile's first cell, in FTileBuffer or in FTile's mapping, and
+  // the distance of its rows: s cells in the buffer, s + 1 in the file.
+  char* FCells = nullptr;
+  int64_t FRowBytes = 0;
 };

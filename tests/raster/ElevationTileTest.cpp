@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,29 @@ TEST_F(ElevationTile, OpensASoundTileAndReadsItsCellsInPlace) {
   EXPECT_EQ(TawsCell(after, 3, 2, 2), -40);
   EXPECT_EQ(TawsHeaderField(after, offsetof(TAWSHEADER, minHeight)), -40);
   EXPECT_EQ(TawsHeaderField(after, offsetof(TAWSHEADER, maxHeight)), 21);
+}
+
+// Two writers of one tile share its cells; each destruction stores the range
+// of the file's cells as they are then, so the last covers what both wrote.
+TEST_F(ElevationTile, WritersOfOneTileShareItsCellsAndTheLastStoresTheRangeOfBoth) {
+  WriteFileBytes(path, SoundTile());
+  auto range = [&] {
+    const std::string bytes = ReadBytes(path);
+    return std::vector<int32_t>{TawsHeaderField(bytes, offsetof(TAWSHEADER, minHeight)),
+                                TawsHeaderField(bytes, offsetof(TAWSHEADER, maxHeight))};
+  };
+  auto first = std::make_unique<TTawsMap>(path.c_str());
+  auto second = std::make_unique<TTawsMap>(path.c_str());
+  StoreLE(first->grid, int16_t(-40));
+  EXPECT_EQ(LoadLE<int16_t>(second->grid), -40);
+  StoreLE(second->grid + 2 * 8, int16_t(900));
+  EXPECT_EQ(LoadLE<int16_t>(first->grid + 2 * 8), 900);
+  first.reset();
+  EXPECT_EQ(range(), (std::vector<int32_t>{-40, 900}));
+  StoreLE(second->grid + 2 * 4, int16_t(1000));
+  EXPECT_EQ(range(), (std::vector<int32_t>{-40, 900}));
+  second.reset();
+  EXPECT_EQ(range(), (std::vector<int32_t>{-40, 1000}));
 }
 
 TEST_F(ElevationTile, AMissingTileIsNotCreated) {

@@ -180,38 +180,142 @@ TEST(TaRaster, MissingTilesAndTilesOfAnotherDimensionLeaveTheCachedTile) {
   EXPECT_EQ(raster.GetTile(0, 0), first);
 }
 
-TEST(TaRaster, ChangesReachTheTileFileOnSwitchAndRelease) {
+// A writable group writes its cells into the tile file at once; the stored
+// height range follows when the group lets the tile go.
+TEST(TaRaster, CellsReachTheTileFileAtOnceAndTheRangeOnSwitchAndRelease) {
   TileGroupFolder group(5);
   group.WriteTwoTiles();
   const std::string first = group.Tile(0, 0) + ".taws";
   const std::string second = group.Tile(1, 0) + ".taws";
   TTaRaster* raster = new TTaRaster(group.list.c_str(), false);
   raster->AddRef();
-  const std::string before = ReadBytes(first);  // its height range set by the open
+  const std::string before = ReadBytes(first);
+  const size_t written = sizeof(TAWSHEADER) + 2 * (3 * 5 + 3);
   const int16_t low = -700;
   ASSERT_TRUE(raster->SetPixel(3, 3, &low));
-  EXPECT_EQ(ReadBytes(first), before);
+  std::string now = ReadBytes(first);
+  EXPECT_EQ(TawsCell(now, 5, 3, 3), low);
+  std::memcpy(now.data() + written, before.data() + written, 2);
+  EXPECT_EQ(now, before);
   int16_t cell;
   ASSERT_TRUE(raster->GetPixel(4, 0, &cell));
   std::string after = ReadBytes(first);
   EXPECT_EQ(TawsCell(after, 5, 3, 3), low);
   EXPECT_EQ(TawsHeaderField(after, offsetof(TAWSHEADER, minHeight)), low);
-  std::memcpy(after.data() + sizeof(TAWSHEADER) + 2 * (3 * 5 + 3), before.data() + sizeof(TAWSHEADER) + 2 * (3 * 5 + 3), 2);
+  std::memcpy(after.data() + written, before.data() + written, 2);
   std::memcpy(after.data() + offsetof(TAWSHEADER, minHeight), before.data() + offsetof(TAWSHEADER, minHeight), 8);
   EXPECT_EQ(after, before);
 
   const std::vector<int16_t> block(25, 8000);
   ASSERT_TRUE(raster->SetPixelBlock(3, 0, 5, 5, block.data()));
+  EXPECT_EQ(TawsCell(ReadBytes(second), 5, 3, 3), 8000);
+  EXPECT_NE(TawsHeaderField(ReadBytes(second), offsetof(TAWSHEADER, maxHeight)), 8000);
   EXPECT_EQ(raster->Release(), 0);
   const std::string secondAfter = ReadBytes(second);
   for (int r = 0; r < 5; ++r) {
     for (int c = 0; c < 5; ++c) {
-      const bool written = r < 4 && c < 4;
-      EXPECT_EQ(TawsCell(secondAfter, 5, r, c), written ? 8000 : Formula(4 + c, r)) << r << "," << c;
+      const bool inBlock = r < 4 && c < 4;
+      EXPECT_EQ(TawsCell(secondAfter, 5, r, c), inBlock ? 8000 : Formula(4 + c, r)) << r << "," << c;
     }
   }
   EXPECT_EQ(TawsHeaderField(secondAfter, offsetof(TAWSHEADER, maxHeight)), 8000);
   EXPECT_EQ(TawsCell(ReadBytes(first), 5, 0, 3), 8000);
+}
+
+// Two writable groups holding one tile, the second a clone of the first or
+// another open of the list, write different cells of it in turn: each reads
+// the other's writes at once, every write that answered true is in the file
+// whichever is released first, and the stored range covers the writes of
+// both.
+TEST(TaRaster, WritersOfOneTileShareItsCells) {
+  struct Kind {
+    const char* what;
+    std::function<IRaster*(IRaster& first, const std::string& list)> open;
+  };
+  const std::vector<Kind> kinds = {
+      {"clone", [](IRaster& first, const std::string&) { return first.Clone(false); }},
+      {"second open", [](IRaster&, const std::string& list) { return new TTaRaster(list.c_str(), false); }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const bool firstReleasedFirst : {true, false}) {
+      SCOPED_TRACE(std::string(kind.what) +
+                   (firstReleasedFirst ? ", first released first" : ", second released first"));
+      TileGroupFolder group(5);
+      group.WriteTwoTiles();
+      const std::string tile = group.Tile(0, 0) + ".taws";
+      IRaster* first = new TTaRaster(group.list.c_str(), false);
+      first->AddRef();
+      IRaster* second = kind.open(*first, group.list);
+      ASSERT_NE(second, nullptr);
+      second->AddRef();
+      // The tile's 4 x 4 cells as both groups must read them.
+      std::vector<int16_t> cells;
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) cells.push_back(Formula(x, y));
+      }
+      auto expectBothRead = [&](const char* after) {
+        for (IRaster* reader : {first, second}) {
+          std::vector<int16_t> block(16);
+          ASSERT_TRUE(reader->GetPixelBlock(0, 0, 4, 4, block.data()));
+          EXPECT_EQ(block, cells) << after << (reader == first ? ", read by the first" : ", read by the second");
+          for (int i = 0; i < 16; ++i) {
+            int16_t cell = 0;
+            ASSERT_TRUE(reader->GetPixel(i % 4, i / 4, &cell));
+            EXPECT_EQ(cell, cells[size_t(i)]) << after << " at " << i % 4 << "," << i / 4;
+          }
+          const void* tileCells = reader->GetTile(0, 0);
+          ASSERT_NE(tileCells, nullptr);
+          std::memcpy(block.data(), tileCells, 32);
+          EXPECT_EQ(block, cells) << after << ", GetTile";
+        }
+      };
+      expectBothRead("the loads");
+      const int16_t low = -1111;
+      ASSERT_TRUE(first->SetPixel(0, 0, &low));
+      cells[0] = low;
+      expectBothRead("the first's SetPixel");
+      const int16_t pair[2] = {2222, 2223};
+      ASSERT_TRUE(second->SetPixelBlock(1, 1, 2, 1, pair));
+      cells[5] = 2222;
+      cells[6] = 2223;
+      expectBothRead("the second's SetPixelBlock");
+      const int16_t middle = 500;
+      ASSERT_TRUE(first->SetPixelBlock(3, 3, 1, 1, &middle));
+      cells[15] = middle;
+      expectBothRead("the first's SetPixelBlock");
+
+      auto expectInTheFile = [&](const char* after) {
+        const std::string bytes = ReadBytes(tile);
+        for (int i = 0; i < 16; ++i) {
+          EXPECT_EQ(TawsCell(bytes, 5, i / 4, i % 4), cells[size_t(i)]) << after << " at " << i % 4 << "," << i / 4;
+        }
+        EXPECT_EQ(TawsHeaderField(bytes, offsetof(TAWSHEADER, minHeight)), low) << after;
+        EXPECT_EQ(TawsHeaderField(bytes, offsetof(TAWSHEADER, maxHeight)), 2223) << after;
+      };
+      IRaster* kept = firstReleasedFirst ? second : first;
+      EXPECT_EQ((firstReleasedFirst ? first : second)->Release(), 0);
+      expectInTheFile("the first release");
+      std::vector<int16_t> block(16);
+      ASSERT_TRUE(kept->GetPixelBlock(0, 0, 4, 4, block.data()));
+      EXPECT_EQ(block, cells);
+      EXPECT_EQ(kept->Release(), 0);
+      expectInTheFile("the second release");
+    }
+  }
+}
+
+// A writable group removes an empty tile file it meets, as a writer of the
+// tile does; a read-only group leaves it.
+TEST(TaRaster, OnlyAWritableGroupRemovesAnEmptyTile) {
+  for (const bool readOnly : {false, true}) {
+    TileGroupFolder group(5);
+    group.WriteTwoTiles();
+    const std::string empty = group.Tile(1, 0) + ".taws";
+    WriteFileBytes(empty, "");
+    TTaRaster raster(group.list.c_str(), readOnly);
+    EXPECT_EQ(raster.GetTile(1, 0), nullptr) << readOnly;
+    EXPECT_EQ(std::filesystem::exists(empty), readOnly) << readOnly;
+  }
 }
 
 TEST(TaRaster, AReadOnlyGroupTakesNoWrites) {
