@@ -7,7 +7,17 @@
 #include <cstring>
 #include <numbers>
 #include <strings.h>
-#ifdef __SANITIZE_ADDRESS__
+
+// Built with AddressSanitizer, whose leak checker runs at exit (GCC says so
+// with the macro, Clang with the feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define VELM_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELM_LEAK_CHECKED
+#endif
+#endif
+#ifdef VELM_LEAK_CHECKED
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -86,7 +96,7 @@ int32_t Round(double value) { return int32_t(std::lround(value)); }
 // of a configuration that is never destroyed: what loading it allocates is
 // left out of the leak check.
 FcConfig* LoadFontConfig() {
-#ifdef __SANITIZE_ADDRESS__
+#ifdef VELM_LEAK_CHECKED
   const __lsan::ScopedDisabler unchecked;
 #endif
   return FcInitLoadConfigAndFonts();
