@@ -158,10 +158,13 @@ bool Round(const std::string& where, const std::string& folder, const std::strin
                      client::DrawsRaster(where, shared, sharedPlane, sharedDc, nullptr, client::Grey) &&
                      client::DrawsText(where, dc);
   palette->Release();
+  return drawn;
+}
+
+void RemoveRoundFiles(const std::string& folder) {
   for (const char* file : {"dem.raster", "dem.corners", "points.coords", "heights.histogram", "heights.palette"}) {
     std::remove((folder + "/" + file).c_str());
   }
-  return drawn;
 }
 
 }  // namespace
@@ -186,6 +189,7 @@ int main() {
         const std::string where = "thread " + std::to_string(t) + ", round " + std::to_string(round);
         const client::TPlane plane = {kWidth, kHeight, int16_t(100 * t + round)};
         if (!Round(where, folder, shared, sharedPlane, plane, t, round)) ++failures;
+        RemoveRoundFiles(folder);
       }
       rmdir(folder.c_str());
     });
