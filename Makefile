@@ -2,9 +2,10 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build program test fuzz run asan clean
+.PHONY: all deps configure build program test fuzz tsan run asan clean
 
 all: build
 
@@ -26,7 +27,7 @@ build: configure
 program: configure
 	cmake --build $(BUILD) -j $(JOBS) --target QuorlProject client_message
 
-test: build fuzz
+test: build fuzz tsan
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Every file reader runs briefly under libFuzzer (built with clang).
@@ -34,6 +35,13 @@ fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DVELM_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS) --no-tests=ignore
+
+# The libraries and the clients that use them from several threads at once,
+# built with ThreadSanitizer; the first race it sees fails the run.
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVELM_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS)
 
 run: program
 	@scripts/run.sh $(BUILD)
@@ -44,4 +52,4 @@ asan: deps
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)

@@ -8,6 +8,19 @@
 #include <numbers>
 #include <strings.h>
 
+// Built with AddressSanitizer, whose leak checker runs at exit (GCC says so
+// with the macro, Clang with the feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define VELM_LEAK_CHECKED
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELM_LEAK_CHECKED
+#endif
+#endif
+#ifdef VELM_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr int32_t kMaxHeight = 16384;
@@ -78,21 +91,27 @@ bool FindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face
 
 int32_t Round(double value) { return int32_t(std::lround(value)); }
 
+// fontconfig keeps the elements of a pattern at an offset from the pattern
+// instead of through a pointer, so a leak checker cannot follow the patterns
+// of a configuration that is never destroyed: what loading it allocates is
+// left out of the leak check.
+FcConfig* LoadFontConfig() {
+#ifdef VELM_LEAK_CHECKED
+  const __lsan::ScopedDisabler unchecked;
+#endif
+  return FcInitLoadConfigAndFonts();
+}
+
 }  // namespace
 
 TFontSystem& TFontSystem::Get() {
-  static TFontSystem system;
-  return system;
+  static TFontSystem* system = new TFontSystem;
+  return *system;
 }
 
 TFontSystem::TFontSystem() {
   if (FT_Init_FreeType(&FLibrary) != 0) FLibrary = nullptr;
-  FConfig = FcInitLoadConfigAndFonts();
-}
-
-TFontSystem::~TFontSystem() {
-  if (FConfig) FcConfigDestroy(FConfig);
-  if (FLibrary) FT_Done_FreeType(FLibrary);
+  FConfig = LoadFontConfig();
 }
 
 std::unique_ptr<TFont> TFont::Make(const LOGFONTA& logfont) {

@@ -21,11 +21,13 @@
 #include "platform/gdi/Pixels.h"
 #include "platform/gdi/gdi.h"
 
-// The FreeType library and the fontconfig configuration, made once.
+// The FreeType library and the fontconfig configuration, made on first use
+// and never destroyed, so that fonts can be made and drawn until the process
+// ends (from a client's exit handlers and static destructors too).
 class TFontSystem {
  public:
   static TFontSystem& Get();
-  ~TFontSystem();
+  ~TFontSystem() = delete;
   FT_Library Library() const { return FLibrary; }
   FcConfig* Config() const { return FConfig; }
 

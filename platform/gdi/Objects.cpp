@@ -18,10 +18,8 @@ std::unique_ptr<TGdiObject> Solid(bool drawn, COLORREF colour) {
 }  // namespace
 
 TGdiRegistry& TGdiRegistry::Get() {
-  // The font system is made first so that it outlives the stock font.
-  TFontSystem::Get();
-  static TGdiRegistry registry;
-  return registry;
+  static TGdiRegistry* registry = new TGdiRegistry;
+  return *registry;
 }
 
 TGdiRegistry::TGdiRegistry() {

@@ -2,7 +2,9 @@
 // out. A handle is the object's number, counted up from the registry's start
 // and never reused, so a stale handle finds nothing. Every exported call
 // holds the registry's lock for its whole run (TGdiLock), which serialises
-// drawing from several threads.
+// drawing from several threads. The registry is made on first use and never
+// destroyed: a client's exit handlers and static destructors may still make,
+// draw and delete objects.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,7 @@ class TGdiRegistry {
  public:
   // The process's registry, made with its stock objects on first use.
   static TGdiRegistry& Get();
+  ~TGdiRegistry() = delete;
 
   std::mutex& Mutex() { return FMutex; }
 

@@ -13,7 +13,7 @@ struct TRegistry {
 };
 
 TRegistry& Registry() {
-  static TRegistry registry;
+  static TRegistry& registry = *new TRegistry;
   return registry;
 }
 

@@ -3,6 +3,8 @@
 // went before them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -89,16 +91,25 @@ TEST(MemoryRecycler, TakesBlocksBackWithoutAllocating) {
   EXPECT_EQ(recycler.KeptBlocks(), TMemoryRecycler::kMaxBlocks);
 }
 
+// Each thread takes zeroed blocks, fills each with a pattern of its own, lets
+// the others run and checks every byte: a block handed to two threads at
+// once shows the other's pattern, a recycled one not zeroed whole shows the
+// pattern of the thread before.
 TEST(MemoryRecycler, ServesSeveralThreads) {
   TMemoryRecycler recycler(8 * kBlock);
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&recycler, t] {
-      for (int i = 0; i < 200; ++i) {
+      const uint8_t pattern = uint8_t(t + 1);
+      for (int i = 0; i < 500; ++i) {
         TRecycledBlock block(recycler, kBlock + size_t(i % 3), true);
         ASSERT_NE(block.Data(), nullptr);
-        EXPECT_EQ(block.Data()[kBlock - 1], 0);
-        std::memset(block.Data(), t + 1, block.Bytes());
+        uint8_t* const begin = block.Data();
+        uint8_t* const end = begin + block.Bytes();
+        EXPECT_EQ(std::count(begin, end, 0), end - begin) << "thread " << t << ", block " << i << " not zeroed";
+        std::memset(begin, pattern, block.Bytes());
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        EXPECT_EQ(std::count(begin, end, pattern), end - begin) << "thread " << t << ", block " << i << " shared";
       }
     });
   }
