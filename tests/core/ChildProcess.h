@@ -25,16 +25,7 @@
 #include <utility>
 #include <vector>
 
-// The user and group (nobody, nogroup) that a test running as root drops to.
-inline constexpr uid_t kUnprivilegedUser = 65534;
-inline constexpr gid_t kUnprivilegedGroup = 65534;
-
-inline bool RunsAsRoot() { return ::geteuid() == 0; }
-
-// The owner and group that files of the unprivileged user get: 65534 when
-// the test runs as root, else the user the test runs as.
-inline uid_t UnprivilegedUser() { return RunsAsRoot() ? kUnprivilegedUser : ::geteuid(); }
-inline gid_t UnprivilegedGroup() { return RunsAsRoot() ? kUnprivilegedGroup : ::getegid(); }
+#include "tests/core/UnprivilegedUser.h"
 
 // Calls the child's system refuses, and what they answer.
 enum TRefused : unsigned {
@@ -48,8 +39,8 @@ enum TRefused : unsigned {
 };
 
 struct TChildSetup {
-  // As root: uid and gid 65534 without supplementary groups; otherwise the
-  // test runs unprivileged already and the child stays as it is.
+  // As root: the unprivileged user (65534) without supplementary groups;
+  // otherwise the test runs unprivileged already and the child stays so.
   bool unprivileged = false;
   // RLIMIT_FSIZE with SIGXFSZ ignored, so that passing it fails a call; 0: none.
   uint64_t sizeLimit = 0;

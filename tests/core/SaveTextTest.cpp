@@ -30,6 +30,7 @@
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void PrintTo(const TFileState& state, std::ostream* out) {
 TFileState StateOf(const std::string& path) {
   struct stat status = {};
   ::stat(path.c_str(), &status);
-  return {ReadBytes(path), status.st_ino, status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink};
+  return {ReadBytesOfAnyFile(path), status.st_ino, status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink};
 }
 
 // The state a save in place leaves: the same file with the new bytes.
@@ -84,12 +85,6 @@ void MakeFile(const std::string& path, std::string_view bytes, mode_t bits, uid_
   WriteBytes(path, bytes);
   ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
   ASSERT_EQ(::chmod(path.c_str(), bits), 0);
-}
-
-// A folder of the unprivileged user with the bits.
-void GiveToUnprivileged(const std::string& folder, mode_t bits) {
-  ASSERT_EQ(::chown(folder.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
-  ASSERT_EQ(::chmod(folder.c_str(), bits), 0);
 }
 
 constexpr TChildSetup kUnprivileged = {.unprivileged = true};
@@ -106,7 +101,7 @@ TEST(SaveText, ExistingFileKeepsItsPermissionBitsOnANewInode) {
   } cases[] = {{0640, true}, {0600, true}, {0777, true}, {0200, true}, {0400, false}, {0002, false}, {0020, false}};
   for (const auto& c : cases) {
     TTestFolder folder;
-    GiveToUnprivileged(folder.Path(), 0755);
+    const TUnprivilegedFolder theirs(folder.Path(), 0755);
     const std::string path = folder / "kept";
     MakeFile(path, kOld, c.bits, UnprivilegedUser(), UnprivilegedGroup());
     const TFileState before = StateOf(path);
@@ -184,7 +179,7 @@ TEST(SaveText, OwnFileInAFolderOneCannotWriteSavesInPlace) {
   TTestFolder folder;
   const std::string path = folder / "shared";
   MakeFile(path, kOld, 0644, UnprivilegedUser(), UnprivilegedGroup());
-  GiveToUnprivileged(folder.Path(), 0555);
+  const TUnprivilegedFolder theirs(folder.Path(), 0555);
   for (const char* text : {"new", "a text longer than the one it replaces, by a good deal"}) {
     const TFileState before = StateOf(path);
     EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText(path.c_str(), text); }), TChildAnswer::True);
@@ -432,7 +427,7 @@ TEST(SaveText, InPlaceAFullDiskOrASizeLimitLeavesTheOldBytes) {
       disk->FillUp("ballast");
       names.insert("ballast");
     }
-    GiveToUnprivileged(folder, c.inPlace == TInPlace::SecondHardLink ? 0755 : 0555);
+    const TUnprivilegedFolder theirs(folder, c.inPlace == TInPlace::SecondHardLink ? 0755 : 0555);
     const TFileState before = StateOf(path);
     EXPECT_EQ(AnswerInChild(setup, [&] { return SaveText(path.c_str(), c.text); }), TChildAnswer::False) << what;
     EXPECT_EQ(StateOf(path), before) << what;

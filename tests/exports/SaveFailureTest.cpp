@@ -19,6 +19,7 @@
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -280,11 +281,10 @@ TEST_P(SaveFailure, AnUnprivilegedUserSavesItsOwnFiles) {
     MakeOldFile(path);
     ASSERT_EQ(::chown(path.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
-    ASSERT_EQ(::chown(folder.Path().c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
-    ASSERT_EQ(::chmod(folder.Path().c_str(), c.folder), 0);
+    const TUnprivilegedFolder theirs(folder.Path(), c.folder);
     const ino_t inode = InodeOf(path);
     EXPECT_EQ(AnswerInChild(unprivileged, [&] { return Save(path, true); }), TChildAnswer::True) << std::oct << c.file;
-    EXPECT_EQ(ReadBytes(path), large) << std::oct << c.file;
+    EXPECT_EQ(ReadBytesOfAnyFile(path), large) << std::oct << c.file;
     EXPECT_EQ(PermissionBits(path), c.file);
     EXPECT_EQ(InodeOf(path) == inode, c.sameInode) << std::oct << c.file;
     EXPECT_EQ(FolderNames(folder.Path()), Names{File("target")});

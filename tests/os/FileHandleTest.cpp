@@ -9,6 +9,7 @@
 #include "platform/os/FileHandle.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ TEST_F(FileHandle, OpensForWritingOnlyWhatItsOwnerMayWriteAndNeverCutsIt) {
     });
     EXPECT_EQ(answer, bits == 0200 ? TChildAnswer::True : TChildAnswer::False) << std::oct << bits;
   }
-  EXPECT_EQ(ReadBytes(writable), "Writable");
+  EXPECT_EQ(ReadBytesOfAnyFile(writable), "Writable");
 }
 
 TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
@@ -143,8 +144,8 @@ TEST_F(FileHandle, FlushesFoldersItMayRead) {
   EXPECT_FALSE(os::FlushFolder(nullptr));
   if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
   const std::string dropBox = folder / "drop-box";
-  ASSERT_EQ(mkdir(dropBox.c_str(), 0300), 0);
-  ASSERT_EQ(chown(dropBox.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  ASSERT_EQ(mkdir(dropBox.c_str(), 0700), 0);
+  const TUnprivilegedFolder theirs(dropBox, 0300);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
   EXPECT_EQ(AnswerInChild({.unprivileged = true}, [&] { return os::FlushFolder(dropBox.c_str()); }),
             TChildAnswer::True);
