@@ -79,7 +79,9 @@ class TClassify {
   // that would get one name, an id with a ']' or a ':', an empty allowed
   // value, a feature type's attribute id that is empty or holds a blank, a
   // comma or a line end, a sub-type with a ']'. False when the file cannot be
-  // created or written.
+  // made, written, flushed or closed. The file is replaced as SaveText
+  // replaces one (core/SaveText.h: by rename, or in place where a rename
+  // would change what the user had).
   bool SaveFile(const char* fileName);
 
   // The first comma-separated field of a text, as the file's quoted values

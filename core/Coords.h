@@ -30,8 +30,9 @@ class TCoords : public TApiObject<ICoords> {
   // Appends the points of the file; false when it cannot be read or a line
   // holds too few numbers (the points of the lines before it stay).
   bool Load(const char* fileName) override;
-  // Replaces the file with every point; false when it cannot be opened or a
-  // write or the close fails.
+  // Replaces the file with every point, as SaveText replaces a file
+  // (core/SaveText.h: by rename, or in place where a rename would change what
+  // the user had); false when it cannot be made, written, flushed or closed.
   bool Save(const char* fileName) override;
 
  private:

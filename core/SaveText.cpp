@@ -1,11 +1,13 @@
 #include "core/SaveText.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
-#include <optional>
+#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,6 +21,8 @@ namespace {
 // Tries for a temporary name before giving up on a folder crowded with them.
 constexpr int kNameTries = 16;
 
+constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
 // The folder part of a path with its last '/', "" for a bare name. Only '/'
 // separates here: the system takes a backslash as part of a name.
 std::string FolderOf(const std::string& path) {
@@ -26,49 +30,160 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The file a save replaces, and the permission bits its replacement takes
-// (none for a file still to be made).
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
+
+// The file a save replaces, open for writing only, and what it was when
+// opened; no file when the save makes a new one.
 struct TTarget {
   std::string path;
-  std::optional<mode_t> mode;
+  os::FileHandle file;
+  struct stat status = {};
 };
 
-// An existing target is opened as every writer opens a file, so that the same
-// files are refused: folders, devices, FIFOs, files without a write bit.
+// An existing target is opened as a writer opens it, so that the same files
+// are refused: folders, devices, FIFOs, files without a write bit, files the
+// caller may not write.
 bool FindTarget(const char* fileName, TTarget& target) {
   target.path = fileName;
   bool exists;
   if (!os::FollowLinks(target.path, exists)) return false;
   if (!exists) return true;
-  const os::FileHandle file = os::FileHandle::OpenReadWrite(target.path.c_str());
-  struct stat status;
-  if (!file || ::fstat(file.Descriptor(), &status) != 0) return false;
-  target.mode = status.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO);
-  return true;
+  target.file = os::FileHandle::OpenWrite(target.path.c_str());
+  return target.file && ::fstat(target.file.Descriptor(), &target.status) == 0;
 }
 
-// A new file in the target's folder, so that the rename stays inside one
-// file system, under a name that no other file has.
-os::FileHandle CreateBeside(const std::string& target, std::string& name) {
+// The process's umask, read where the system shows it, since umask(2) can
+// only tell it by changing it for every thread for a moment.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    const size_t digits = line.find_first_not_of(" \t", 6);
+    unsigned mask = 0;
+    if (digits != std::string::npos &&
+        std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8).ec == std::errc()) {
+      return mode_t(mask);
+    }
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+// The permission bits of the new file: the target's, or for a new target
+// those that open(2) gives a file made with 0666.
+mode_t BitsFor(const TTarget& target) {
+  return target.file ? target.status.st_mode & kPermissionBits : 0666 & ~CurrentUmask() & kPermissionBits;
+}
+
+std::string TemporaryName(const std::string& folder) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::random_device random;
-  for (int tries = 0; tries < kNameTries; ++tries) {
-    const uint64_t tag = uint64_t(random()) << 32 | random();
-    std::string hex(16, '0');
-    for (size_t i = 0; i < hex.size(); ++i) hex[i] = kHex[(tag >> (60 - 4 * i)) & 15];
-    name = FolderOf(target) + ".velm-save-" + hex;
-    os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
-    if (file || errno != EEXIST) return file;
-  }
-  return os::FileHandle();
+  const uint64_t tag = uint64_t(random()) << 32 | random();
+  std::string hex(16, '0');
+  for (size_t i = 0; i < hex.size(); ++i) hex[i] = kHex[(tag >> (60 - 4 * i)) & 15];
+  return folder + ".velm-save-" + hex;
 }
 
-// Gives the new file its permission bits before any byte goes in, then the
-// bytes, flushes them to the disk and closes it; false at the first failure.
-bool Fill(os::FileHandle file, std::string_view text, std::optional<mode_t> mode) {
-  if (mode && ::fchmod(file.Descriptor(), *mode) != 0) return false;
-  if (!file.WriteAt(0, text.data(), text.size()) || ::fsync(file.Descriptor()) != 0) return false;
-  return ::close(file.Release()) == 0;
+// Offers take fresh temporary names in the folder until one is taken; false,
+// with errno set by take, when take fails otherwise than for a taken name.
+template <class Take>
+bool TakeTemporaryName(const std::string& folder, std::string& name, Take&& take) {
+  for (int tries = 0; tries < kNameTries; ++tries) {
+    name = TemporaryName(folder);
+    if (take(name)) return true;
+    if (errno != EEXIST) break;
+  }
+  name.clear();
+  return false;
+}
+
+// How a replacement by rename ended. WriteInPlace: a rename would change what
+// the user had or cannot be made, and nothing of it is left. NeedsName: the
+// file system makes no nameless file, or cannot name one.
+enum class TReplace { Done, Failed, WriteInPlace, NeedsName };
+
+// EROFS: the target is a file mounted on its own over a read-only folder.
+TReplace CreationRefused(int error) {
+  if (error == EACCES || error == EPERM || error == EROFS) return TReplace::WriteInPlace;
+  if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return TReplace::NeedsName;
+  return TReplace::Failed;
+}
+
+// A sticky folder refuses (EPERM, EACCES) to replace a file of another user;
+// a file mounted on its own cannot be replaced at all (EBUSY, EXDEV).
+bool RenameRefused(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
+
+// The bytes, the target's owner and group, then its permission bits (so that
+// the file never has the target's bits under another group), then the flush.
+TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarget& target) {
+  if (!file.WriteAt(0, text.data(), text.size())) return TReplace::Failed;
+  if (target.file) {
+    struct stat made;
+    if (::fstat(file.Descriptor(), &made) != 0) return TReplace::Failed;
+    const uid_t owner = made.st_uid == target.status.st_uid ? uid_t(-1) : target.status.st_uid;
+    const gid_t group = made.st_gid == target.status.st_gid ? gid_t(-1) : target.status.st_gid;
+    // EINVAL: the owner or group has no id in the user namespace of the process.
+    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(file.Descriptor(), owner, group) != 0) {
+      return errno == EPERM || errno == EINVAL ? TReplace::WriteInPlace : TReplace::Failed;
+    }
+  }
+  if (::fchmod(file.Descriptor(), BitsFor(target)) != 0 || !file.Flush()) return TReplace::Failed;
+  return TReplace::Done;
+}
+
+// A complete new file beside the target, a nameless one linked under a
+// temporary name only once complete, renamed over the target; then the
+// folder is flushed. Whatever the answer but Done, the target is as it was
+// and the new file is gone.
+TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
+  const std::string folder = FolderOf(target.path);
+  std::string name;
+  os::FileHandle file;
+  if (nameless) {
+    file = os::FileHandle::CreateNameless(FolderToOpen(folder).c_str());
+  } else {
+    TakeTemporaryName(folder, name, [&file](const std::string& taken) {
+      file = os::FileHandle::CreatePrivate(taken.c_str());
+      return bool(file);
+    });
+  }
+  if (!file) return CreationRefused(errno);
+  TReplace outcome = Complete(file, text, target);
+  if (outcome == TReplace::Done && nameless &&
+      !TakeTemporaryName(folder, name, [&file](const std::string& taken) { return file.LinkAs(taken.c_str()); })) {
+    outcome = errno == EEXIST ? TReplace::Failed : TReplace::NeedsName;
+  }
+  if (outcome == TReplace::Done && !file.Close()) outcome = TReplace::Failed;
+  if (outcome == TReplace::Done && ::rename(name.c_str(), target.path.c_str()) != 0) {
+    outcome = RenameRefused(errno) ? TReplace::WriteInPlace : TReplace::Failed;
+  }
+  if (outcome != TReplace::Done) {
+    if (!name.empty()) ::unlink(name.c_str());
+    return outcome;
+  }
+  return os::FlushFolder(FolderToOpen(folder).c_str()) ? TReplace::Done : TReplace::Failed;
+}
+
+// A write that reaches past the process's file-size limit fails wherever it
+// starts, also over bytes the file holds already, where no reservation looks.
+bool WithinSizeLimit(uint64_t size) {
+  rlimit limit;
+  return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
+}
+
+// Checks the file-size limit and reserves the new length before the first
+// byte changes, so that a full disk or the limit leaves the file as it was; a
+// failure in the middle of the write leaves a mixture.
+bool WriteInPlace(os::FileHandle file, uint64_t oldSize, std::string_view text) {
+  if (!WithinSizeLimit(text.size())) return false;
+  if (!file.Reserve(0, text.size())) {
+    // A reservation cut short can have grown the file.
+    uint64_t size;
+    if (file.Size(size) && size != oldSize) file.SetEnd(oldSize);
+    return false;
+  }
+  return file.WriteAt(0, text.data(), text.size()) && file.SetEnd(text.size()) && file.Flush() && file.Close();
 }
 
 }  // namespace
@@ -78,14 +193,12 @@ bool SaveText(const char* fileName, std::string_view text) {
     if (IsBlankName(fileName)) return false;
     TTarget target;
     if (!FindTarget(fileName, target)) return false;
-    std::string temporary;
-    os::FileHandle file = CreateBeside(target.path, temporary);
-    if (!file) return false;
-    if (Fill(std::move(file), text, target.mode) && ::rename(temporary.c_str(), target.path.c_str()) == 0) {
-      return true;
+    if (!target.file || target.status.st_nlink == 1) {
+      TReplace outcome = Replace(target, text, true);
+      if (outcome == TReplace::NeedsName) outcome = Replace(target, text, false);
+      if (outcome != TReplace::WriteInPlace) return outcome == TReplace::Done;
     }
-    ::unlink(temporary.c_str());
-    return false;
+    return target.file && WriteInPlace(std::move(target.file), uint64_t(target.status.st_size), text);
   } catch (...) {
     return false;
   }

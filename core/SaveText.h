@@ -1,21 +1,41 @@
 // Writing a small file whole, the one way every whole-file save of the library
 // goes (coordinate tables and corner files, passports, selections,
 // classification files, palettes, histograms). The bytes go out as given,
-// line ends included, into a new file beside the target, which is flushed to
-// the disk and then renamed over the target: a save that fails leaves the
-// target as it was and no new file behind.
+// line ends included.
 //
-// A save that succeeds gives the target a new inode: a second hard link keeps
-// the old bytes. An existing target's permission bits carry over (its owner,
-// group and other attributes do not); a new target gets 0666 under the umask.
+// A save replaces the target by rename: the bytes go into a new file in the
+// target's folder that its owner alone may read or write (one without a name
+// where the file system makes such files, named ".velm-save-" and 16 hex
+// digits otherwise); it takes the target's owner and group, then the
+// target's permission bits (a new target gets 0666 under the umask), is
+// flushed to the disk, is named under a temporary name only then, is renamed
+// over the target, and the folder is flushed. A save that fails on this path
+// leaves the target as it was and no new file behind; a crash leaves at worst
+// a ".velm-save-" file, only in the moment between its naming and the rename
+// where nameless files exist. Access lists and extended attributes of the
+// target are not carried over.
+//
+// Where a rename would change what the user had, the target is written in
+// place instead, keeping its inode, owner, group, bits and attributes: when it
+// has more than one hard link, when its owner or group cannot be given to a
+// new file, when no file can be made in its folder, or when the rename is
+// refused (a sticky folder, a file mounted on its own). The new length is
+// reserved first, so that a full disk or a file-size limit fails before a
+// byte of the target changes; then the bytes go in, the file is cut to the
+// new length and flushed. An I/O error or a crash in the middle of that
+// write can leave a mixture of old and new bytes.
+//
 // A target that is a symbolic link stays one: the file at the end of its
 // chain is replaced, or created when the chain ends at no file.
 #pragma once
 
 #include <string_view>
 
-// False, the target untouched, for a null, empty or blank name, a chain of links
-// that loops or cannot be read, a target that is no regular file with a write
-// permission bit, and a new file that cannot be made, written, flushed,
-// closed or renamed over the target.
+// False for a null, empty or blank name, a chain of links that loops or
+// cannot be read, a target that is no regular file with a write permission
+// bit that the caller may open for writing, and a file that cannot be made,
+// written, flushed, closed or renamed; the target is then as it was, but for
+// an I/O error in the middle of an in-place write. False also when the folder
+// cannot be flushed after the rename: the new bytes stand then, but may not
+// outlive a power cut.
 bool SaveText(const char* fileName, std::string_view text);

@@ -119,15 +119,37 @@ class IApiObject {
   ~IApiObject() = default;
 };
 
+/* Whole-file saves: ICoords::Save, IDemHistogramm::Save, SaveMP, SaveSE,
+ * SaveFileCS, WriteRasterBound, WriteTawsesBound, SavePaletteRgb, SavePalette
+ * and BuildRasterHistogramm write their file whole. A save puts the new bytes
+ * into a new file in the file's folder that only its owner may read or write,
+ * gives it the old file's owner, group and permission bits (a file saved for
+ * the first time gets 0666 under the umask), flushes it to the disk, renames
+ * it over the old file and flushes the folder. The file then has a new inode;
+ * access lists and extended attributes do not carry over. Where a rename would
+ * change what the user had, the save writes the old file in place instead and
+ * keeps its inode and all it carries: when the file has more than one hard
+ * link, when its owner or group cannot be given to a new file, when no file
+ * can be made in its folder, or when the rename is refused (a sticky folder).
+ * A save that fails before writing leaves the old file as it was: on the
+ * rename path always, on the in-place path for a full disk, a file-size limit
+ * or a file that cannot be opened for writing, since the new length is
+ * checked and reserved before the first byte changes. An I/O error or a crash
+ * in the middle of an in-place write can leave a mixture of old and new
+ * bytes. A crash on the rename path leaves the old file or the new one whole,
+ * at worst beside a file named ".velm-save-" and 16 hex digits. A save whose
+ * folder cannot be flushed after the rename answers its failure with the new
+ * file in place. A symbolic link stays a link: the file at the end of its
+ * chain is saved. */
+
 /* A table of points of a fixed dimension (doubles), made by CreateCoords.
  * GetValue and GetPoint throw std::out_of_range for a point index outside
  * 0..GetCount()-1; the value index is not tested. GetPoint answers the
  * table's own array, valid until the point is removed. Add copies the first
  * GetDimension() values and answers the new index. Load appends the points of
  * a coordinate file (one point a line, blank-separated numbers); Save writes
- * every value as "%20.10f " and ends each point with CR LF. A failed Save
- * leaves the previous file as it was; a Save puts a new file (a new inode) in
- * its place by rename, so a second hard link keeps the old content. */
+ * every value as "%20.10f " and ends each point with CR LF. Save is a
+ * whole-file save (above). */
 class ICoords : public IApiObject {
  public:
   virtual double GetValue(int point, int coord) = 0;
@@ -313,9 +335,8 @@ struct SHORTHISTORECORD {
  * was counted; FromRasterView counts the visible part of the window that the
  * view's last Prepare read with the same w, h, x, y and scale. GetRecords
  * answers null without records; its records stay valid until the next fill
- * or Load. Load keeps the minimum and maximum. A failed Save leaves the
- * previous file as it was; a Save puts a new file (a new inode) in its place
- * by rename, so a second hard link keeps the old content. */
+ * or Load. Load keeps the minimum and maximum. Save is a whole-file save
+ * (above). */
 class IDemHistogramm : public IApiObject {
  public:
   virtual bool FromRasterView(IRasterView* view, int w, int h, int x, int y, int scale) = 0;
@@ -642,11 +663,8 @@ typedef struct MapPassportHandle* HMAPPASSPORT;
 HMAPPASSPORT CreateMP(void);
 void FreeMP(HMAPPASSPORT mp);
 /* Writes the passport file, the file name followed by ".passport" (".passport"
- * in the current folder for a passport that never got a file name); a file
- * that cannot be written is not reported.
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+ * in the current folder for a passport that never got a file name), a
+ * whole-file save (above); a file that cannot be written is not reported. */
 void SaveMP(HMAPPASSPORT mp);
 /* Reads the passport file of the path (its extension replaced by ".passport").
  * The attributes are replaced and the file name becomes the path without
@@ -697,10 +715,8 @@ void ClearSE(HSELECTION se);
 /* Adds the ids of the file; false when it cannot be read (the ids added
  * before stay). */
 bool LoadSE(HSELECTION se, const char* fileName);
-/* Replaces the file; false when it cannot be created, written or closed.
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+/* Replaces the file, a whole-file save (above); false when it cannot be
+ * made, written, flushed or closed. */
 bool SaveSE(HSELECTION se, const char* fileName);
 
 /* ---- Classification: CS, AT, FT, GT, RT ---- */
@@ -734,10 +750,8 @@ bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
  * dictionary is: two elements of one kind that would get the same section
  * name, an id with ']' or ':', an empty allowed value, a feature type's
  * attribute id that is empty or holds a blank, comma or line end, a sub-type
- * with ']'. False when the file cannot be written.
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+ * with ']'. False when the file cannot be written. A whole-file save
+ * (above). */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
 int GetFeatureCountCS(HCLASSIFY cs);
@@ -914,10 +928,7 @@ ITransform* LoadOrtoTransform(const char* fileName);
  * "world x, world y, column, row" for the centres of the corner cells, top
  * left, top right, bottom right, bottom left. False, writing nothing, for a
  * null name or bound, a width or height below 1 or a bound value that is not
- * finite; false when the file cannot be written.
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+ * finite; false when the file cannot be written. A whole-file save (above). */
 bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */
@@ -1006,9 +1017,8 @@ typedef struct IRaster IRaster;
  * load it, unless the name is a symbolic link; an empty first tile makes the
  * open answer null and stays.
  * WriteTawsesBound: writes the group's corner file, the list's name with the
- * extension ".corners"; false on any failure, which leaves the previous
- * file as it was (a save gives the file a new inode, as WriteRasterBound does). LoadTawsTransform: the group's
- * transform from cells (column, row) to world points, cell (c, r) lying at
+ * extension ".corners", a whole-file save (above); false on any failure.
+ * LoadTawsTransform: the group's transform from cells (column, row) to world points, cell (c, r) lying at
  * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
  * null on any failure. */
 IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
@@ -1061,18 +1071,13 @@ IPalette* DemValues2Palette(const uint16_t* heights, int n);
 /* n entries (0..65536) from rgb, or black when rgb is null. */
 IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);
 /* Write a palette file; the file is left untouched when the entries cannot
- * be had (n outside 0..65536, a null rgb with n above 0).
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+ * be had (n outside 0..65536, a null rgb with n above 0). Both are
+ * whole-file saves (above). */
 bool SavePaletteRgb(const char* fileName, const uint8_t* rgb, int n);
 bool SavePalette(const char* fileName, IPalette* palette);
 /* Writes the histogram file of every cell of every present tile of a raster
  * of 16-bit cells (the padding of edge tiles included); false for another
- * cell size.
- * A failed save leaves the previous file as it was; a save puts a new file
- * (a new inode) in its place by rename, so a second hard link keeps the old
- * content. */
+ * cell size. A whole-file save (above). */
 bool BuildRasterHistogramm(const char* fileName, IRaster* raster);
 IDemHistogramm* CreateDemHistogramm(void);
 /* A height palette over minimum..maximum: grey ramp weighted by the

@@ -19,12 +19,14 @@
 // attribute with the later value; and Save writes CR and LF inside the alias
 // and the values as blanks. The bound always holds ordered pairs.
 //
-// Save throws the text "can't write pasport" when the file cannot be created,
-// written or closed; a passport without file name saves as ".passport".
-// SetFileName throws "no file name" and keeps the old name when the name would
-// leave the passport file nothing to be named after. Load and Find answer
-// false when their file cannot be read; Load lets the format errors of the
-// key/value reader pass.
+// Save replaces the passport file as SaveText replaces a file
+// (core/SaveText.h: by rename, or in place where a rename would change what
+// the user had) and throws the text "can't write pasport" when the file
+// cannot be made, written, flushed or closed; a passport without file name
+// saves as ".passport". SetFileName throws "no file name" and keeps the old
+// name when the name would leave the passport file nothing to be named after.
+// Load and Find answer false when their file cannot be read; Load lets the
+// format errors of the key/value reader pass.
 #pragma once
 
 #include <array>

@@ -8,8 +8,8 @@
 // without a token adds nothing.
 //
 // Load and Save catch every failure and answer false: Load keeps the ids it
-// added before the failure, Save reports a file that could not be created,
-// written or closed.
+// added before the failure, Save reports a file that could not be made,
+// written, flushed or closed.
 #pragma once
 
 #include <cstdint>
@@ -32,7 +32,9 @@ class TSelection {
   void Clear() { FIds->clear(); }
   // Adds the ids of a selection file to the set.
   bool Load(const char* fileName);
-  // Writes the set as a selection file, replacing the file.
+  // Writes the set as a selection file, replacing the file as SaveText does
+  // (core/SaveText.h: by rename, or in place where a rename would change
+  // what the user had).
   bool Save(const char* fileName) const;
 
  private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace os {
@@ -48,11 +49,11 @@ FileHandle::~FileHandle() {
 // O_NONBLOCK keeps a FIFO under the name from blocking the open; it is
 // refused below, and regular files ignore the flag. A file just created is
 // writable through its descriptor whatever the umask left of its mode bits.
-FileHandle FileHandle::Open(const char* name, int flags, bool needsWriteBit) {
+FileHandle FileHandle::Open(const char* name, int flags, bool needsWriteBit, mode_t mode) {
   if (!name) return FileHandle();
   int descriptor;
   do {
-    descriptor = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    descriptor = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
   } while (descriptor < 0 && errno == EINTR);
   FileHandle file(descriptor);
   if (!file) return file;
@@ -76,6 +77,38 @@ FileHandle FileHandle::OpenOrCreate(const char* name) {
 }
 
 FileHandle FileHandle::OpenReadWrite(const char* name) { return Open(name, O_RDWR, true); }
+
+FileHandle FileHandle::OpenWrite(const char* name) { return Open(name, O_WRONLY, true); }
+
+FileHandle FileHandle::CreatePrivate(const char* name) {
+  return Open(name, O_RDWR | O_CREAT | O_EXCL, false, S_IRUSR | S_IWUSR);
+}
+
+// Without O_EXCL, so that LinkAs can name the file later.
+FileHandle FileHandle::CreateNameless(const char* folder) {
+  return Open(folder, O_RDWR | O_TMPFILE, false, S_IRUSR | S_IWUSR);
+}
+
+// The system lets AT_EMPTY_PATH link a descriptor only for a process that may
+// search every folder (CAP_DAC_READ_SEARCH) or, on newer kernels, that opened
+// it itself; the descriptor's entry under /proc serves every other process.
+bool FileHandle::LinkAs(const char* name) const {
+  if (FDescriptor < 0 || !name) return false;
+  if (::linkat(FDescriptor, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) return false;
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", FDescriptor);
+  return ::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool FileHandle::Flush() const { return FDescriptor >= 0 && ::fsync(FDescriptor) == 0; }
+
+// A close that the system interrupted has released the descriptor all the
+// same, so it is never repeated.
+bool FileHandle::Close() {
+  const int descriptor = Release();
+  return descriptor >= 0 && ::close(descriptor) == 0;
+}
 
 bool FileHandle::Size(uint64_t& size) const {
   struct stat status;
@@ -103,11 +136,15 @@ bool FileHandle::Reserve(uint64_t offset, uint64_t length) const {
   if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
   if (length == 0) return true;
   // The end of the file counts as a hole, so a range past it is reserved too.
+  // The blocks before the first hole are there already: the reservation
+  // starts at it, which also spares a file open for writing only the reads
+  // that the C library makes where the file system cannot reserve blocks.
   const off_t hole = ::lseek(FDescriptor, static_cast<off_t>(offset), SEEK_HOLE);
   if (hole >= 0 && static_cast<uint64_t>(hole) >= offset + length) return true;
+  const uint64_t start = hole >= 0 ? static_cast<uint64_t>(hole) : offset;
   int result;
   do {
-    result = ::posix_fallocate(FDescriptor, static_cast<off_t>(offset), static_cast<off_t>(length));
+    result = ::posix_fallocate(FDescriptor, static_cast<off_t>(start), static_cast<off_t>(offset + length - start));
   } while (result == EINTR);
   return result == 0;
 }
@@ -125,6 +162,15 @@ bool DeleteFile(const char* name) {
   if (!name || ::lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) return false;
   if (S_ISREG(status.st_mode) && !HasWriteBit(status)) return false;
   return ::unlink(name) == 0;
+}
+
+bool FlushFolder(const char* folder) {
+  if (!folder) return false;
+  const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return errno == EACCES;
+  const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
+  ::close(descriptor);
+  return flushed;
 }
 
 }  // namespace os

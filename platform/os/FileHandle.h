@@ -1,6 +1,7 @@
-// The files under the mapped-file classes: one owner of an open file
-// descriptor, opened in one of the three ways those classes need, and the
-// removal of a file by name. Every descriptor is opened close-on-exec.
+// The files under the mapped-file classes and the whole-file saves: one owner
+// of an open file descriptor, opened in one of the ways those need, the
+// removal of a file by name and the flush of a folder. Every descriptor is
+// opened close-on-exec.
 //
 // Share modes and a read-only attribute do not exist here, so a file is only
 // handed out for writing when it is a regular file with a write permission bit
@@ -8,6 +9,8 @@
 // reading must be a regular file too. Failures answer an empty handle or false;
 // nothing here throws.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <utility>
@@ -34,6 +37,20 @@ class FileHandle {
   static FileHandle OpenOrCreate(const char* name);
   // An existing writable regular file for reading and writing; never creates one.
   static FileHandle OpenReadWrite(const char* name);
+  // An existing writable regular file for writing only, neither created nor
+  // cut, so that a file whose bits let its owner write but not read opens too.
+  static FileHandle OpenWrite(const char* name);
+  // A new empty file for reading and writing that its owner alone may read
+  // or write (0600, narrowed further by the umask); fails when the name
+  // exists.
+  static FileHandle CreatePrivate(const char* name);
+  // A new empty file in the folder as CreatePrivate makes one, but with no
+  // name until LinkAs gives it one: no other process can open it by a name,
+  // and a crash before the link leaves nothing behind. Fails with errno
+  // EOPNOTSUPP, EISDIR or EINVAL where the file system or the kernel cannot
+  // make such a file, and as a creation fails otherwise (EACCES for a folder
+  // that takes no new file).
+  static FileHandle CreateNameless(const char* folder);
 
   explicit operator bool() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
@@ -54,6 +71,15 @@ class FileHandle {
   // the disk cannot hold the range.
   bool Reserve(uint64_t offset, uint64_t length) const;
 
+  // Gives a file made by CreateNameless the name; fails with errno EEXIST
+  // when the name is taken, and when the system links no such file.
+  bool LinkAs(const char* name) const;
+  // Flushes the file's bytes and attributes to the disk.
+  bool Flush() const;
+  // Closes the file and answers whether the system reported no error (some
+  // file systems report a failed write only then); the handle is empty after.
+  bool Close();
+
   // Reads exactly length bytes at offset, repeating short reads; false when
   // the file ends first or the system reports an error.
   bool ReadAt(uint64_t offset, void* data, uint64_t length) const;
@@ -63,7 +89,7 @@ class FileHandle {
 
  private:
   explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
-  static FileHandle Open(const char* name, int flags, bool needsWriteBit);
+  static FileHandle Open(const char* name, int flags, bool needsWriteBit, mode_t mode = 0666);
   template <class Byte, class Transfer>
   bool TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const;
 
@@ -74,5 +100,11 @@ class FileHandle {
 // a regular file without any write permission bit, the stand-in for a
 // read-only file.
 bool DeleteFile(const char* name);
+
+// Flushes the entries of a folder (a name a file took by rename or link) to
+// the disk. True also where the folder cannot be opened for reading (no read
+// permission bit) or its file system keeps nothing of it to flush: nothing
+// more can be done then.
+bool FlushFolder(const char* folder);
 
 }  // namespace os

@@ -55,5 +55,6 @@ ITransform* LoadCornerTransform(const char* fileName, bool geo) {
 // centres of the corner cells top left, top right, bottom right, bottom left.
 // False, writing nothing, for a null name or bound, a width or height below 1
 // or a corner position that is not finite; false when the file cannot be
-// written.
+// written. The file is replaced as SaveText replaces one (core/SaveText.h: by
+// rename, or in place where a rename would change what the user had).
 bool WriteCornerFile(const char* fileName, int32_t width, int32_t height, const double* bound);

@@ -25,8 +25,8 @@ bool IsRaster(const char* fileName);
 int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 // The group's corner file, the list's name with the extension ".corners",
-// holding the cell centres LoadTawsTransform gives. Throws when the group
-// cannot be opened.
+// holding the cell centres LoadTawsTransform gives, written as
+// WriteCornerFile writes one. Throws when the group cannot be opened.
 bool WriteTawsesBound(const char* listName);
 // The group's transform from cells (column, row) to world points: cell (c, r)
 // lies at (minX + (c + 1/2)d, maxY - (r + 1/2)d), d the x extent over the

@@ -5,7 +5,9 @@
 // 9999 until a fill counts a true height, and a fill that counts none sets
 // them to 9999 again; a refused fill and Load leave them. Save and Load use
 // the histogram file (raster/HistogramFile.h) and answer false for every
-// failure; the fills throw what the view or an allocation throws.
+// failure; Save replaces the file as SaveText replaces one (core/SaveText.h:
+// by rename, or in place where a rename would change what the user had). The
+// fills throw what the view or an allocation throws.
 #pragma once
 
 #include <cstdint>

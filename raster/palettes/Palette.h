@@ -110,12 +110,15 @@ class TPalette : public TTablePalette {
 
 // Write a palette file of n colours; false, and the file left untouched, when
 // n is outside 0..65536, rgb is null with n above 0, or the palette's count or
-// colours cannot be had; false when the write fails.
+// colours cannot be had; false when the write fails. The file is replaced as
+// SaveText replaces one (core/SaveText.h: by rename, or in place where a
+// rename would change what the user had).
 bool SavePaletteRgbFile(const char* fileName, const uint8_t* rgb, int32_t n);
 bool SavePaletteFile(const char* fileName, IPalette* palette);
 
 // Writes the histogram file of a raster of 16-bit cells: every cell of every
 // tile the raster delivers, the padding of edge tiles included (tiles are
 // stored whole). False, and no file, for a null raster, another cell size or
-// tile sizes below 1; false when the write fails.
+// tile sizes below 1; false when the write fails. The file is replaced as
+// SaveText replaces one.
 bool WriteRasterHistogramFile(const char* fileName, IRaster* raster);

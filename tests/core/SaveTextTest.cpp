@@ -1,22 +1,36 @@
-// SaveText replaces a file whole through a new file renamed over it: what the
-// replacement keeps of the old file (permission bits) and what it does not
-// (the inode), how it treats symbolic links, what it refuses, and that a
-// failed write leaves the old file and no other.
+// SaveText replaces a file whole: by a new file renamed over it, which keeps
+// the file's permission bits, owner and group, or in place where a rename
+// would change what the user had (hard links, an owner or group that cannot
+// be given, a folder that takes no new file, a refused rename). How it treats
+// symbolic links, what it refuses, that a failed write leaves the old file
+// and no other, that no other user can read the new file before it is
+// complete, and what a crash leaves. The permission cases run as an
+// unprivileged user (a child dropped to 65534 when the test runs as root).
 #include "core/SaveText.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -39,33 +53,202 @@ TEST(SaveText, NewFileGets0666UnderTheUmask) {
   }
 }
 
+// What a save keeps or changes of an existing file.
+struct TFileState {
+  std::string bytes;
+  ino_t inode;
+  mode_t bits;
+  uid_t owner;
+  gid_t group;
+  nlink_t links;
+  bool operator==(const TFileState&) const = default;
+};
+
+void PrintTo(const TFileState& state, std::ostream* out) {
+  *out << "{" << state.bytes.size() << " bytes, inode " << state.inode << ", bits " << std::oct << state.bits
+       << std::dec << ", owner " << state.owner << ":" << state.group << ", " << state.links << " links}";
+}
+
+TFileState StateOf(const std::string& path) {
+  struct stat status = {};
+  ::stat(path.c_str(), &status);
+  return {ReadBytesOfAnyFile(path), status.st_ino, status.st_mode & 07777, status.st_uid, status.st_gid, status.st_nlink};
+}
+
+// The state a save in place leaves: the same file with the new bytes.
+TFileState WithBytes(TFileState state, std::string bytes) {
+  state.bytes = std::move(bytes);
+  return state;
+}
+
+void MakeFile(const std::string& path, std::string_view bytes, mode_t bits, uid_t owner, gid_t group) {
+  WriteBytes(path, bytes);
+  ASSERT_EQ(::chown(path.c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(path.c_str(), bits), 0);
+}
+
+constexpr TChildSetup kUnprivileged = {.unprivileged = true};
+
+const char kOld[] = "old bytes, more of them than the new";
+
+// The unprivileged user saves a file of its own whenever its bits let the
+// owner write it, a write-only one too, and replaces it by rename.
 TEST(SaveText, ExistingFileKeepsItsPermissionBitsOnANewInode) {
-  for (const mode_t mode : {0640, 0600, 0777, 0200, 0002}) {
+  if (const std::string why = WhyNoChild(kUnprivileged); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    mode_t bits;
+    bool saves;
+  } cases[] = {{0640, true}, {0600, true}, {0777, true}, {0200, true}, {0400, false}, {0002, false}, {0020, false}};
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    const TUnprivilegedFolder theirs(folder.Path(), 0755);
+    const std::string path = folder / "kept";
+    MakeFile(path, kOld, c.bits, UnprivilegedUser(), UnprivilegedGroup());
+    const TFileState before = StateOf(path);
+    const TChildAnswer answer = AnswerInChild(kUnprivileged, [&] {
+      ::umask(0077);
+      return SaveText(path.c_str(), "new");
+    });
+    EXPECT_EQ(answer, c.saves ? TChildAnswer::True : TChildAnswer::False) << std::oct << c.bits;
+    const TFileState after = StateOf(path);
+    if (c.saves) {
+      EXPECT_NE(after.inode, before.inode) << std::oct << c.bits;
+      EXPECT_EQ(after, WithBytes(TFileState{before.bytes, after.inode, c.bits, before.owner, before.group, 1}, "new"));
+    } else {
+      EXPECT_EQ(after, before) << std::oct << c.bits;
+    }
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"kept"});
+  }
+}
+
+// Root may write every file, so every file with a write bit saves.
+TEST(SaveText, RootSavesEveryFileWithAWriteBit) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "only root may write a file whose bits deny its owner";
+  for (const mode_t bits : {0200, 0020, 0002}) {
     TTestFolder folder;
     const std::string path = folder / "kept";
-    WriteBytes(path, "old bytes, more of them than the new");
-    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    MakeFile(path, kOld, bits, 0, 0);
     const ino_t before = InodeOf(path);
-    const TUmask umask(0077);
-    ASSERT_TRUE(SaveText(path.c_str(), "new")) << mode;
+    ASSERT_TRUE(SaveText(path.c_str(), "new")) << std::oct << bits;
     EXPECT_EQ(ReadBytes(path), "new");
-    EXPECT_EQ(PermissionBits(path), mode);
+    EXPECT_EQ(PermissionBits(path), bits);
     EXPECT_NE(InodeOf(path), before);
     EXPECT_EQ(FolderNames(folder.Path()), Names{"kept"});
   }
 }
 
-TEST(SaveText, SecondHardLinkKeepsTheOldBytes) {
+TEST(SaveText, RootKeepsTheOwnerAndGroupOfAnotherUsersFile) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "only root may give a file to another user";
+  const struct {
+    uid_t owner;
+    gid_t group;
+  } cases[] = {{kUnprivilegedUser, kUnprivilegedGroup}, {0, kUnprivilegedGroup}, {kUnprivilegedUser, 0}};
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    const std::string path = folder / "theirs";
+    MakeFile(path, kOld, 0640, c.owner, c.group);
+    const TFileState before = StateOf(path);
+    ASSERT_TRUE(SaveText(path.c_str(), "new")) << c.owner << ":" << c.group;
+    const TFileState after = StateOf(path);
+    EXPECT_NE(after.inode, before.inode) << "replaced by rename";
+    EXPECT_EQ(after, (TFileState{"new", after.inode, 0640, c.owner, c.group, 1}));
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"theirs"});
+  }
+}
+
+// Where a rename would split the names of the file, take it from its owner
+// or cannot be made, the file is written in place: it keeps its inode, its
+// names, owner, group and bits, and a shorter text cuts it.
+TEST(SaveText, HardLinksKeepBothNamesOnTheNewBytes) {
   TTestFolder folder;
   const std::string path = folder / "saved";
-  WriteBytes(path, "old");
+  WriteBytes(path, kOld);
   ASSERT_EQ(::link(path.c_str(), (folder / "other").c_str()), 0);
-  ASSERT_TRUE(SaveText(path.c_str(), "new"));
-  EXPECT_EQ(ReadBytes(path), "new");
-  EXPECT_EQ(ReadBytes(folder / "other"), "old");
-  struct stat status;
-  ASSERT_EQ(::stat(path.c_str(), &status), 0);
-  EXPECT_EQ(status.st_nlink, 1u);
+  std::filesystem::create_symlink("other", folder / "link");
+  for (const char* text : {"new", "a text longer than the one it replaces, by a good deal", ""}) {
+    const TFileState before = StateOf(path);
+    ASSERT_TRUE(SaveText((folder / "link").c_str(), text)) << text;
+    EXPECT_EQ(StateOf(path), WithBytes(before, text));
+    EXPECT_EQ(StateOf(folder / "other"), WithBytes(before, text));
+    EXPECT_EQ(FolderNames(folder.Path()), (Names{"link", "other", "saved"}));
+  }
+}
+
+TEST(SaveText, OwnFileInAFolderOneCannotWriteSavesInPlace) {
+  if (const std::string why = WhyNoChild(kUnprivileged); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  const std::string path = folder / "shared";
+  MakeFile(path, kOld, 0644, UnprivilegedUser(), UnprivilegedGroup());
+  const TUnprivilegedFolder theirs(folder.Path(), 0555);
+  for (const char* text : {"new", "a text longer than the one it replaces, by a good deal"}) {
+    const TFileState before = StateOf(path);
+    EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText(path.c_str(), text); }), TChildAnswer::True);
+    EXPECT_EQ(StateOf(path), WithBytes(before, text));
+  }
+  EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText((folder / "new").c_str(), "new"); }),
+            TChildAnswer::False);
+  EXPECT_EQ(FolderNames(folder.Path()), Names{"shared"});
+}
+
+// A file of root that others may write, in a folder the unprivileged user
+// may write: a rename would give the file to that user (and a sticky folder
+// refuses it), so the file is written in place and stays root's.
+TEST(SaveText, AnotherUsersFileThatOthersMayWriteSavesInPlaceAndKeepsItsOwner) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "another user's file needs root to make it";
+  if (const std::string why = WhyNoChild(kUnprivileged); !why.empty()) GTEST_SKIP() << why;
+  for (const mode_t folderBits : {01777, 0777}) {
+    TTestFolder folder;
+    ASSERT_EQ(::chmod(folder.Path().c_str(), folderBits), 0);
+    const std::string path = folder / "common";
+    MakeFile(path, kOld, 0666, 0, 0);
+    const TFileState before = StateOf(path);
+    EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText(path.c_str(), "new"); }), TChildAnswer::True)
+        << std::oct << folderBits;
+    EXPECT_EQ(StateOf(path), WithBytes(before, "new")) << std::oct << folderBits;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"common"}) << std::oct << folderBits;
+  }
+}
+
+// A refused rename (as a sticky folder answers) writes in place; a new file
+// cannot be written in place and is not made.
+TEST(SaveText, RefusedRenameWritesInPlace) {
+  if (const std::string why = WhyNoChild({.refused = kRefuseRenames}); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  const std::string path = folder / "kept";
+  WriteBytes(path, kOld);
+  const TFileState before = StateOf(path);
+  EXPECT_EQ(AnswerInChild({.refused = kRefuseRenames}, [&] { return SaveText(path.c_str(), "new"); }),
+            TChildAnswer::True);
+  EXPECT_EQ(StateOf(path), WithBytes(before, "new"));
+  EXPECT_EQ(AnswerInChild({.refused = kRefuseRenames}, [&] { return SaveText((folder / "made").c_str(), "new"); }),
+            TChildAnswer::False);
+  EXPECT_EQ(FolderNames(folder.Path()), Names{"kept"});
+}
+
+// Where no nameless file can be made or named, a named one serves, with
+// the same result.
+TEST(SaveText, WithoutNamelessFilesANamedOneServes) {
+  for (const unsigned refused :
+       {unsigned(kRefuseNamelessFiles), unsigned(kRefuseLinks), kRefuseNamelessFiles | kRefuseLinks}) {
+    const TChildSetup setup = {.refused = refused};
+    if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+    TTestFolder folder;
+    const std::string path = folder / "kept";
+    WriteBytes(path, kOld);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const TFileState before = StateOf(path);
+    const TChildAnswer answer = AnswerInChild(setup, [&] {
+      const TUmask umask(0);
+      return SaveText(path.c_str(), "new") && SaveText((folder / "made").c_str(), "made");
+    });
+    EXPECT_EQ(answer, TChildAnswer::True) << refused;
+    const TFileState after = StateOf(path);
+    EXPECT_NE(after.inode, before.inode) << refused;
+    EXPECT_EQ(after, (TFileState{"new", after.inode, 0640, before.owner, before.group, 1})) << refused;
+    EXPECT_EQ(ReadBytes(folder / "made"), "made");
+    EXPECT_EQ(PermissionBits(folder / "made"), 0666u) << refused;
+    EXPECT_EQ(FolderNames(folder.Path()), (Names{"kept", "made"})) << refused;
+  }
 }
 
 TEST(SaveText, LinksStayAndTheFileAtTheEndOfTheirChainIsReplaced) {
@@ -181,15 +364,201 @@ TEST(SaveText, FailedWriteLeavesTheOldFileAndNoOther) {
   EXPECT_EQ(ReadBytes(path), text.substr(0, 4096));
 }
 
+// On the nameless path and on the named one.
 TEST(SaveText, FullDiskLeavesTheOldFileAndNoOther) {
-  TSmallDisk disk(TRoomEnd::FullDisk, 1 << 16);
-  if (!disk.Mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
-  const std::string path = disk / "kept";
-  ASSERT_TRUE(SaveText(path.c_str(), "old"));
-  disk.FillUp("ballast");
-  EXPECT_FALSE(SaveText(path.c_str(), "new"));
-  EXPECT_EQ(ReadBytes(path), "old");
-  EXPECT_EQ(FolderNames(disk.Path()), (Names{"ballast", "kept"}));
+  for (const unsigned refused : {kRefuseNothing, kRefuseNamelessFiles}) {
+    const TChildSetup setup = {.refused = refused};
+    if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+    TSmallDisk disk(TRoomEnd::FullDisk, 1 << 16);
+    if (!disk.Mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
+    const std::string path = disk / "kept";
+    ASSERT_TRUE(SaveText(path.c_str(), "old"));
+    disk.FillUp("ballast");
+    EXPECT_EQ(AnswerInChild(setup, [&] { return SaveText(path.c_str(), "new"); }), TChildAnswer::False) << refused;
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(FolderNames(disk.Path()), (Names{"ballast", "kept"})) << refused;
+  }
+}
+
+// What makes a save write in place, and what makes it fail there before the
+// first byte changes.
+enum class TInPlace { SecondHardLink, FolderOneCannotWrite };
+
+// The limit holds for every byte past it, also where the file holds bytes
+// already and needs no more room.
+TEST(SaveText, InPlaceAFullDiskOrASizeLimitLeavesTheOldBytes) {
+  const std::string longer(20000, 'n');
+  const std::string longest(30000, 'o');
+  const struct {
+    TRoomEnd end;
+    TInPlace inPlace;
+    std::string_view old, text;
+  } cases[] = {
+      {TRoomEnd::SizeLimit, TInPlace::SecondHardLink, kOld, longer},
+      {TRoomEnd::SizeLimit, TInPlace::SecondHardLink, longest, longer},
+      {TRoomEnd::SizeLimit, TInPlace::FolderOneCannotWrite, kOld, longer},
+      {TRoomEnd::FullDisk, TInPlace::SecondHardLink, kOld, longer},
+      {TRoomEnd::FullDisk, TInPlace::FolderOneCannotWrite, kOld, longer},
+  };
+  for (const auto& c : cases) {
+    const std::string what = std::string(RoomEndName(c.end)) + ", " +
+                             (c.inPlace == TInPlace::SecondHardLink ? "second hard link" : "folder one cannot write") +
+                             ", " + std::to_string(c.old.size()) + " old bytes";
+    const TChildSetup setup = {.unprivileged = c.inPlace == TInPlace::FolderOneCannotWrite,
+                               .sizeLimit = c.end == TRoomEnd::SizeLimit ? 4096u : 0u};
+    if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+    std::optional<TSmallDisk> disk;
+    std::optional<TTestFolder> plain;
+    if (c.end == TRoomEnd::FullDisk) {
+      disk.emplace(TRoomEnd::FullDisk, 1 << 16);
+      if (!disk->Mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
+    } else {
+      plain.emplace();
+    }
+    const std::string folder = disk ? disk->Path() : plain->Path();
+    const std::string path = folder + "/kept";
+    MakeFile(path, c.old, 0644, UnprivilegedUser(), UnprivilegedGroup());
+    Names names = {"kept"};
+    if (c.inPlace == TInPlace::SecondHardLink) {
+      ASSERT_EQ(::link(path.c_str(), (folder + "/other").c_str()), 0);
+      names.insert("other");
+    }
+    if (disk) {
+      disk->FillUp("ballast");
+      names.insert("ballast");
+    }
+    const TUnprivilegedFolder theirs(folder, c.inPlace == TInPlace::SecondHardLink ? 0755 : 0555);
+    const TFileState before = StateOf(path);
+    EXPECT_EQ(AnswerInChild(setup, [&] { return SaveText(path.c_str(), c.text); }), TChildAnswer::False) << what;
+    EXPECT_EQ(StateOf(path), before) << what;
+    EXPECT_EQ(FolderNames(folder), names) << what;
+  }
+}
+
+// Watches a folder while a child saves in it, and looks at every entry an
+// event names at once: the names of those found readable or writable by
+// group or others, and of the temporary files seen.
+struct TFolderWatch {
+  Names exposed;
+  Names temporaries;
+  bool overflowed = false;
+  TChildAnswer answer = TChildAnswer::Died;
+};
+
+template <class Call>
+TFolderWatch WatchFolderWhileAChildSaves(const std::string& folder, const TChildSetup& setup, Call&& call) {
+  TFolderWatch watch;
+  const int events = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  const int entries = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (events < 0 || entries < 0 || ::inotify_add_watch(events, folder.c_str(), IN_ALL_EVENTS) < 0) {
+    ADD_FAILURE() << "no watch on " << folder;
+    return watch;
+  }
+  const auto look = [&] {
+    alignas(inotify_event) char buffer[1 << 16];
+    ssize_t length;
+    while ((length = ::read(events, buffer, sizeof buffer)) > 0) {
+      for (char* at = buffer; at < buffer + length;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        at += sizeof(inotify_event) + event->len;
+        if (event->mask & IN_Q_OVERFLOW) watch.overflowed = true;
+        if (event->len == 0) continue;
+        struct stat status;
+        const std::string name = event->name;
+        if (::fstatat(entries, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && (status.st_mode & 077) != 0) {
+          watch.exposed.insert(name);
+        }
+        if (name.rfind(".velm-save-", 0) == 0) watch.temporaries.insert(name);
+      }
+    }
+  };
+  const pid_t child = StartChild(setup, std::forward<Call>(call));
+  while (!HasEnded(child)) {
+    pollfd ready = {events, POLLIN, 0};
+    ::poll(&ready, 1, 10);
+    look();
+  }
+  look();
+  watch.answer = WaitForChild(child);
+  ::close(entries);
+  ::close(events);
+  return watch;
+}
+
+// No file the save makes can be read by another user while the target is
+// 0600, whatever the umask: watched from outside, on the nameless path and on
+// the named one.
+TEST(SaveText, NoFileTheSaveMakesIsReadableByOthers) {
+  for (const unsigned refused : {kRefuseNothing, kRefuseNamelessFiles}) {
+    for (const mode_t mask : {0022, 0}) {
+      const TChildSetup setup = {.refused = refused};
+      if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+      TTestFolder folder;
+      const std::string path = folder / "private";
+      WriteBytes(path, "secret");
+      ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+      const TFolderWatch watch = WatchFolderWhileAChildSaves(folder.Path(), setup, [&] {
+        ::umask(mask);
+        const std::string text(1 << 16, 's');
+        for (int i = 0; i < 100; ++i) {
+          if (!SaveText(path.c_str(), text.substr(0, size_t(i) * 600))) return false;
+        }
+        return true;
+      });
+      EXPECT_EQ(watch.answer, TChildAnswer::True);
+      EXPECT_FALSE(watch.overflowed);
+      EXPECT_EQ(watch.exposed, Names{}) << "refused " << refused << ", umask " << std::oct << mask;
+      EXPECT_FALSE(watch.temporaries.empty()) << "the watch saw no temporary file";
+      EXPECT_EQ(PermissionBits(path), 0600u);
+      EXPECT_EQ(FolderNames(folder.Path()), Names{"private"});
+    }
+  }
+}
+
+// The size of a file of the folder other than the target that the process
+// has open, once it holds bytes; false while there is none.
+bool NewFileOpenIn(pid_t process, const std::string& folder, const std::string& target, uint64_t& size) {
+  const std::string descriptors = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    const std::string file = std::filesystem::read_symlink(entry.path(), error).string();
+    struct stat status;
+    if (error || file.rfind(folder + "/", 0) != 0 || file == target) continue;
+    if (::stat(entry.path().c_str(), &status) == 0 && status.st_size > 0) {
+      size = uint64_t(status.st_size);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A save killed while it writes its new file leaves the old file; where
+// nameless files exist, nothing else is left either.
+TEST(SaveText, ACrashBeforeTheRenameLeavesTheOldFile) {
+  const std::string text(256 << 20, 'n');
+  for (const unsigned refused : {kRefuseNothing, kRefuseNamelessFiles}) {
+    const TChildSetup setup = {.refused = refused};
+    if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+    TTestFolder folder;
+    const std::string path = folder / "kept";
+    WriteBytes(path, kOld);
+    const pid_t child = StartChild(setup, [&] { return SaveText(path.c_str(), text); });
+    uint64_t written = 0;
+    while (!HasEnded(child) && !NewFileOpenIn(child, folder.Path(), path, written)) {
+    }
+    ::kill(child, SIGKILL);
+    EXPECT_EQ(WaitForChild(child), TChildAnswer::Died) << "the save ended before it was caught writing";
+    EXPECT_GT(written, 0u);
+    EXPECT_LT(written, text.size());
+    EXPECT_EQ(ReadBytes(path), kOld) << refused;
+    Names names = FolderNames(folder.Path());
+    if (refused == kRefuseNamelessFiles) {
+      ASSERT_EQ(names.size(), 2u) << "the named new file stays behind";
+      EXPECT_EQ(names.begin()->rfind(".velm-save-", 0), 0u);
+      names.erase(names.begin());
+    }
+    EXPECT_EQ(names, Names{"kept"}) << refused;
+  }
 }
 
 }  // namespace

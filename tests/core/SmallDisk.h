@@ -11,13 +11,14 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FullDisk.h"
 
@@ -78,19 +79,9 @@ class TSmallDisk {
 // answers what call answered.
 template <class F>
 bool AnswerUnderSizeLimit(uint64_t bytes, F&& call) {
-  const pid_t child = fork();
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    rlimit limit;
-    if (getrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    limit.rlim_cur = bytes;
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(2);
-    _exit(call() ? 1 : 0);
-  }
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+  const TChildAnswer answer = AnswerInChild({.sizeLimit = bytes}, std::forward<F>(call));
+  if (answer != TChildAnswer::True && answer != TChildAnswer::False) {
     ADD_FAILURE() << "the child under the size limit did not answer";
-    return false;
   }
-  return WEXITSTATUS(status) == 1;
+  return answer == TChildAnswer::True;
 }

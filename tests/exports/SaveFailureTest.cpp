@@ -1,19 +1,25 @@
 // Every whole-file save as a client sees it: a save that fails (a file-size
 // limit, a full disk) leaves the previous file byte for byte and no other file
-// in its folder; one that succeeds keeps the file's permission bits and a
-// symbolic link in its place.
+// in its folder, also where it writes in place (a second hard link); one that
+// succeeds keeps the file's permission bits and a symbolic link in its place,
+// reaches every hard link of the file, and an unprivileged user saves a
+// write-only file of its own and one in a folder it cannot write.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 
 #include "include/velmapi.h"
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -154,6 +160,13 @@ class SaveFailure : public ::testing::TestWithParam<TSaveCase> {
     return bytes;
   }
 
+  // The bytes of a large save.
+  std::string LargeBytes() const {
+    TTestFolder folder;
+    EXPECT_TRUE(Save(folder / File("fresh"), true));
+    return ReadBytes(folder / File("fresh"));
+  }
+
   TTestFolder FRasters;
 };
 
@@ -198,6 +211,84 @@ TEST_P(SaveFailure, SuccessKeepsThePermissionBitsAndTheLink) {
   EXPECT_GT(large.size(), kLimit);
   EXPECT_EQ(ReadBytes(target), large);
   EXPECT_EQ(FolderNames(folder.Path()), (Names{File("fresh"), File("link"), File("target")}));
+}
+
+// A second hard link makes the save write in place; failing, it leaves the
+// old bytes under both names. A large save fits in the block of the small
+// one, so on the full disk the old file is empty: any byte needs a block.
+TEST_P(SaveFailure, InPlaceTheOldFileStays) {
+  for (const TRoomEnd end : {TRoomEnd::SizeLimit, TRoomEnd::FullDisk}) {
+    std::optional<TSmallDisk> disk;
+    std::optional<TTestFolder> plain;
+    if (end == TRoomEnd::FullDisk) {
+      disk.emplace(TRoomEnd::FullDisk, 1 << 20);
+      if (!disk->Mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
+    } else {
+      plain.emplace();
+    }
+    const std::string folder = disk ? disk->Path() : plain->Path();
+    const std::string path = folder + "/" + File("target");
+    std::string old;
+    if (disk) {
+      WriteBytes(path, old);
+    } else {
+      old = MakeOldFile(path);
+    }
+    ASSERT_EQ(::link(path.c_str(), (folder + "/" + File("other")).c_str()), 0);
+    Names names = {File("target"), File("other")};
+    if (disk) {
+      disk->FillUp("ballast");
+      names.insert("ballast");
+    }
+    const ino_t inode = InodeOf(path);
+    const bool answer = disk ? Save(path, true) : AnswerUnderSizeLimit(kLimit, [&] { return Save(path, true); });
+    if (GetParam().answers) {
+      EXPECT_FALSE(answer) << RoomEndName(end);
+    }
+    EXPECT_EQ(ReadBytes(path), old) << RoomEndName(end);
+    EXPECT_EQ(InodeOf(path), inode) << RoomEndName(end);
+    EXPECT_EQ(InodeOf(folder + "/" + File("other")), inode) << RoomEndName(end);
+    EXPECT_EQ(FolderNames(folder), names) << RoomEndName(end);
+  }
+}
+
+TEST_P(SaveFailure, SuccessReachesEveryHardLink) {
+  TTestFolder folder;
+  const std::string path = folder / File("target");
+  MakeOldFile(path);
+  ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
+  EXPECT_TRUE(Save(path, true));
+  const std::string large = LargeBytes();
+  EXPECT_EQ(ReadBytes(path), large);
+  EXPECT_EQ(ReadBytes(folder / File("other")), large);
+  EXPECT_EQ(InodeOf(path), InodeOf(folder / File("other")));
+}
+
+// A write-only file of one's own is replaced by rename; a file in a folder
+// one cannot write is written in place.
+TEST_P(SaveFailure, AnUnprivilegedUserSavesItsOwnFiles) {
+  const TChildSetup unprivileged = {.unprivileged = true};
+  if (const std::string why = WhyNoChild(unprivileged); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(FRasters.Path().c_str(), 0755), 0);
+  const std::string large = LargeBytes();
+  const struct {
+    mode_t file, folder;
+    bool sameInode;
+  } cases[] = {{0200, 0755, false}, {0644, 0555, true}};
+  for (const auto& c : cases) {
+    TTestFolder folder;
+    const std::string path = folder / File("target");
+    MakeOldFile(path);
+    ASSERT_EQ(::chown(path.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.file), 0);
+    const TUnprivilegedFolder theirs(folder.Path(), c.folder);
+    const ino_t inode = InodeOf(path);
+    EXPECT_EQ(AnswerInChild(unprivileged, [&] { return Save(path, true); }), TChildAnswer::True) << std::oct << c.file;
+    EXPECT_EQ(ReadBytesOfAnyFile(path), large) << std::oct << c.file;
+    EXPECT_EQ(PermissionBits(path), c.file);
+    EXPECT_EQ(InodeOf(path) == inode, c.sameInode) << std::oct << c.file;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{File("target")});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWholeFileSave, SaveFailure, ::testing::ValuesIn(kSaves),

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "platform/os/FileHandle.h"
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -39,7 +42,8 @@ TEST_F(FileHandle, OpensOnlyRegularFilesAndWritesOnlyWritableOnes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenReadWrite(c.name.c_str())), c.readWrite) << c.name;
-    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "OpenReadWrite never creates";
+    EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenWrite(c.name.c_str())), c.readWrite) << c.name;
+    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "OpenReadWrite and OpenWrite never create";
     EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenRead(c.name.c_str())), c.read) << c.name;
     EXPECT_EQ(static_cast<bool>(os::FileHandle::CreateNew(c.name.c_str())), c.create) << c.name;
     unlink(missing.c_str());
@@ -59,6 +63,92 @@ TEST_F(FileHandle, CreatesANewFileWritableWhateverTheUmask) {
   EXPECT_EQ(write(file.Descriptor(), "new", 3), 3);
   ASSERT_TRUE(opened);
   EXPECT_EQ(write(opened.Descriptor(), "new", 3), 3);
+}
+
+TEST_F(FileHandle, OpensForWritingOnlyWhatItsOwnerMayWriteAndNeverCutsIt) {
+  if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chown(writable.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  for (const mode_t bits : {0200, 0400, 0020}) {
+    ASSERT_EQ(chmod(writable.c_str(), bits), 0);
+    const TChildAnswer answer = AnswerInChild({.unprivileged = true}, [this] {
+      const os::FileHandle file = os::FileHandle::OpenWrite(writable.c_str());
+      return file && file.WriteAt(0, "W", 1);
+    });
+    EXPECT_EQ(answer, bits == 0200 ? TChildAnswer::True : TChildAnswer::False) << std::oct << bits;
+  }
+  EXPECT_EQ(ReadBytesOfAnyFile(writable), "Writable");
+}
+
+TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
+  const mode_t old = umask(0);
+  const os::FileHandle named = os::FileHandle::CreatePrivate(missing.c_str());
+  const os::FileHandle taken = os::FileHandle::CreatePrivate(writable.c_str());
+  os::FileHandle nameless = os::FileHandle::CreateNameless(folder.Path().c_str());
+  umask(old);
+  ASSERT_TRUE(named);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(errno, EEXIST);
+  struct stat status;
+  ASSERT_EQ(fstat(named.Descriptor(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  if (!nameless && (errno == EOPNOTSUPP || errno == EISDIR)) GTEST_SKIP() << "no nameless files here";
+  ASSERT_TRUE(nameless);
+  ASSERT_EQ(fstat(nameless.Descriptor(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0600u);
+  EXPECT_EQ(status.st_nlink, 0u);
+  EXPECT_TRUE(nameless.WriteAt(0, "nameless", 8));
+  EXPECT_FALSE(nameless.LinkAs(writable.c_str()));
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(ReadBytes(writable), "writable");
+  const std::string linked = folder / "linked.bin";
+  EXPECT_TRUE(nameless.LinkAs(linked.c_str()));
+  EXPECT_TRUE(nameless.Close());
+  EXPECT_FALSE(nameless);
+  EXPECT_FALSE(nameless.Close());
+  EXPECT_EQ(ReadBytes(linked), "nameless");
+  EXPECT_FALSE(os::FileHandle::CreateNameless(missing.c_str()));
+  EXPECT_FALSE(os::FileHandle::CreateNameless(writable.c_str()));
+}
+
+// Without the right to link a descriptor directly, the link goes through
+// /proc; where the system links nothing, the file keeps no name.
+TEST_F(FileHandle, LinksANamelessFileForAnyUser) {
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0777), 0);
+  const struct {
+    TChildSetup setup;
+    bool links;
+  } cases[] = {
+      {{.unprivileged = true}, true},
+      {{.refused = kRefuseLinksByDescriptor}, true},
+      {{.unprivileged = true, .refused = kRefuseLinksByDescriptor}, true},
+      {{.refused = kRefuseLinks}, false},
+  };
+  for (const auto& c : cases) {
+    if (const std::string why = WhyNoChild(c.setup); !why.empty()) GTEST_SKIP() << why;
+    const std::string linked = folder / "linked.bin";
+    const TChildAnswer answer = AnswerInChild(c.setup, [&] {
+      const os::FileHandle file = os::FileHandle::CreateNameless(folder.Path().c_str());
+      return file && file.WriteAt(0, "linked", 6) && file.LinkAs(linked.c_str());
+    });
+    EXPECT_EQ(answer, c.links ? TChildAnswer::True : TChildAnswer::False);
+    EXPECT_EQ(ReadBytes(linked), c.links ? "linked" : "");
+    unlink(linked.c_str());
+  }
+}
+
+TEST_F(FileHandle, FlushesFoldersItMayRead) {
+  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str()));
+  EXPECT_FALSE(os::FlushFolder(missing.c_str()));
+  EXPECT_FALSE(os::FlushFolder(writable.c_str()));
+  EXPECT_FALSE(os::FlushFolder(nullptr));
+  if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
+  const std::string dropBox = folder / "drop-box";
+  ASSERT_EQ(mkdir(dropBox.c_str(), 0700), 0);
+  const TUnprivilegedFolder theirs(dropBox, 0300);
+  ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
+  EXPECT_EQ(AnswerInChild({.unprivileged = true}, [&] { return os::FlushFolder(dropBox.c_str()); }),
+            TChildAnswer::True);
 }
 
 TEST_F(FileHandle, ClosesItsDescriptorOnExecAndOnDestruction) {
@@ -92,6 +182,20 @@ TEST_F(FileHandle, GrowsWithReservedBlocksAndSetsTheEnd) {
   ASSERT_TRUE(file.SetEnd(3));
   EXPECT_EQ(ReadBytes(writable), "wri");
   EXPECT_FALSE(file.SetEnd(os::kMaxFileSize + 1));
+}
+
+// Through a handle open for writing only, the holes of a sparse file and the
+// range past its end are reserved and the bytes before them stay.
+TEST_F(FileHandle, ReservesTheHolesOfAFileOpenForWritingOnly) {
+  const os::FileHandle file = os::FileHandle::OpenWrite(writable.c_str());
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file.SetEnd(1 << 20));
+  EXPECT_TRUE(file.Reserve(0, 2 << 20));
+  struct stat status;
+  ASSERT_EQ(fstat(file.Descriptor(), &status), 0);
+  EXPECT_EQ(status.st_size, 2 << 20);
+  EXPECT_GE(status.st_blocks * 512, 2 << 20);
+  EXPECT_EQ(ReadBytes(writable).substr(0, 9), std::string("writable\0", 9));
 }
 
 TEST_F(FileHandle, ReadsAndWritesWholeRangesAtOffsets) {
