@@ -1018,9 +1018,9 @@ typedef struct IRaster IRaster;
  * open answer null and stays.
  * WriteTawsesBound: writes the group's corner file, the list's name with the
  * extension ".corners", a whole-file save (above); false on any failure.
- * LoadTawsTransform: the group's transform from cells (column, row) to world points, cell (c, r) lying at
- * (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d the x extent over the width;
- * null on any failure. */
+ * LoadTawsTransform: the group's transform from cells (column, row) to world
+ * points, cell (c, r) lying at (minX + (c + 1/2)d, maxY - (r + 1/2)d) with d
+ * the x extent over the width; null on any failure. */
 IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
 bool WriteTawsesBound(const char* listName);
 ITransform* LoadTawsTransform(const char* listName);
