@@ -12,8 +12,10 @@
  * an exception out: a call that cannot get its memory answers its failure
  * value (NULL, FALSE, 0, CLR_INVALID or GDI_ERROR), makes no object and
  * draws nothing. The registry is guarded by a mutex, so calls from several
- * threads are serialised. Stock objects live for the whole process;
- * DeleteObject accepts them and leaves them alone. */
+ * threads are serialised. The registry and the font system are made on
+ * first use and never destroyed, so exit handlers and static destructors may
+ * still draw. Stock objects live for the whole process; DeleteObject accepts
+ * them and leaves them alone. */
 #ifndef VELMGDI_GDI_H
 #define VELMGDI_GDI_H
 
