@@ -6,8 +6,9 @@
 // The library knows its own raster classes by their table of operations,
 // without a lock, a map or a cast: each class records its table once, and a
 // raster whose first word is no recorded table (a client's raster) is simply
-// walked tile by tile. What is recorded is a few words made at load time and
-// never destroyed, so walks work until the process ends.
+// walked tile by tile. What is recorded is a few words, written when the
+// first object of a class is made and never destroyed, so walks work until
+// the process ends, in a client's exit handlers too.
 #pragma once
 
 #include <atomic>

@@ -4,20 +4,24 @@
 // files walked at once. The library's classes are known by their table of
 // operations, also when first made by many threads at once; a client's raster
 // made as a C client makes it is walked tile by tile; running out of room for
-// classes is an error, not a wrong answer.
+// classes is an error, not a wrong answer; an exit handler registered before
+// the first raster still opens, walks and reads rasters.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "raster/files/CornerFile.h"
 #include "raster/files/TilePresence.h"
 #include "raster/files/TransformedRaster.h"
+#include "raster/terrain/HeightModel.h"
 #include "tests/raster/RasterFixture.h"
 #include "tests/raster/WindowFixture.h"
 
@@ -241,6 +245,55 @@ bool RefusesClassesPastTheRoom(std::integer_sequence<int, N...>) {
 TEST(TilePresence, RoomForClassesRunsOutWithAnError) {
   EXPECT_EXIT(std::exit(RefusesClassesPastTheRoom(std::make_integer_sequence<int, 10>()) ? 0 : 1),
               ::testing::ExitedWithCode(0), "");
+}
+
+// The folder of the exit handler's files: plain bytes, which exit leaves
+// alone.
+char gExitFolder[] = "/tmp/velm-exit-XXXXXX";
+
+std::string InExitFolder(const char* name) { return std::string(gExitFolder) + "/" + name; }
+
+// Opens the height model of 10 x 10 cells of 0 in 3 x 3 tiles, walks its
+// tiles and reads a height, then ends the process: 0 when all answered.
+void OpenWalkAndReadAtExit() {
+  bool answered = false;
+  {
+    TAutoRelease<ITransformedRaster> dem(raster::OpenDem(InExitFolder("dem.raster").c_str()));
+    int tiles = 0;
+    if (dem) raster::ForEachTile(dem.Get(), {0, 9}, {0, 9}, [&](int64_t, int64_t) { ++tiles; });
+    answered = dem && tiles == 9 && raster::DemHeight(dem.Get(), 5, 5) == 0;
+  }
+  std::filesystem::remove_all(gExitFolder);
+  std::_Exit(answered ? 0 : 1);
+}
+
+// A client that registers its exit handler first thing, before its first
+// raster, so that everything the library makes on the way comes after it:
+// what is destroyed at exit is destroyed before the handler runs.
+void ExitThroughHandlerRegisteredFirst() {
+  if (!mkdtemp(gExitFolder)) std::_Exit(2);
+  const std::string name = InExitFolder("dem.raster");
+  const double bound[4] = {0, 0, 10, 10};
+  if (!raster::CreateRaster(name.c_str(), 10, 10, 4, 4, 2, 0) ||
+      !WriteCornerFile(InExitFolder("dem.corners").c_str(), 10, 10, bound)) {
+    std::_Exit(3);
+  }
+  std::atexit(OpenWalkAndReadAtExit);
+  {
+    TAutoRelease<ITransformedRaster> first(raster::OpenDem(name.c_str()));
+    int tiles = 0;
+    if (first) raster::ForEachTile(first.Get(), {0, 9}, {0, 9}, [&](int64_t, int64_t) { ++tiles; });
+  }
+  std::exit(4);
+}
+
+// The child is a fresh run of this program, so no raster was made in it
+// before the handler was registered.
+TEST(TilePresence, RastersServeAnExitHandlerRegisteredFirst) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitThroughHandlerRegisteredFirst(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
