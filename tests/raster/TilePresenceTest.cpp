@@ -281,8 +281,7 @@ void ExitThroughHandlerRegisteredFirst() {
   std::atexit(OpenWalkAndReadAtExit);
   {
     TAutoRelease<ITransformedRaster> first(raster::OpenDem(name.c_str()));
-    int tiles = 0;
-    if (first) raster::ForEachTile(first.Get(), {0, 9}, {0, 9}, [&](int64_t, int64_t) { ++tiles; });
+    if (first) raster::ForEachTile(first.Get(), {0, 9}, {0, 9}, [](int64_t, int64_t) {});
   }
   std::exit(4);
 }
