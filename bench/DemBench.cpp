@@ -3,7 +3,8 @@
 // in 256-tiles (6.3 MB) with random heights and no special values, and its
 // corner file; 10^6 random world points inside it (fixed seed), looked up
 // once untimed before timing. The plain lookup does the same world-to-pixel
-// arithmetic in double and the same special-value rule. WrappedDemHeight and
+// arithmetic in double and interpolates with the height model's own
+// InterpolateHeights. WrappedDemHeight and
 // a 6000 x 6000 grid (72 MB, far past the 10 MiB view size the height model
 // names, which bounds nothing: the file is mapped whole; 10^4 points there)
 // are reported beside them.
@@ -18,6 +19,7 @@
 
 #include "bench/BenchFolder.h"
 #include "include/velmapi.h"
+#include "raster/terrain/HeightModel.h"
 
 namespace {
 
@@ -70,14 +72,6 @@ const TGrid& Large() {
   return grid;
 }
 
-long double Between(long double a, long double b, long double t) {
-  if (a == 9998) a = 0;
-  if (b == 9998) b = 0;
-  if (a > 9998) return b;
-  if (b > 9998) return a;
-  return (1 - t) * a + t * b;
-}
-
 // The baseline: the grid in memory, pixel positions by the corner file's
 // arithmetic, the same rule for cells without height.
 double PlainHeight(const TGrid& grid, double x, double y) {
@@ -86,9 +80,9 @@ double PlainHeight(const TGrid& grid, double x, double y) {
   const int c = int(std::floor(px)), r = int(std::floor(py));
   const int16_t* row = &grid.cells[size_t(r) * grid.width + c];
   const double fx = px - c;
-  const long double upper = Between(row[0], row[1], fx);
-  const long double lower = Between(row[grid.width], row[grid.width + 1], fx);
-  return double(Between(upper, lower, py - r));
+  const long double upper = raster::InterpolateHeights(row[0], row[1], fx);
+  const long double lower = raster::InterpolateHeights(row[grid.width], row[grid.width + 1], fx);
+  return double(raster::InterpolateHeights(upper, lower, py - r));
 }
 
 template <class Lookup>

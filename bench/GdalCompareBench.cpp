@@ -4,13 +4,18 @@
 // CreateRaster (with its corner file and a pyramid of levels 2, 4, 8 and 16
 // for the raster view), and the same heights as an uncompressed tiled
 // GeoTIFF, and once more with nearest overviews 2, 4, 8 and 16, through
-// GDAL's C API. Every case runs interleaved, library then GDAL, in rounds;
-// each line gives the medians of the rounds and the ratio library / GDAL
-// (below 1: the library is faster). All files are in the page cache and
+// GDAL's C API. Every case runs interleaved, library then its baseline (GDAL
+// unless the line names another), in rounds; each line gives the medians of
+// the rounds and the ratio library / baseline (below 1: the library is
+// faster). All files are in the page cache and
 // GDAL's block cache holds the whole raster.
 //
 // Cases: random heights at 10^6 world points (bilinear on GDAL's block cache,
-// and a plain loop over the heights in memory); random cells at 10^6
+// and a plain loop over the heights in memory); the same on a model of 1024 x
+// 1024 heights that stays in the processor's cache, beside the plain loop,
+// and in 4 threads at once, each on a model of its own, beside one thread
+// (the ratio is the cost of a call in 4 threads against one's, by the wall
+// clock and by the threads' processor time); random cells at 10^6
 // positions (the raster opened with a view of 10 MiB); strips of 256 rows
 // and of one row; a 1024 x 768 window drawn at 1:1, 1:4 and 1:16 beside a
 // nearest read of the window and the same colour table; the raster view over
@@ -18,6 +23,7 @@
 // reading the first cell. The files go in a temporary folder, removed after.
 #include <gdal.h>
 #include <gdal_priv.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +34,11 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchFolder.h"
@@ -40,6 +49,8 @@
 namespace {
 
 constexpr int kSide = 8192;
+constexpr int kSmallSide = 1024;
+constexpr int kThreads = 4;
 constexpr int kTile = 256;
 constexpr int kWindowW = 1024;
 constexpr int kWindowH = 768;
@@ -56,9 +67,9 @@ volatile double gSink;
   std::exit(1);
 }
 
-// A strip of rows of the heights, row by row.
-std::vector<int16_t> Strip(int top, int rows, int step = 1) {
-  const int side = kSide / step;
+// A strip of rows of the heights, row by row, side cells wide, every step-th
+// height of the base.
+std::vector<int16_t> Strip(int top, int rows, int side = kSide, int step = 1) {
   std::vector<int16_t> cells(size_t(side) * rows);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < side; ++c) cells[size_t(r) * side + c] = HeightAt(int64_t(c) * step, int64_t(top + r) * step);
@@ -66,15 +77,14 @@ std::vector<int16_t> Strip(int top, int rows, int step = 1) {
   return cells;
 }
 
-// A level of the library's pyramid: every step-th height of the base.
-void WriteLevel(const std::string& path, int step) {
-  const int side = kSide / step;
+// A raster of side x side cells: every step-th height of the base.
+void WriteHeights(const std::string& path, int side, int step) {
   if (!CreateRaster(path.c_str(), side, side, kTile, kTile, 2, 0)) Fail("cannot create a raster");
   IRaster* level = OpenRaster(path.c_str(), 64, false);
   if (!level) Fail("cannot open a raster");
   level->AddRef();
   for (int top = 0; top < side; top += kTile) {
-    const std::vector<int16_t> cells = Strip(top, std::min(kTile, side - top), step);
+    const std::vector<int16_t> cells = Strip(top, std::min(kTile, side - top), side, step);
     level->SetPixelBlock(0, top, side, std::min(kTile, side - top), cells.data());
   }
   level->Release();
@@ -101,21 +111,34 @@ void WriteGeoTiff(const std::string& path, bool overviews) {
   GDALClose(dataset);
 }
 
+// The corner file of a raster of side x side cells from the top-left corner
+// of the world the heights cover.
+void WriteBound(const std::string& cornerFile, int side) {
+  const double bound[4] = {kMinX, kMaxY - side * kCell, kMinX + side * kCell, kMaxY};
+  if (!WriteRasterBound(cornerFile.c_str(), side, side, bound)) Fail("cannot write a corner file");
+}
+
 // The pyramid's levels are dem.r1 to dem.r16; the height model is the base
 // under a second name, whose corner file stays out of the pyramid's names.
+// The small models, one for each thread, hold the top-left kSmallSide x
+// kSmallSide heights of the base.
 struct TFiles {
   TBenchFolder folder{"velm-gdal-compare"};
   std::string raster = folder / "dem.r1";
   std::string heightModel = folder / "height.raster";
   std::string tiff = folder / "gdal.tif";
   std::string pyramidTiff = folder / "gdal-pyramid.tif";
+  std::vector<std::string> smallModels;
 
   TFiles() {
-    for (int step : {1, 2, 4, 8, 16}) WriteLevel(folder / ("dem.r" + std::to_string(step)).c_str(), step);
-    const double bound[4] = {kMinX, kMaxY - kSide * kCell, kMinX + kSide * kCell, kMaxY};
-    if (link(raster.c_str(), heightModel.c_str()) != 0 ||
-        !WriteRasterBound((folder / "height.corners").c_str(), kSide, kSide, bound)) {
-      Fail("cannot make the height model");
+    for (int step : {1, 2, 4, 8, 16}) WriteHeights(folder / ("dem.r" + std::to_string(step)).c_str(), kSide / step, step);
+    if (link(raster.c_str(), heightModel.c_str()) != 0) Fail("cannot make the height model");
+    WriteBound(folder / "height.corners", kSide);
+    for (int i = 0; i < kThreads; ++i) {
+      const std::string name = "small-" + std::to_string(i);
+      smallModels.push_back(folder / (name + ".raster").c_str());
+      WriteHeights(smallModels.back(), kSmallSide, 1);
+      WriteBound(folder / (name + ".corners").c_str(), kSmallSide);
     }
     WriteGeoTiff(tiff, false);
     WriteGeoTiff(pyramidTiff, true);
@@ -133,28 +156,43 @@ double Median(std::vector<double> times) {
   return times[times.size() / 2];
 }
 
-// One case: the library's run and GDAL's, each warmed once, then timed in
-// turns for kRounds rounds.
+// How a run is timed: it is run, and its time in milliseconds answered.
+using TTimer = std::function<double(const std::function<void()>& run)>;
+
+// One case: the library's run and its baseline's (GDAL's, unless named
+// otherwise), each warmed once, then timed in turns for kRounds rounds, by
+// the wall clock unless the case names another timer.
 struct TCase {
+  TCase(std::string name, std::function<void()> library, std::function<void()> baseline,
+        std::string baselineName = "GDAL", TTimer time = Milliseconds)
+      : name(std::move(name)),
+        library(std::move(library)),
+        baseline(std::move(baseline)),
+        baselineName(std::move(baselineName)),
+        time(std::move(time)) {}
+
   std::string name;
-  std::function<void()> library, gdal;
-  std::vector<double> libraryTimes, gdalTimes;
+  std::function<void()> library, baseline;
+  std::string baselineName;
+  TTimer time;
+  std::vector<double> libraryTimes, baselineTimes;
 };
 
 void Report(const TCase& c) {
-  const double library = Median(c.libraryTimes), gdal = Median(c.gdalTimes);
-  std::printf("%-34s library %9.2f ms  GDAL %9.2f ms  ratio %6.3f\n", c.name.c_str(), library, gdal, library / gdal);
+  const double library = Median(c.libraryTimes), baseline = Median(c.baselineTimes);
+  std::printf("%-40s library %9.2f ms  %-10s %9.2f ms  ratio %6.3f\n", c.name.c_str(), library,
+              c.baselineName.c_str(), baseline, library / baseline);
 }
 
 void RunCases(std::vector<TCase>& cases) {
   for (TCase& c : cases) {
     c.library();
-    c.gdal();
+    c.baseline();
   }
   for (int round = 0; round < kRounds; ++round) {
     for (TCase& c : cases) {
-      c.libraryTimes.push_back(Milliseconds(c.library));
-      c.gdalTimes.push_back(Milliseconds(c.gdal));
+      c.libraryTimes.push_back(c.time(c.library));
+      c.baselineTimes.push_back(c.time(c.baseline));
     }
   }
   for (const TCase& c : cases) Report(c);
@@ -178,6 +216,59 @@ void SumBilinear(const std::vector<double>& points, ReadCells readCells) {
     sum += double(raster::InterpolateHeights(upper, lower, py - r));
   }
   gSink = sum;
+}
+
+// The plain loop: the bilinear heights over a model of side x side cells
+// held in memory row by row.
+void PlainHeights(const std::vector<double>& points, const std::vector<int16_t>& heights, int side) {
+  SumBilinear(points, [&](int c, int r, int16_t cells[4]) {
+    const int16_t* upper = &heights[size_t(r) * size_t(side) + size_t(c)];
+    cells[0] = upper[0];
+    cells[1] = upper[1];
+    cells[2] = upper[side];
+    cells[3] = upper[side + 1];
+  });
+}
+
+// The sum of DemHeight at the world points.
+double ModelHeights(ITransformedRaster* dem, const std::vector<double>& points) {
+  double sum = 0;
+  for (size_t i = 0; i < points.size(); i += 2) sum += DemHeight(dem, points[i], points[i + 1]);
+  return sum;
+}
+
+// kPoints random world points (x, y pairs) at least a cell inside a model of
+// side x side cells.
+std::vector<double> RandomPoints(int side, std::mt19937_64& random) {
+  std::uniform_real_distribution<double> worldX(kMinX + kCell, kMinX + (side - 1) * kCell);
+  std::uniform_real_distribution<double> worldY(kMaxY - (side - 1) * kCell, kMaxY - kCell);
+  std::vector<double> points;
+  for (int i = 0; i < kPoints; ++i) points.insert(points.end(), {worldX(random), worldY(random)});
+  return points;
+}
+
+// The processor time the calling thread has taken, in milliseconds.
+double ThreadMilliseconds() {
+  timespec spent;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &spent);
+  return double(spent.tv_sec) * 1e3 + double(spent.tv_nsec) / 1e6;
+}
+
+// Runs work(0) to work(count - 1), each in a thread of its own, waits for
+// them all, and answers the mean processor time of a thread: on a machine
+// busy with other work, wall time also counts the waits for a processor.
+double InThreads(int count, const std::function<void(int)>& work) {
+  std::vector<double> spent(size_t(count), 0.0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&, i] {
+      const double start = ThreadMilliseconds();
+      work(i);
+      spent[size_t(i)] = ThreadMilliseconds() - start;
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  return std::accumulate(spent.begin(), spent.end(), 0.0) / count;
 }
 
 // The GeoTIFF's band through GDAL's block cache: a cell, and the 2 x 2 cells
@@ -276,10 +367,7 @@ int main() {
   TTestDc dc(kWindowW, kWindowH);
 
   std::mt19937_64 random(7);
-  std::uniform_real_distribution<double> worldX(kMinX + kCell, kMinX + (kSide - 1) * kCell);
-  std::uniform_real_distribution<double> worldY(kMaxY - (kSide - 1) * kCell, kMaxY - kCell);
-  std::vector<double> points;
-  for (int i = 0; i < kPoints; ++i) points.insert(points.end(), {worldX(random), worldY(random)});
+  const std::vector<double> points = RandomPoints(kSide, random);
   std::vector<int> positions;
   for (int i = 0; i < kPoints; ++i) positions.insert(positions.end(), {int(random() % kSide), int(random() % kSide)});
   std::vector<int16_t> heights(size_t(kSide) * kSide);
@@ -288,27 +376,41 @@ int main() {
     std::copy(strip.begin(), strip.end(), heights.begin() + ptrdiff_t(top) * kSide);
   }
 
-  const auto libraryHeights = [&] {
-    double sum = 0;
-    for (size_t i = 0; i < points.size(); i += 2) sum += DemHeight(dem, points[i], points[i + 1]);
-    gSink = sum;
-  };
+  std::vector<ITransformedRaster*> smallModels;
+  for (const std::string& name : files.smallModels) {
+    smallModels.push_back(OpenDem(name.c_str()));
+    if (!smallModels.back()) Fail("cannot open a small height model");
+  }
+  const std::vector<double> smallPoints = RandomPoints(kSmallSide, random);
+  const std::vector<int16_t> smallHeights = Strip(0, kSmallSide, kSmallSide);
+
+  const auto libraryHeights = [&] { gSink = ModelHeights(dem, points); };
   const auto gdalHeights = [&] {
     SumBilinear(points, [&](int c, int r, int16_t cells[4]) { cache.Cells(c, r, cells); });
   };
-  const auto plainHeights = [&] {
-    SumBilinear(points, [&](int c, int r, int16_t cells[4]) {
-      const int16_t* upper = &heights[size_t(r) * kSide + size_t(c)];
-      cells[0] = upper[0];
-      cells[1] = upper[1];
-      cells[2] = upper[kSide];
-      cells[3] = upper[kSide + 1];
-    });
+  // The mean processor time of a thread in the last run of smallHeightsIn.
+  double threadMilliseconds = 0;
+  const auto smallHeightsIn = [&](int threads) {
+    std::vector<double> sums(size_t(threads), 0.0);
+    threadMilliseconds =
+        InThreads(threads, [&](int i) { sums[size_t(i)] = ModelHeights(smallModels[size_t(i)], smallPoints); });
+    gSink = sums[0];
+  };
+  const TTimer threadTime = [&](const std::function<void()>& run) {
+    run();
+    return threadMilliseconds;
   };
 
   std::vector<TCase> cases;
-  cases.push_back({"DemHeight, 10^6 random points", libraryHeights, gdalHeights, {}, {}});
-  cases.push_back({"DemHeight vs plain memory loop", libraryHeights, plainHeights, {}, {}});
+  cases.push_back({"DemHeight, 10^6 random points", libraryHeights, gdalHeights});
+  cases.push_back({"DemHeight vs plain memory loop", libraryHeights, [&] { PlainHeights(points, heights, kSide); },
+                   "plain loop"});
+  cases.push_back({"DemHeight 1024^2 in cache vs plain loop", [&] { gSink = ModelHeights(smallModels[0], smallPoints); },
+                   [&] { PlainHeights(smallPoints, smallHeights, kSmallSide); }, "plain loop"});
+  cases.push_back({"DemHeight 1024^2, 4 threads vs 1 thread", [&] { smallHeightsIn(kThreads); },
+                   [&] { smallHeightsIn(1); }, "1 thread"});
+  cases.push_back({"  the same, processor time a thread", [&] { smallHeightsIn(kThreads); },
+                   [&] { smallHeightsIn(1); }, "1 thread", threadTime});
   cases.push_back({"GetPixel, 10^6 random cells",
                    [&] {
                      int64_t sum = 0;
@@ -325,9 +427,7 @@ int main() {
                        sum += cache.Cell(positions[2 * size_t(i)], positions[2 * size_t(i) + 1]);
                      }
                      gSink = double(sum);
-                   },
-                   {},
-                   {}});
+                   }});
   for (int rows : {256, 1}) {
     auto strip = std::make_shared<std::vector<int16_t>>(size_t(kSide) * rows);
     cases.push_back({"strips of " + std::to_string(rows) + " rows, whole raster",
@@ -343,9 +443,7 @@ int main() {
                            Fail("RasterIO failed");
                          }
                        }
-                     },
-                     {},
-                     {}});
+                     }});
   }
   for (int k : {1, 4, 16}) {
     const int origin = k == 1 ? 3000 : 0;
@@ -356,9 +454,7 @@ int main() {
                          Fail("Raster2Dc failed");
                        }
                      },
-                     [=, &table, &dc] { GdalWindow(tiff, origin, origin, k, table, dc); },
-                     {},
-                     {}});
+                     [=, &table, &dc] { GdalWindow(tiff, origin, origin, k, table, dc); }});
   }
   for (int k : {1, 2, 4, 8, 16}) {
     const int origin = k == 1 ? 3000 : 0;
@@ -369,9 +465,7 @@ int main() {
              Fail("the raster view failed");
            }
          },
-         [=, &table, &dc] { GdalWindow(pyramidTiff, origin, origin, k, table, dc); },
-         {},
-         {}});
+         [=, &table, &dc] { GdalWindow(pyramidTiff, origin, origin, k, table, dc); }});
   }
   constexpr int kOpens = 200;
   cases.push_back({"open + first cell, 200 times",
@@ -398,9 +492,7 @@ int main() {
                        GDALClose(opened);
                        gSink = cell;
                      }
-                   },
-                   {},
-                   {}});
+                   }});
   RunCases(cases);
 
   GDALClose(pyramidTiff);
@@ -408,6 +500,7 @@ int main() {
   palette->Release();
   view->Release();
   raster->Release();
+  for (ITransformedRaster* model : smallModels) CloseDem(model);
   CloseDem(dem);
   return 0;
 }

@@ -115,14 +115,11 @@ bool TTransform::Forward(double* out, const double* in, int n) {
   });
 }
 
-bool TTransform::Inverse(double* out, const double* in, int n) {
-  if (d1 * c0 == d0 * c1) return false;
-  const long double det = d1 * c0 - d0 * c1;
-  return MapPoints(out, in, n, [this, det](long double X, long double Y, double (&point)[2]) {
-    point[0] = static_cast<double>(((X - c2) * d1 + (d2 - Y) * c1) / det);
-    point[1] = static_cast<double>(((Y - d2) * c0 + (c2 - X) * d0) / det);
-  });
-}
+TAffineInverse::TAffineInverse(long double c0, long double c1, long double c2, long double d0, long double d1,
+                               long double d2)
+    : c0(c0), c1(c1), c2(c2), d0(d0), d1(d1), d2(d2), det(d1 * c0 - d0 * c1), FInvertible(d1 * c0 != d0 * c1) {}
+
+bool TTransform::Inverse(double* out, const double* in, int n) { return Inversion().Map(out, in, n); }
 
 int TTransform::Reserved1(int32_t) { return 0; }
 int TTransform::Reserved2(int32_t) { return 0; }

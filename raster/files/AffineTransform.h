@@ -31,6 +31,33 @@ bool MapPoints(double* out, const double* in, int n, TMap map) {
   return true;
 }
 
+// What Inverse needs of the coefficients, taken once: the linear part's
+// determinant beside them. A holder answers exactly what Inverse answers at
+// the time it was taken, without inverting the linear part on every call.
+class TAffineInverse {
+ public:
+  // Inverts nothing: Map answers false.
+  TAffineInverse() = default;
+  TAffineInverse(long double c0, long double c1, long double c2, long double d0, long double d1, long double d2);
+
+  // The point (x, y) that the transform maps onto (X, Y), for an invertible
+  // linear part only.
+  void MapPoint(long double X, long double Y, double (&point)[2]) const {
+    point[0] = static_cast<double>(((X - c2) * d1 + (d2 - Y) * c1) / det);
+    point[1] = static_cast<double>(((Y - d2) * c0 + (c2 - X) * d0) / det);
+  }
+  // Inverse of n points: false, nothing written, when the linear part cannot
+  // be inverted; else as MapPoints.
+  bool Map(double* out, const double* in, int n) const {
+    return FInvertible &&
+           MapPoints(out, in, n, [this](long double X, long double Y, double (&point)[2]) { MapPoint(X, Y, point); });
+  }
+
+ private:
+  long double c0 = 0, c1 = 0, c2 = 0, d0 = 0, d1 = 0, d2 = 0, det = 0;
+  bool FInvertible = false;
+};
+
 class TTransform : public TApiObject<ITransform> {
  public:
   // Fits the transform to the pairs; throws "can't compute affine coeffs"
@@ -49,6 +76,10 @@ class TTransform : public TApiObject<ITransform> {
   // memory runs out.
   ITransform* Clone() override;
   ~TTransform() override = default;
+
+  // What Inverse needs of the present coefficients, for a holder that maps
+  // many points.
+  TAffineInverse Inversion() const { return TAffineInverse(c0, c1, c2, d0, d1, d2); }
 
  private:
   long double c0 = 0, c1 = 0, c2 = 0, d0 = 0, d1 = 0, d2 = 0;

@@ -1,41 +1,43 @@
 #include "raster/files/TilePresence.h"
 
-#include <mutex>
-#include <unordered_map>
-
 namespace raster {
 
 namespace {
 
-struct TRegistry {
-  std::mutex lock;
-  std::unordered_map<const IRaster*, TTilePresence*> rasters;
+// Room for every class of the library that says which of its tiles exist,
+// with some to spare. A slot is taken once and filled before its table is
+// published, so a reader that sees the table sees the function with it.
+struct TPresenceClass {
+  std::atomic<const void*> operations{nullptr};
+  std::atomic<TTilePresence* (*)(IRaster*)> presenceOf{nullptr};
 };
 
-TRegistry& Registry() {
-  static TRegistry& registry = *new TRegistry;
-  return registry;
-}
+constexpr int kPresenceClasses = 8;
+
+// Constant-initialised and trivially destroyed: there is nothing to tear down
+// at exit, so walks work from a client's exit handlers too.
+TPresenceClass gPresenceClasses[kPresenceClasses];
+std::atomic<int> gTakenSlots{0};
 
 }  // namespace
 
-TTilePresence* FindTilePresence(const IRaster* raster) {
-  TRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.lock);
-  const auto found = registry.rasters.find(raster);
-  return found == registry.rasters.end() ? nullptr : found->second;
+void RecordPresenceClass(const void* operations, TTilePresence* (*presenceOf)(IRaster*)) {
+  const int slot = gTakenSlots.fetch_add(1, std::memory_order_relaxed);
+  if (slot >= kPresenceClasses) throw "too many raster classes";
+  gPresenceClasses[slot].presenceOf.store(presenceOf, std::memory_order_relaxed);
+  gPresenceClasses[slot].operations.store(operations, std::memory_order_release);
 }
 
-TTilePresence::TTilePresence(IRaster* raster) : FRaster(raster) {
-  TRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.lock);
-  registry.rasters[raster] = this;
-}
-
-TTilePresence::~TTilePresence() {
-  TRegistry& registry = Registry();
-  const std::lock_guard<std::mutex> guard(registry.lock);
-  registry.rasters.erase(FRaster);
+TTilePresence* FindTilePresence(IRaster* raster) {
+  if (!raster) return nullptr;
+  const void* operations = OperationsOf(raster);
+  for (const TPresenceClass& recorded : gPresenceClasses) {
+    // An empty slot holds null, which is no object's table.
+    if (operations && recorded.operations.load(std::memory_order_acquire) == operations) {
+      return recorded.presenceOf.load(std::memory_order_relaxed)(raster);
+    }
+  }
+  return nullptr;
 }
 
 void ForEachTile(IRaster* raster, TTileSpan columns, TTileSpan rows, const TTileVisit& visit) {

@@ -3,12 +3,17 @@
 // range of tiles costs what the file holds, never what its head claims: a
 // small file that claims a grid of 2e9 x 2e9 tiles is walked in an instant.
 //
-// The library's rasters register themselves while they live, and walks find
-// them by address: a raster a client made (whose type information the
-// library cannot trust) is simply walked tile by tile.
+// The library knows its own raster classes by their table of operations,
+// without a lock, a map or a cast: each class records its table once, and a
+// raster whose first word is no recorded table (a client's raster) is simply
+// walked tile by tile. What is recorded is a few words, written when the
+// first object of a class is made and never destroyed, so walks work until
+// the process ends, in a client's exit handlers too.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 
 #include "core/ObjectModel.h"
@@ -34,16 +39,60 @@ class TTilePresence {
   virtual void ForEachPresentTile(TTileSpan columns, TTileSpan rows, const TTileVisit& visit) = 0;
 
  protected:
-  // Registers raster, the object that derives from this, until destruction.
-  explicit TTilePresence(IRaster* raster);
-  virtual ~TTilePresence();
+  // The most-derived class records itself with TRasterClass<T>::Record.
+  TTilePresence() = default;
+  virtual ~TTilePresence() = default;
+};
+
+// The table of operations of an interface object: its first word. Every
+// interface object begins with the address of its table, whoever made it:
+// the library's objects by the C++ ABI (the IRaster part of an object starts
+// with its table pointer), a C client's struct by the header's rule that its
+// first member is its table. Reading that word reads memory the object owns,
+// as every call through the interface does, so it is safe for any pointer the
+// caller may call an operation through. The word is only compared, never
+// followed; a client's table is its own data, never one of the library's.
+inline const void* OperationsOf(const IRaster* raster) {
+  const void* operations;
+  std::memcpy(&operations, static_cast<const void*>(raster), sizeof operations);
+  return operations;
+}
+
+// Records that rasters whose table of operations is operations have their
+// TTilePresence where presenceOf finds it. Throws "too many raster classes"
+// when the fixed room for them is taken (a library fault, never a file's).
+void RecordPresenceClass(const void* operations, TTilePresence* (*presenceOf)(IRaster*));
+
+// A class T of the library's rasters, T deriving from IRaster and from
+// TTilePresence, known by the table of operations of its IRaster part. The
+// table is final only in T's own constructor (during a base's construction
+// the object still has the base's), so T's constructor calls Record; the
+// first call records the class, once for the process, and later calls cost
+// a check.
+template <class T>
+class TRasterClass {
+ public:
+  static void Record(T* object) {
+    [[maybe_unused]] static const bool recorded = [object] {
+      const void* operations = OperationsOf(object);
+      RecordPresenceClass(operations, [](IRaster* raster) -> TTilePresence* { return static_cast<T*>(raster); });
+      FOperations.store(operations, std::memory_order_release);
+      return true;
+    }();
+  }
+
+  // The raster as a T, or null for a raster of any other class (null too).
+  static T* Find(IRaster* raster) {
+    const void* operations = FOperations.load(std::memory_order_acquire);
+    return raster && operations && OperationsOf(raster) == operations ? static_cast<T*>(raster) : nullptr;
+  }
 
  private:
-  IRaster* FRaster;
+  static inline std::atomic<const void*> FOperations{nullptr};
 };
 
 // The library's own object behind a raster, or null for one it did not make.
-TTilePresence* FindTilePresence(const IRaster* raster);
+TTilePresence* FindTilePresence(IRaster* raster);
 
 // Walks the tiles of the range that may hold cells: through the raster's
 // TTilePresence where it has one, else every tile of the range.

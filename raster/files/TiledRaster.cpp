@@ -20,10 +20,8 @@ os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
 // The view size is kept only for clones, as the window it once was: at most
 // 300 MiB, 0 for none. The mapping holds the file, so no descriptor is kept.
 TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
-    : raster::TTilePresence(this),
-      FFileName(FullFileName(fileName)),
-      FViewMB(std::clamp(viewMB, 0, kMaxViewMB)),
-      FReadOnly(readOnly) {
+    : FFileName(FullFileName(fileName)), FViewMB(std::clamp(viewMB, 0, kMaxViewMB)), FReadOnly(readOnly) {
+  raster::TRasterClass<TRaster>::Record(this);
   const os::FileHandle file = OpenRasterFile(FFileName, readOnly);
   if (!file) throw "can not create file view for raster";
   uint8_t head[raster::kHeadBytes];
@@ -33,7 +31,11 @@ TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
     throw "can't open raster file";
   }
   MapWholeFile(file);
-  if (!FLayout.Sequential()) ReadTileTable(file);
+  if (FLayout.Sequential()) {
+    FSequentialTiles = StoredSequentialTiles();
+  } else {
+    ReadTileTable(file);
+  }
 }
 
 // A writer reserves the blocks under its mapping first: a write into a hole
@@ -62,14 +64,7 @@ int TRaster::TileHeight() { return int(FLayout.head.tileHeight); }
 int TRaster::CellSize() { return int(FLayout.head.cellSize); }
 int64_t TRaster::FileSize() { return FLayout.head.fileLength; }
 
-RASTERTILE TRaster::TileRecord(int64_t tx, int64_t ty) const {
-  const int64_t index = ty * FLayout.tilesX + tx;
-  return FLayout.Sequential() ? raster::SequentialTile(FLayout, index) : FTileTable[int32_t(index)];
-}
-
-uint8_t* TRaster::CellsOfTile(int64_t tx, int64_t ty, bool forWrite) {
-  if (tx < 0 || ty < 0 || tx >= FLayout.tilesX || ty >= FLayout.tilesY) return nullptr;
-  const RASTERTILE record = TileRecord(tx, ty);
+uint8_t* TRaster::CellsOfRecord(const RASTERTILE& record, bool forWrite) {
   switch (raster::FormOf(FLayout, record)) {
     case raster::TileForm::Raw:
       return FileBytes(record.offset);
@@ -215,7 +210,7 @@ void TRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan ro
   const int64_t firstRow = std::max<int64_t>(rows.first, 0);
   int64_t lastRow = std::min(rows.last, FLayout.tilesY - 1);
   if (FLayout.Sequential()) {
-    const int64_t stored = StoredSequentialTiles();
+    const int64_t stored = FSequentialTiles;
     if (stored == 0) return;
     lastRow = std::min(lastRow, (stored - 1) / tilesX);
     for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
@@ -226,7 +221,8 @@ void TRaster::ForEachPresentTile(raster::TTileSpan columns, raster::TTileSpan ro
   }
   for (int64_t ty = firstRow; ty <= lastRow; ++ty) {
     for (int64_t tx = firstColumn; tx <= lastColumn; ++tx) {
-      if (raster::FormOf(FLayout, TileRecord(tx, ty)) != raster::TileForm::Absent) visit(tx, ty);
+      const RASTERTILE& record = FTileTable[int32_t(ty * tilesX + tx)];
+      if (raster::FormOf(FLayout, record) != raster::TileForm::Absent) visit(tx, ty);
     }
   }
 }

@@ -71,10 +71,17 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
  private:
   void MapWholeFile(const os::FileHandle& file);
   void ReadTileTable(const os::FileHandle& file);
-  RASTERTILE TileRecord(int64_t tx, int64_t ty) const;
   // The cells of a tile, or null when it is outside the grid, absent, cannot
-  // be decoded, or (forWrite) is coded.
-  uint8_t* CellsOfTile(int64_t tx, int64_t ty, bool forWrite);
+  // be decoded, or (forWrite) is coded. Inline, as every height read asks
+  // for a tile: a sequential file's tiles are found by arithmetic alone.
+  uint8_t* CellsOfTile(int64_t tx, int64_t ty, bool forWrite) {
+    if (tx < 0 || ty < 0 || tx >= FLayout.tilesX || ty >= FLayout.tilesY) return nullptr;
+    const int64_t index = ty * FLayout.tilesX + tx;
+    if (!FLayout.Sequential()) return CellsOfRecord(FTileTable[int32_t(index)], forWrite);
+    return index < FSequentialTiles ? FileBytes(raster::SequentialTile(FLayout, index).offset) : nullptr;
+  }
+  // The cells of a tile of the table as CellsOfTile answers them.
+  uint8_t* CellsOfRecord(const RASTERTILE& record, bool forWrite);
   uint8_t* DecodeTile(const RASTERTILE& record);
   // The mapped bytes at a file position inside the file end.
   uint8_t* FileBytes(int64_t offset) const { return reinterpret_cast<uint8_t*>(FFileView.Data()) + offset; }
@@ -102,6 +109,8 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
   // The file from byte 0 up to the layout's file end.
   os::MappedView FFileView;
   TBuffer FDecoded;
+  // Sequential layout: StoredSequentialTiles, counted at open.
+  int64_t FSequentialTiles = 0;
   // The raw tiles of the tile row a block copy is at, kept for reuse.
   std::vector<TRowSegment> FRowSegments;
 };

@@ -9,10 +9,11 @@
 // The view size of 10 MiB is the one the raster has always been opened
 // with; a raster file maps itself whole whatever the size.
 TTransformedRaster::TTransformedRaster(const char* fileName, bool readOnly, bool geo)
-    : raster::TTilePresence(this), FGeo(geo) {
+    : FGeo(geo) {
+  raster::TRasterClass<TTransformedRaster>::Record(this);
   FRaster = raster::OpenRaster(fileName, 10, readOnly);
   if (!FRaster) throw "can't open raster";
-  FRasterFile = dynamic_cast<TRaster*>(FRaster.Get());
+  FRasterFile = raster::TRasterClass<TRaster>::Find(FRaster.Get());
   FName = fileName;
   LoadTransform();
 }
@@ -29,15 +30,12 @@ bool TTransformedRaster::PixelToWorld(double* out, const double* in, int n) {
   return FTransform && FTransform->Forward(out, in, n);
 }
 
-bool TTransformedRaster::WorldToPixel(double* out, const double* in, int n) {
-  return FTransform && FTransform->Inverse(out, in, n);
-}
-
 bool TTransformedRaster::HasTransform() { return FTransform && FTransform->IsValid(); }
 
 // A raster file is never a tile list, so only other rasters ask the tile
 // group for its transform: read as a list, a raster file's cells could pass
-// for tile lines.
+// for tile lines. Both loaders make the library's affine transform; its
+// inverse is taken here, once.
 bool TTransformedRaster::LoadTransform() {
   FTransform = nullptr;
   if (!FRasterFile) {
@@ -50,6 +48,8 @@ bool TTransformedRaster::LoadTransform() {
   if (!FTransform) {
     FTransform = LoadCornerTransform<itrans::TTransform>(ReplaceFileExt(FName.c_str(), ".corners").c_str(), FGeo);
   }
+  const auto* affine = dynamic_cast<const itrans::TTransform*>(FTransform.Get());
+  FInverse = affine ? affine->Inversion() : itrans::TAffineInverse();
   return bool(FTransform);
 }
 

@@ -5,12 +5,16 @@
 //
 // The constructor throws "can't open raster" when the name opens no raster;
 // a transform that cannot be loaded leaves the object without one. A walk
-// over its present tiles is the wrapped raster's.
+// over its present tiles is the wrapped raster's. What the library's readers
+// need is found once at open: whether the wrapped raster is a raster file,
+// and the transform's inverse, so that a world point costs no call to the
+// transform.
 #pragma once
 
 #include <string>
 
 #include "core/ObjectModel.h"
+#include "raster/files/AffineTransform.h"
 #include "raster/files/TilePresence.h"
 
 class TRaster;
@@ -38,7 +42,7 @@ class TTransformedRaster final : public TApiObject<ITransformedRaster>, public r
   IRaster* Clone(bool readOnly) override;
 
   bool PixelToWorld(double* out, const double* in, int n) override;
-  bool WorldToPixel(double* out, const double* in, int n) override;
+  bool WorldToPixel(double* out, const double* in, int n) override { return FInverse.Map(out, in, n); }
   bool HasTransform() override;
   bool LoadTransform() override;
 
@@ -54,6 +58,8 @@ class TTransformedRaster final : public TApiObject<ITransformedRaster>, public r
   TAutoRelease<IRaster> FRaster;
   TRaster* FRasterFile = nullptr;
   TAutoRelease<ITransform> FTransform;
+  // The inverse of the transform held, taken when it was loaded.
+  itrans::TAffineInverse FInverse;
   std::string FName;
   bool FGeo;
 };

@@ -30,25 +30,24 @@ bool CellOf(double px, double py, int& column, int& row) {
 }
 
 // The cell position of a world point; false when it cannot be had.
-bool PixelOf(ITransformedRaster* dem, double x, double y, double pixel[2]) {
+template <class TModel>
+bool PixelOf(TModel& dem, double x, double y, double pixel[2]) {
   const double world[2] = {x, y};
-  return dem->WorldToPixel(pixel, world, 1);
+  return dem.WorldToPixel(pixel, world, 1);
 }
 
 // The height inside the block of cells (c, r), (c + 1, r), (c, r + 1),
-// (c + 1, r + 1) at fractions fx, fy.
+// (c + 1, r + 1) at fractions fx, fy. Four ordinary heights (below 9998) are
+// blended straight: no rule for marked cells or cells without height
+// applies to them, nor to a blend of two of them, which lies between them.
 double BlockHeight(const int16_t cells[4], double fx, double fy) {
+  if (cells[0] < HEIGHT_ZERO_MARK && cells[1] < HEIGHT_ZERO_MARK && cells[2] < HEIGHT_ZERO_MARK &&
+      cells[3] < HEIGHT_ZERO_MARK) {
+    return double(BlendHeights(BlendHeights(cells[0], cells[1], fx), BlendHeights(cells[2], cells[3], fx), fy));
+  }
   const long double upper = InterpolateHeights(cells[0], cells[1], fx);
   const long double lower = InterpolateHeights(cells[2], cells[3], fx);
   return double(InterpolateHeights(upper, lower, fy));
-}
-
-// The raster file under a transformed raster the library made, whose cells
-// can be read in place; null for a tile group or a client's raster. Only the
-// library's own objects are cast: they are found by address first.
-TRaster* RasterFileOf(ITransformedRaster* dem) {
-  const auto* transformed = dynamic_cast<const TTransformedRaster*>(FindTilePresence(dem));
-  return transformed ? transformed->RasterFile() : nullptr;
 }
 
 // The cells (column, row), (column + 1, row), (column, row + 1),
@@ -63,10 +62,14 @@ bool ReadBlockInPlace(TRaster& file, int64_t column, int64_t row, int16_t cells[
   const int64_t tileWidth = layout.head.tileWidth;
   const int64_t tileHeight = layout.head.tileHeight;
   if (column >= layout.head.width || row >= layout.head.height) return false;
-  if (column >= 0 && row >= 0 && column % tileWidth != tileWidth - 1 && row % tileHeight != tileHeight - 1) {
-    const uint8_t* tile = file.TileCells(column / tileWidth, row / tileHeight);
+  const int64_t tx = column / tileWidth, ty = row / tileHeight;
+  // The cell's position in its tile, from the quotients at hand: its byte
+  // there is CellOffsetInTile's without two more divisions.
+  const int64_t x = column - tx * tileWidth, y = row - ty * tileHeight;
+  if (column >= 0 && row >= 0 && x != tileWidth - 1 && y != tileHeight - 1) {
+    const uint8_t* tile = file.TileCells(tx, ty);
     if (!tile) return true;
-    const uint8_t* upper = tile + CellOffsetInTile(layout, column, row);
+    const uint8_t* upper = tile + (y * tileWidth + x) * int64_t(sizeof(int16_t));
     const uint8_t* lower = upper + tileWidth * int64_t(sizeof(int16_t));
     cells[0] = LoadLE<int16_t>(upper);
     cells[1] = LoadLE<int16_t>(upper + sizeof(int16_t));
@@ -89,20 +92,22 @@ bool ReadBlockInPlace(TRaster& file, int64_t column, int64_t row, int16_t cells[
 // a raster file when there is one. The answer of GetPixelBlock decides
 // nothing here: a refused block and one that reached no cell both leave all
 // four cells at 9999, which is the height answered for no height.
-bool ReadBlock(ITransformedRaster* dem, TRaster* file, int column, int row, int16_t cells[4]) {
-  return file ? ReadBlockInPlace(*file, column, row, cells) : dem->GetPixelBlock(column, row, 2, 2, cells);
+template <class TModel>
+bool ReadBlock(TModel& dem, TRaster* file, int column, int row, int16_t cells[4]) {
+  return file ? ReadBlockInPlace(*file, column, row, cells) : dem.GetPixelBlock(column, row, 2, 2, cells);
 }
 
 // ReadBlock with columns wrapping round the width. At the seam the last
 // column and column 0 are read as two blocks of 1 x 2 cells, each of which
 // must reach a present tile, so the seam always goes through GetPixelBlock.
-bool ReadWrappedBlock(ITransformedRaster* dem, TRaster* file, int column, int row, int16_t cells[4]) {
-  const int width = dem->Width();
+template <class TModel>
+bool ReadWrappedBlock(TModel& dem, TRaster* file, int column, int row, int16_t cells[4]) {
+  const int width = dem.Width();
   const int wrapped = int(((int64_t(column) % width) + width) % width);
   if (wrapped < width - 1) return ReadBlock(dem, file, wrapped, row, cells);
   int16_t left[2] = {HEIGHT_NODATA, HEIGHT_NODATA};
   int16_t right[2] = {HEIGHT_NODATA, HEIGHT_NODATA};
-  if (!dem->GetPixelBlock(wrapped, row, 1, 2, left) || !dem->GetPixelBlock((wrapped + 1) % width, row, 1, 2, right)) {
+  if (!dem.GetPixelBlock(wrapped, row, 1, 2, left) || !dem.GetPixelBlock((wrapped + 1) % width, row, 1, 2, right)) {
     return false;
   }
   cells[0] = left[0];
@@ -112,24 +117,37 @@ bool ReadWrappedBlock(ITransformedRaster* dem, TRaster* file, int column, int ro
   return true;
 }
 
-// The fractions come from the unwrapped position, so wrapping changes only
-// which cells are read.
-double Height(ITransformedRaster* dem, double x, double y, bool wrap) {
-  if (!dem || dem->CellSize() != 2 || (wrap && dem->Width() < 1)) return kNoHeight;
+// The height in a model whose cells are read in place from file when there
+// is one. The fractions come from the unwrapped position, so wrapping
+// changes only which cells are read.
+template <class TModel>
+double HeightIn(TModel& dem, TRaster* file, double x, double y, bool wrap) {
+  const int cellSize = file ? int(file->Layout().head.cellSize) : dem.CellSize();
+  if (cellSize != 2 || (wrap && dem.Width() < 1)) return kNoHeight;
   double pixel[2];
   int column, row;
   if (!PixelOf(dem, x, y, pixel) || !CellOf(pixel[0], pixel[1], column, row)) return kNoHeight;
   int16_t cells[4] = {HEIGHT_NODATA, HEIGHT_NODATA, HEIGHT_NODATA, HEIGHT_NODATA};
-  TRaster* file = RasterFileOf(dem);
   if (!(wrap ? ReadWrappedBlock(dem, file, column, row, cells) : ReadBlock(dem, file, column, row, cells))) {
     return kNoHeight;
   }
   return BlockHeight(cells, pixel[0] - column, pixel[1] - row);
 }
 
+// The library's own transformed raster is known by its table of operations
+// and read directly: its raster file's cells in place, its inverse without a
+// call. Any other model is read through its interface.
+double Height(ITransformedRaster* dem, double x, double y, bool wrap) {
+  if (!dem) return kNoHeight;
+  if (TTransformedRaster* own = TRasterClass<TTransformedRaster>::Find(dem)) {
+    return HeightIn(*own, own->RasterFile(), x, y, wrap);
+  }
+  return HeightIn(*dem, nullptr, x, y, wrap);
+}
+
 bool NearestCell(ITransformedRaster* raster, double x, double y, int& column, int& row) {
   double pixel[2];
-  return raster && PixelOf(raster, x, y, pixel) && CellOf(pixel[0] + 0.5, pixel[1] + 0.5, column, row);
+  return raster && PixelOf(*raster, x, y, pixel) && CellOf(pixel[0] + 0.5, pixel[1] + 0.5, column, row);
 }
 
 }  // namespace
@@ -139,14 +157,6 @@ ITransformedRaster* OpenDem(const char* fileName) {
   if (dem->HasTransform() && dem->CellSize() == 2) return dem;
   dem->Release();
   return nullptr;
-}
-
-long double InterpolateHeights(long double a, long double b, long double t) {
-  if (a == HEIGHT_ZERO_MARK) a = 0;
-  if (b == HEIGHT_ZERO_MARK) b = 0;
-  if (a > HEIGHT_ZERO_MARK) return b;
-  if (b > HEIGHT_ZERO_MARK) return a;
-  return (1 - t) * a + t * b;
 }
 
 double DemHeight(ITransformedRaster* dem, double x, double y) { return Height(dem, x, y, false); }

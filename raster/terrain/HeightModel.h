@@ -14,10 +14,21 @@ namespace raster {
 // Throws "can't open raster" when the name opens no raster.
 ITransformedRaster* OpenDem(const char* fileName);
 
+// The straight line between two heights at fraction t, in extended
+// precision.
+inline long double BlendHeights(long double a, long double b, long double t) { return (1 - t) * a + t * b; }
+
 // The height between a and b at fraction t (0 at a, 1 at b): 9998 counts as
 // 0; when a carries no height b is answered whatever it holds, else when b
-// carries none a is answered.
-long double InterpolateHeights(long double a, long double b, long double t);
+// carries none a is answered. Inline, so that the extended-precision values
+// stay in registers instead of passing through memory three times a height.
+inline long double InterpolateHeights(long double a, long double b, long double t) {
+  if (a == HEIGHT_ZERO_MARK) a = 0;
+  if (b == HEIGHT_ZERO_MARK) b = 0;
+  if (a > HEIGHT_ZERO_MARK) return b;
+  if (b > HEIGHT_ZERO_MARK) return a;
+  return BlendHeights(a, b, t);
+}
 
 // The height at a world point from the 2 x 2 cells around it; 9999.0 for a
 // null model, cells other than 2 bytes, a point that cannot be converted to

@@ -59,7 +59,8 @@ TTileGroup TileGroupGeometry(const TMapDatabase& database) {
 }
 
 TTaRaster::TTaRaster(const char* listName, bool readOnly)
-    : raster::TTilePresence(this), FListName(listName), FReadOnly(readOnly), FDatabase(new TMapDatabase) {
+    : FListName(listName), FReadOnly(readOnly), FDatabase(new TMapDatabase) {
+  raster::TRasterClass<TTaRaster>::Record(this);
   LoadTileList(*FDatabase, listName);
   FGroup = TileGroupGeometry(*FDatabase);
   const int32_t records = FDatabase->GetCount();

@@ -1,7 +1,9 @@
 // Heights read in place from a raster file's mapped tiles against the same
 // heights read through GetPixelBlock, bit for bit: the library's transformed
-// raster is wrapped in a client object that only forwards, which the height
-// functions cannot look into, so they read its blocks.
+// raster is wrapped in client objects that only forward, which the height
+// functions cannot look into, so they read their blocks. One client is a C++
+// class, the other is made as a C client makes it, with no type information
+// a cast could use.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -50,6 +52,75 @@ class TForwardingDem : public ITransformedRaster {
  private:
   ITransformedRaster* FInner;
 };
+
+// The same forwarding as a C client builds it: a struct whose first member is
+// its table of operations, in slot order, each taking the object first.
+struct TCForwardingDem;
+struct TCDemOperations {
+  int (*AddRef)(TCForwardingDem*);
+  int (*Release)(TCForwardingDem*);
+  int (*Width)(TCForwardingDem*);
+  int (*Height)(TCForwardingDem*);
+  int (*TileWidth)(TCForwardingDem*);
+  int (*TileHeight)(TCForwardingDem*);
+  int (*CellSize)(TCForwardingDem*);
+  int64_t (*FileSize)(TCForwardingDem*);
+  bool (*GetPixel)(TCForwardingDem*, int, int, void*);
+  bool (*SetPixel)(TCForwardingDem*, int, int, const void*);
+  bool (*GetPixelBlock)(TCForwardingDem*, int, int, int, int, void*);
+  bool (*SetPixelBlock)(TCForwardingDem*, int, int, int, int, const void*);
+  const void* (*GetTile)(TCForwardingDem*, int, int);
+  IRaster* (*Clone)(TCForwardingDem*, bool);
+  bool (*PixelToWorld)(TCForwardingDem*, double*, const double*, int);
+  bool (*WorldToPixel)(TCForwardingDem*, double*, const double*, int);
+  bool (*HasTransform)(TCForwardingDem*);
+  bool (*LoadTransform)(TCForwardingDem*);
+};
+
+struct TCForwardingDem {
+  const TCDemOperations* operations;
+  ITransformedRaster* inner;
+
+  ITransformedRaster* Interface() { return reinterpret_cast<ITransformedRaster*>(this); }
+};
+
+const TCDemOperations kForwarding = {
+    .AddRef = [](TCForwardingDem*) { return 1; },
+    .Release = [](TCForwardingDem*) { return 1; },
+    .Width = [](TCForwardingDem* d) { return d->inner->Width(); },
+    .Height = [](TCForwardingDem* d) { return d->inner->Height(); },
+    .TileWidth = [](TCForwardingDem* d) { return d->inner->TileWidth(); },
+    .TileHeight = [](TCForwardingDem* d) { return d->inner->TileHeight(); },
+    .CellSize = [](TCForwardingDem* d) { return d->inner->CellSize(); },
+    .FileSize = [](TCForwardingDem* d) { return d->inner->FileSize(); },
+    .GetPixel = [](TCForwardingDem* d, int x, int y, void* out) { return d->inner->GetPixel(x, y, out); },
+    .SetPixel = [](TCForwardingDem* d, int x, int y, const void* in) { return d->inner->SetPixel(x, y, in); },
+    .GetPixelBlock = [](TCForwardingDem* d, int x, int y, int w, int h, void* dst) {
+      return d->inner->GetPixelBlock(x, y, w, h, dst);
+    },
+    .SetPixelBlock = [](TCForwardingDem* d, int x, int y, int w, int h, const void* src) {
+      return d->inner->SetPixelBlock(x, y, w, h, src);
+    },
+    .GetTile = [](TCForwardingDem* d, int tx, int ty) { return d->inner->GetTile(tx, ty); },
+    .Clone = [](TCForwardingDem* d, bool readOnly) { return d->inner->Clone(readOnly); },
+    .PixelToWorld = [](TCForwardingDem* d, double* out, const double* in, int n) {
+      return d->inner->PixelToWorld(out, in, n);
+    },
+    .WorldToPixel = [](TCForwardingDem* d, double* out, const double* in, int n) {
+      return d->inner->WorldToPixel(out, in, n);
+    },
+    .HasTransform = [](TCForwardingDem* d) { return d->inner->HasTransform(); },
+    .LoadTransform = [](TCForwardingDem* d) { return d->inner->LoadTransform(); },
+};
+
+// The sanitizers' check of dynamic types rejects every call on an object
+// without C++ type information, as a C client's is; such a client is tested
+// in the plain build only.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kCallsWithoutTypeInformation = false;
+#else
+constexpr bool kCallsWithoutTypeInformation = true;
+#endif
 
 // Heights as cells: mostly ordinary ones, and the mark, no height and
 // special values often enough to meet every rule of the interpolation.
@@ -132,10 +203,16 @@ int CompareHeights(const std::string& path, int width, int height, std::mt19937&
     ADD_FAILURE() << "no height model " << path;
     return 0;
   }
-  auto* own = dynamic_cast<TTransformedRaster*>(raster::FindTilePresence(dem.Get()));
+  const TTransformedRaster* own = raster::TRasterClass<TTransformedRaster>::Find(dem.Get());
   EXPECT_TRUE(own && own->RasterFile()) << "the library's height model reads a raster file";
-  TForwardingDem client(dem.Get());
-  EXPECT_EQ(raster::FindTilePresence(&client), nullptr);
+  TForwardingDem cppClient(dem.Get());
+  TCForwardingDem cClient{&kForwarding, dem.Get()};
+  std::vector<ITransformedRaster*> clients = {&cppClient};
+  if (kCallsWithoutTypeInformation) clients.push_back(cClient.Interface());
+  for (ITransformedRaster* client : clients) {
+    EXPECT_EQ(raster::FindTilePresence(client), nullptr);
+    EXPECT_EQ(raster::TRasterClass<TTransformedRaster>::Find(client), nullptr);
+  }
 
   std::vector<std::pair<double, double>> pixels;
   std::uniform_real_distribution<double> column(-width - 3.0, 2.0 * width + 3), row(-3.0, height + 3.0);
@@ -148,10 +225,12 @@ int CompareHeights(const std::string& path, int width, int height, std::mt19937&
   }
   for (const auto& [c, r] : pixels) {
     const double x = c + 0.5, y = height - r - 0.5;
-    EXPECT_EQ(Bits(raster::DemHeight(dem.Get(), x, y)), Bits(raster::DemHeight(&client, x, y)))
-        << path << " at pixel " << c << ", " << r;
-    EXPECT_EQ(Bits(raster::WrappedDemHeight(dem.Get(), x, y)), Bits(raster::WrappedDemHeight(&client, x, y)))
-        << path << " wrapped at pixel " << c << ", " << r;
+    for (ITransformedRaster* client : clients) {
+      EXPECT_EQ(Bits(raster::DemHeight(dem.Get(), x, y)), Bits(raster::DemHeight(client, x, y)))
+          << path << " at pixel " << c << ", " << r;
+      EXPECT_EQ(Bits(raster::WrappedDemHeight(dem.Get(), x, y)), Bits(raster::WrappedDemHeight(client, x, y)))
+          << path << " wrapped at pixel " << c << ", " << r;
+    }
   }
   return int(pixels.size());
 }

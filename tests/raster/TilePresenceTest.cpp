@@ -1,15 +1,29 @@
 // Walks over the tiles a raster file holds: exact lists on small files of
 // both layouts, every tile GetTile delivers among them, a transformed raster
 // walking as its raster file does, and heads claiming huge grids over small
-// files walked at once.
+// files walked at once. The library's classes are known by their table of
+// operations, also when first made by many threads at once; a client's raster
+// made as a C client makes it is walked tile by tile; running out of room for
+// classes is an error, not a wrong answer; an exit handler registered before
+// the first raster still opens, walks and reads rasters.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "raster/files/CornerFile.h"
 #include "raster/files/TilePresence.h"
 #include "raster/files/TransformedRaster.h"
+#include "raster/terrain/HeightModel.h"
 #include "tests/raster/RasterFixture.h"
+#include "tests/raster/WindowFixture.h"
 
 namespace {
 
@@ -131,6 +145,154 @@ TEST(TilePresence, HugeClaimsOverSmallFilesAreWalkedAtOnce) {
     EXPECT_EQ(file->GetTile(int(c.stored), 0), nullptr);
     EXPECT_LT(spent, std::chrono::milliseconds(500)) << "a walk bounded by the file";
   }
+}
+
+// A class of the library's kind, one for every N, whose only tile is (N, N).
+template <int N>
+class TOneTileRaster : public TProbeRaster, public raster::TTilePresence {
+ public:
+  TOneTileRaster() : TProbeRaster(1, 1, 1, 1, false) { raster::TRasterClass<TOneTileRaster>::Record(this); }
+
+  void ForEachPresentTile(raster::TTileSpan, raster::TTileSpan, const raster::TTileVisit& visit) override {
+    visit(N, N);
+  }
+};
+
+// A raster as a C client makes one: a struct whose first member is its own
+// table of operations, with no type information. Lookups and walks only
+// compare the table's address, so its operations are never called.
+struct TClientTable {
+  void (*operations[14])();
+};
+struct TClientRaster {
+  const TClientTable* table;
+};
+
+TEST(TilePresence, OnlyTheLibrarysOwnClassesAreKnown) {
+  TTestFolder folder;
+  const std::string path = folder / "small.raster";
+  ASSERT_TRUE(raster::CreateRaster(path.c_str(), 10, 10, 4, 4, 1, 0));
+  auto* file = new TRaster(path.c_str(), 10, true);
+  TAutoRelease<IRaster> heldFile(file);
+  auto* transformed = new TTransformedRaster(path.c_str(), true, false);
+  TAutoRelease<IRaster> heldTransformed(transformed);
+
+  EXPECT_EQ(raster::FindTilePresence(file), static_cast<raster::TTilePresence*>(file));
+  EXPECT_EQ(raster::FindTilePresence(transformed), static_cast<raster::TTilePresence*>(transformed));
+  EXPECT_EQ(raster::TRasterClass<TRaster>::Find(file), file);
+  EXPECT_EQ(raster::TRasterClass<TTransformedRaster>::Find(transformed), transformed);
+  EXPECT_EQ(raster::TRasterClass<TRaster>::Find(transformed), nullptr);
+  EXPECT_EQ(raster::TRasterClass<TTransformedRaster>::Find(file), nullptr);
+
+  static const TClientTable kTable{};
+  TClientRaster client{&kTable};
+  IRaster* clientRaster = reinterpret_cast<IRaster*>(&client);
+  EXPECT_EQ(raster::FindTilePresence(clientRaster), nullptr);
+  EXPECT_EQ(raster::TRasterClass<TRaster>::Find(clientRaster), nullptr);
+  EXPECT_EQ(Walk(clientRaster, {0, 2}, {0, 1}), (TTiles{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}));
+
+  EXPECT_EQ(raster::FindTilePresence(nullptr), nullptr);
+  EXPECT_EQ(raster::TRasterClass<TRaster>::Find(nullptr), nullptr);
+}
+
+// Eight threads make their first objects of two new classes at the same
+// moment; every object is found as what it is.
+TEST(TilePresence, ClassesFirstMadeByManyThreadsAtOnceAreKnown) {
+  std::atomic<bool> go{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i) {
+    threads.emplace_back([&] {
+      while (!go.load()) std::this_thread::yield();
+      for (int round = 0; round < 50; ++round) {
+        TOneTileRaster<1> first;
+        TOneTileRaster<2> second;
+        if (raster::FindTilePresence(&first) != static_cast<raster::TTilePresence*>(&first)) ++wrong;
+        if (Walk(&second, {0, 9}, {0, 9}) != TTiles{{2, 2}}) ++wrong;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+// Ten new classes in a process whose room holds eight in all: the classes
+// past the room refuse their objects with an error, and a class recorded
+// before keeps being found.
+template <int... N>
+bool RefusesClassesPastTheRoom(std::integer_sequence<int, N...>) {
+  const auto known = [] {
+    TOneTileRaster<1> object;
+    return raster::FindTilePresence(&object) == static_cast<raster::TTilePresence*>(&object);
+  };
+  if (!known()) return false;
+  int refused = 0;
+  bool found = true;
+  const auto make = [&](auto* tag) {
+    using TClass = std::remove_pointer_t<decltype(tag)>;
+    try {
+      TClass object;
+      found = found && raster::FindTilePresence(&object) == static_cast<raster::TTilePresence*>(&object);
+    } catch (const char* text) {
+      refused += std::strcmp(text, "too many raster classes") == 0;
+    }
+  };
+  (make(static_cast<TOneTileRaster<100 + N>*>(nullptr)), ...);
+  return refused >= 2 && found && known();
+}
+
+TEST(TilePresence, RoomForClassesRunsOutWithAnError) {
+  EXPECT_EXIT(std::exit(RefusesClassesPastTheRoom(std::make_integer_sequence<int, 10>()) ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
+}
+
+// The folder of the exit handler's files: plain bytes, which exit leaves
+// alone.
+char gExitFolder[] = "/tmp/velm-exit-XXXXXX";
+
+std::string InExitFolder(const char* name) { return std::string(gExitFolder) + "/" + name; }
+
+// Opens the height model of 10 x 10 cells of 0 in 3 x 3 tiles, walks its
+// tiles and reads a height, then ends the process: 0 when all answered.
+void OpenWalkAndReadAtExit() {
+  bool answered = false;
+  {
+    TAutoRelease<ITransformedRaster> dem(raster::OpenDem(InExitFolder("dem.raster").c_str()));
+    int tiles = 0;
+    if (dem) raster::ForEachTile(dem.Get(), {0, 9}, {0, 9}, [&](int64_t, int64_t) { ++tiles; });
+    answered = dem && tiles == 9 && raster::DemHeight(dem.Get(), 5, 5) == 0;
+  }
+  std::filesystem::remove_all(gExitFolder);
+  std::_Exit(answered ? 0 : 1);
+}
+
+// A client that registers its exit handler first thing, before its first
+// raster, so that everything the library makes on the way comes after it:
+// what is destroyed at exit is destroyed before the handler runs.
+void ExitThroughHandlerRegisteredFirst() {
+  if (!mkdtemp(gExitFolder)) std::_Exit(2);
+  const std::string name = InExitFolder("dem.raster");
+  const double bound[4] = {0, 0, 10, 10};
+  if (!raster::CreateRaster(name.c_str(), 10, 10, 4, 4, 2, 0) ||
+      !WriteCornerFile(InExitFolder("dem.corners").c_str(), 10, 10, bound)) {
+    std::_Exit(3);
+  }
+  std::atexit(OpenWalkAndReadAtExit);
+  {
+    TAutoRelease<ITransformedRaster> first(raster::OpenDem(name.c_str()));
+    if (first) raster::ForEachTile(first.Get(), {0, 9}, {0, 9}, [](int64_t, int64_t) {});
+  }
+  std::exit(4);
+}
+
+// The child is a fresh run of this program, so no raster was made in it
+// before the handler was registered.
+TEST(TilePresence, RastersServeAnExitHandlerRegisteredFirst) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitThroughHandlerRegisteredFirst(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -85,7 +85,9 @@ class TProbeRaster : public TApiObject<IRaster> {
 class TSparseRaster : public TProbeRaster, public raster::TTilePresence {
  public:
   TSparseRaster(int width, int height, const std::map<std::pair<int64_t, int64_t>, uint16_t>& tiles)
-      : TProbeRaster(width, height, 1, 1, false), raster::TTilePresence(this), FTiles(tiles) {}
+      : TProbeRaster(width, height, 1, 1, false), FTiles(tiles) {
+    raster::TRasterClass<TSparseRaster>::Record(this);
+  }
 
   const void* GetTile(int tx, int ty) override {
     TProbeRaster::GetTile(tx, ty);
