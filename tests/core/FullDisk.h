@@ -5,10 +5,12 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+
+#include "tests/core/ChildProcess.h"
 
 // Writes the file until the disk under it refuses one byte more.
 inline void FillDisk(const std::string& filler) {
@@ -26,9 +28,5 @@ inline void FillDisk(const std::string& filler) {
 // answered false or a signal ended the child.
 template <class Call>
 bool RunsCleanlyInAChild(Call&& call) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(call() ? 0 : 1);
-  int status = 0;
-  if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return AnswerInChild({}, std::forward<Call>(call)) == TChildAnswer::True;
 }

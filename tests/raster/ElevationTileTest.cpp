@@ -114,7 +114,7 @@ TEST_F(ElevationTile, RefusesAHeaderThatDoesNotDescribeTheFileAndLeavesItsBytes)
   };
   const std::string sound = SoundTile();
   auto withField = [&](std::string bytes, size_t offset, int32_t value) {
-    std::memcpy(bytes.data() + offset, &value, 4);
+    bytes.replace(offset, sizeof value, reinterpret_cast<const char*>(&value), sizeof value);
     return bytes;
   };
   const int32_t length = int32_t(sound.size());
