@@ -1,6 +1,5 @@
 #include "core/SaveText.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,18 +164,11 @@ TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
   return os::FlushFolder(FolderToOpen(folder).c_str()) ? TReplace::Done : TReplace::Failed;
 }
 
-// A write that reaches past the process's file-size limit fails wherever it
-// starts, also over bytes the file holds already, where no reservation looks.
-bool WithinSizeLimit(uint64_t size) {
-  rlimit limit;
-  return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || size <= limit.rlim_cur;
-}
-
 // Checks the file-size limit and reserves the new length before the first
 // byte changes, so that a full disk or the limit leaves the file as it was; a
 // failure in the middle of the write leaves a mixture.
 bool WriteInPlace(os::FileHandle file, uint64_t oldSize, std::string_view text) {
-  if (!WithinSizeLimit(text.size())) return false;
+  if (!os::WithinFileSizeLimit(text.size())) return false;
   if (!file.Reserve(0, text.size())) {
     // A reservation cut short can have grown the file.
     uint64_t size;

@@ -1,6 +1,7 @@
 #include "platform/os/FileHandle.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,6 +156,11 @@ bool FileHandle::ReadAt(uint64_t offset, void* data, uint64_t length) const {
 
 bool FileHandle::WriteAt(uint64_t offset, const void* data, uint64_t length) const {
   return TransferAll(offset, static_cast<const char*>(data), length, ::pwrite);
+}
+
+bool WithinFileSizeLimit(uint64_t end) {
+  rlimit limit;
+  return ::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || end <= limit.rlim_cur;
 }
 
 bool DeleteFile(const char* name) {

@@ -96,6 +96,12 @@ class FileHandle {
   int FDescriptor = -1;
 };
 
+// Whether a file may reach end bytes under the process's file-size limit. A
+// write that reaches past the limit fails wherever it starts, also over bytes
+// the file holds already, where no reservation looks, and raises SIGXFSZ: a
+// writer asks here before its first byte.
+bool WithinFileSizeLimit(uint64_t end);
+
 // Removes the file of that name. Refuses (false) a missing name, a folder and
 // a regular file without any write permission bit, the stand-in for a
 // read-only file.
