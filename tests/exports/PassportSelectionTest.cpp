@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -156,6 +158,62 @@ TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
       FreeMP(mp);
     }
   }
+}
+
+// LoadMP and FindMP take the name of a path only where SetFileNameMP would:
+// a path that names nothing leaves the passport its name, so that SaveMP
+// never writes a hidden file named after nothing. A passport file beside
+// such a path is still read.
+TEST_F(ClientFolder, LoadAndFindKeepTheOldNameForAPathOfNothing) {
+  struct Case {
+    const char* path;
+    const char* stored;  // "" when the old name stays
+  };
+  const Case cases[] = {
+      {"dir/", ""},   {"dir/.", ""},       {"   ", ""},         {"dir/.spatial", ""},
+      {"dir/  ", ""}, {".bspatial", ""},   {"lakes.spatial", "lakes"}, {"dir/lakes", "dir/lakes"},
+  };
+  const std::function<bool(HMAPPASSPORT, const char*)> calls[] = {
+      [](HMAPPASSPORT mp, const char* path) { return LoadMP(mp, path); },
+      [](HMAPPASSPORT mp, const char* path) { return FindMP(mp, path, false); },
+      [](HMAPPASSPORT mp, const char* path) { return FindMP(mp, path, true); },
+  };
+  const char* const callNames[] = {"LoadMP", "FindMP text", "FindMP binary"};
+  for (const Case& c : cases) {
+    for (size_t call = 0; call < std::size(calls); ++call) {
+      for (const char* old : {"", "roads"}) {
+        SCOPED_TRACE(std::string(callNames[call]) + " \"" + c.path + "\" over \"" + old + '"');
+        TTestFolder current;
+        std::filesystem::create_directory(current / "dir");
+        const TCurrentFolder inFolder(current.Path());
+        HMAPPASSPORT mp = CreateMP();
+        if (*old) SetFileNameMP(mp, old);
+        EXPECT_FALSE(calls[call](mp, c.path));
+        const std::string expected = *c.stored ? c.stored : old;
+        char name[64];
+        ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
+        EXPECT_EQ(std::string(name), expected);
+        SaveMP(mp);
+        EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
+        FreeMP(mp);
+      }
+    }
+  }
+  // The passport file of "dir/" is read, and the name stays.
+  TTestFolder current;
+  std::filesystem::create_directory(current / "dir");
+  WriteBytes(current / "dir/.passport", "[COMMON]\nALIAS=hidden\nNOTE=x\n");
+  const TCurrentFolder inFolder(current.Path());
+  HMAPPASSPORT mp = CreateMP();
+  SetFileNameMP(mp, "roads");
+  EXPECT_TRUE(LoadMP(mp, "dir/"));
+  char text[64];
+  ASSERT_TRUE(GetFileNameMP(mp, text, sizeof text));
+  EXPECT_STREQ(text, "roads");
+  ASSERT_TRUE(GetAliasMP(mp, text, sizeof text));
+  EXPECT_STREQ(text, "hidden");
+  EXPECT_EQ(GetAttributeCountMP(mp), 1);
+  FreeMP(mp);
 }
 
 TEST_F(ClientFolder, SelectionsSaveAndLoad) {
