@@ -126,6 +126,24 @@ std::set<std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
+// Gives a new passport the old name (none for ""), then names it, in a fresh
+// current folder that holds a folder "dir": the passport's file name is then
+// expected, and SaveMP writes expected + ".passport" and no other file.
+void ExpectNameAfter(const char* old, const std::function<void(HMAPPASSPORT)>& name, const std::string& expected) {
+  TTestFolder current;
+  std::filesystem::create_directory(current / "dir");
+  const TCurrentFolder inFolder(current.Path());
+  HMAPPASSPORT mp = CreateMP();
+  if (*old) SetFileNameMP(mp, old);
+  name(mp);
+  char stored[64];
+  ASSERT_TRUE(GetFileNameMP(mp, stored, sizeof stored));
+  EXPECT_EQ(std::string(stored), expected);
+  SaveMP(mp);
+  EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
+  FreeMP(mp);
+}
+
 // A name that leaves the passport file nothing to be named after is refused:
 // the passport keeps the name it had, "" for a new one, and saves under it.
 TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
@@ -143,19 +161,7 @@ TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
     const std::string shown = c.name ? std::string("\"") + c.name + '"' : "null";
     for (const char* old : {"", "roads"}) {
       SCOPED_TRACE(shown + " over \"" + old + '"');
-      TTestFolder current;
-      std::filesystem::create_directory(current / "dir");
-      const TCurrentFolder inFolder(current.Path());
-      HMAPPASSPORT mp = CreateMP();
-      if (*old) SetFileNameMP(mp, old);
-      SetFileNameMP(mp, c.name);
-      const std::string expected = *c.stored ? c.stored : old;
-      char name[64];
-      ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
-      EXPECT_EQ(std::string(name), expected);
-      SaveMP(mp);
-      EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
-      FreeMP(mp);
+      ExpectNameAfter(old, [&](HMAPPASSPORT mp) { SetFileNameMP(mp, c.name); }, *c.stored ? c.stored : old);
     }
   }
 }
@@ -183,19 +189,8 @@ TEST_F(ClientFolder, LoadAndFindKeepTheOldNameForAPathOfNothing) {
     for (size_t call = 0; call < std::size(calls); ++call) {
       for (const char* old : {"", "roads"}) {
         SCOPED_TRACE(std::string(callNames[call]) + " \"" + c.path + "\" over \"" + old + '"');
-        TTestFolder current;
-        std::filesystem::create_directory(current / "dir");
-        const TCurrentFolder inFolder(current.Path());
-        HMAPPASSPORT mp = CreateMP();
-        if (*old) SetFileNameMP(mp, old);
-        EXPECT_FALSE(calls[call](mp, c.path));
-        const std::string expected = *c.stored ? c.stored : old;
-        char name[64];
-        ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
-        EXPECT_EQ(std::string(name), expected);
-        SaveMP(mp);
-        EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
-        FreeMP(mp);
+        ExpectNameAfter(
+            old, [&](HMAPPASSPORT mp) { EXPECT_FALSE(calls[call](mp, c.path)); }, *c.stored ? c.stored : old);
       }
     }
   }

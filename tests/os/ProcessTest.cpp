@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,86 +143,80 @@ TEST(RunProcess, TheChildStartsWithEverySignalAtItsDefault) {
 // Where a program of a bare name is looked for: in the folders of the
 // caller's PATH, an empty or relative entry meaning the caller's current
 // folder, never the folder the child runs in.
-class ProgramSearch : public ::testing::Test {
- protected:
-  // A script that leaves a file named after where it was found in the
-  // folder it runs in.
-  static void WriteProgram(const std::string& path, const std::string& mark) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteBytes(path, "#!/bin/sh\ntouch " + mark + "\n");
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-  }
 
-  // Runs the command in the work folder from the caller folder, under PATH,
-  // in a child so that neither reaches the test process; the answer of
-  // RunProcess, or -1 when the child did not end as it should.
-  int Run(const std::string& path, const char* command) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      if (::setenv("PATH", path.c_str(), 1) != 0 || ::chdir(caller.Path().c_str()) != 0) ::_exit(255);
-      ::_exit(RunProcess(command, work.Path().c_str()));
-    }
-    return child_process::WaitForExit(child);
-  }
-
-  TTestFolder caller, work;
-};
-
-TEST_F(ProgramSearch, AnEmptyEntryIsTheCallersFolderNotTheChilds) {
-  const std::string system = "/usr/bin:/bin";
-  WriteProgram(work / "velm-probe", "from-work");
-  for (const std::string& path : {system + ":", ":" + system, system + "::/nowhere", std::string()}) {
-    EXPECT_EQ(Run(path, "velm-probe"), ENOENT) << '"' << path << '"';
-    EXPECT_FALSE(std::filesystem::exists(work / "from-work")) << '"' << path << '"';
-  }
-  WriteProgram(caller / "velm-probe", "from-caller");
-  EXPECT_EQ(Run(system + ":", "velm-probe"), 0);
-  EXPECT_TRUE(std::filesystem::exists(work / "from-caller"));
-  EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+// A script that leaves a file named mark in the folder it runs in (by the
+// shell alone: PATH may find no other program).
+void WriteProgram(const std::string& path, const std::string& mark) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  WriteBytes(path, "#!/bin/sh\n: >" + mark + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-TEST_F(ProgramSearch, ARelativeEntryIsTakenFromTheCallersFolder) {
+// Runs the command in the work folder from the caller folder, with PATH set
+// to path (unset without one), in a child so that neither reaches the test
+// process; the answer of RunProcess, or -1 when the child did not end as it
+// should.
+int RunFrom(const std::string& caller, const std::string& work, const std::optional<std::string>& path,
+            const char* command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int set = path ? ::setenv("PATH", path->c_str(), 1) : ::unsetenv("PATH");
+    if (set != 0 || ::chdir(caller.c_str()) != 0) ::_exit(255);
+    ::_exit(RunProcess(command, work.c_str()));
+  }
+  return child_process::WaitForExit(child);
+}
+
+TEST(ProgramSearch, EmptyAndRelativeEntriesAreTheCallersFolderNotTheChilds) {
   const std::string system = "/usr/bin:/bin";
-  WriteProgram(work / "tools/velm-probe", "from-work");
-  EXPECT_EQ(Run(system + ":tools", "velm-probe"), ENOENT);
-  EXPECT_EQ(Run("./tools:" + system, "velm-probe"), ENOENT);
-  EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
-  WriteProgram(caller / "tools/velm-probe", "from-caller");
-  EXPECT_EQ(Run(system + ":tools", "velm-probe"), 0);
-  EXPECT_TRUE(std::filesystem::exists(work / "from-caller"));
-  EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+  const struct {
+    const char* folder;  // where the program lies, under the caller's or the child's folder
+    std::string path;
+  } cases[] = {
+      {".", system + ":"},         {".", ":" + system},      {".", system + "::/nowhere"},
+      {".", ""},                   {".", system + ":."},     {"tools", system + ":tools"},
+      {"tools", "./tools:" + system}, {"tools", system + ":tools/"}, {"a/b", system + ":a/../a/b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " on \"" + c.path + '"');
+    TTestFolder caller, work;
+    WriteProgram(work / (std::string(c.folder) + "/velm-probe"), "from-work");
+    EXPECT_EQ(RunFrom(caller.Path(), work.Path(), c.path, "velm-probe"), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+    WriteProgram(caller / (std::string(c.folder) + "/velm-probe"), "from-caller");
+    EXPECT_EQ(RunFrom(caller.Path(), work.Path(), c.path, "velm-probe"), 0);
+    EXPECT_TRUE(std::filesystem::exists(work / "from-caller"));
+    EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+  }
 }
 
 // The first executable regular file wins; a folder, or a file that may not
 // be run, is passed over as the system passes over it, and when nothing else
 // is found the start fails with EACCES.
-TEST_F(ProgramSearch, TakesTheFirstFileThatCanRun) {
+TEST(ProgramSearch, TakesTheFirstFileThatCanRun) {
   const std::string system = "/usr/bin:/bin";
+  TTestFolder caller, work;
   std::filesystem::create_directories(caller / "a/velm-probe");
   WriteProgram(caller / "b/velm-probe", "from-b");
-  std::filesystem::permissions(caller / "b/velm-probe", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_EQ(Run(system + ":a:b", "velm-probe"), EACCES);
+  std::filesystem::permissions(caller / "b/velm-probe",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system + ":a:b", "velm-probe"), EACCES);
   WriteProgram(caller / "c/velm-probe", "from-c");
   WriteProgram(caller / "d/velm-probe", "from-d");
-  EXPECT_EQ(Run(system + ":a:b:c:d", "velm-probe"), 0);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system + ":a:b:c:d", "velm-probe"), 0);
   EXPECT_TRUE(std::filesystem::exists(work / "from-c"));
   EXPECT_FALSE(std::filesystem::exists(work / "from-b"));
   EXPECT_FALSE(std::filesystem::exists(work / "from-d"));
-  EXPECT_EQ(Run(system, "velm-no-such-program"), ENOENT);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system, "velm-no-such-program"), ENOENT);
 }
 
 // With PATH unset the system's folders are searched, and still not the
 // folder the child runs in.
-TEST_F(ProgramSearch, WithoutAPathTheSystemFoldersAreSearched) {
+TEST(ProgramSearch, WithoutAPathTheSystemFoldersAreSearched) {
+  TTestFolder caller, work;
   WriteProgram(work / "velm-probe", "from-work");
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::unsetenv("PATH");
-    if (::chdir(caller.Path().c_str()) != 0) ::_exit(255);
-    const bool found = RunProcess("touch from-system", work.Path().c_str()) == 0;
-    ::_exit(found && RunProcess("velm-probe", work.Path().c_str()) == ENOENT ? 0 : 1);
-  }
-  EXPECT_EQ(child_process::WaitForExit(child), 0);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), std::nullopt, "touch from-system"), 0);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), std::nullopt, "velm-probe"), ENOENT);
   EXPECT_TRUE(std::filesystem::exists(work / "from-system"));
   EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
 }
