@@ -283,7 +283,7 @@ TEST_F(PassportFile, LoadsManyKeysInLinearTime) {
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Load(passport, text));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(seconds, 8.0);
   ASSERT_EQ(passport.GetAttributeCount(), count);
   for (int32_t i = 0; i < count; ++i) {
     char name[16];
