@@ -1,5 +1,6 @@
 #include "classify/Attribute.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "classify/Vocabulary.h"
@@ -123,7 +124,15 @@ bool TAttribute::CheckString(const char* text) {
 
 bool TAttribute::CheckInt(int32_t value) { return CheckString(DoubleToText(double(value)).c_str()); }
 
-bool TAttribute::CheckDouble(double value) { return CheckString(DoubleToText(value).c_str()); }
+// Such a value would go in as "+INF" or "+NAN", which a numeric DataType
+// reads as 0, so the range or the list would judge a number it is not.
+bool TAttribute::CheckDouble(double value) {
+  if (!std::isfinite(value)) {
+    FReason = "value not finite";
+    return false;
+  }
+  return CheckString(DoubleToText(value).c_str());
+}
 
 int32_t TAttribute::FindValueIndex(const char* text) {
   try {

@@ -5,7 +5,8 @@
 // A value is checked against the range when a limit is set (a missing limit
 // leaves that side open), otherwise against the allowed values, otherwise it
 // passes; a failed check leaves its reason ("value not in range", "value not in
-// allowed values list", "wrong datatype"). Limits, the value under test and
+// allowed values list", "wrong datatype"). A double that is not finite fails
+// before either ("value not finite"). Limits, the value under test and
 // the keys of the value index are always typed with the current DataType; the
 // value index is rebuilt lazily after the allowed values or the type changed.
 // Out-of-range positions are ignored by setters and read as "" by getters; a

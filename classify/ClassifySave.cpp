@@ -1,7 +1,8 @@
 // The classification file writer. The whole text is made in memory first, so
 // a dictionary that cannot be written faithfully leaves the file untouched:
 // two sections that the reader would take for one, a section it would give
-// back under another name, or a text it would lose (an empty allowed value, an
+// back under another name, an element it would skip (an attribute type
+// without a name), or a text it would lose (an empty allowed value, an
 // attribute id it would cut or drop, a sub-type it would end early). Lines end
 // with CR LF; texts between quotes get '\' before '"' and '\', which the
 // reader's field tokenizer takes away again; a CR or LF inside any text
@@ -66,6 +67,8 @@ std::string ScaleText(double scale) {
 
 void WriteAttribute(TSectionText& out, const TAttribute& attribute) {
   out.Header("attribute.", attribute.GetId());
+  // The reader skips an attribute type without a name.
+  if (attribute.GetName().empty()) out.MarkLoss();
   out.Raw("name1", attribute.GetName());
   out.Raw("name2", attribute.GetName2());
   out.Quoted("anno", attribute.GetAnno());

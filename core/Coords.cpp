@@ -125,6 +125,11 @@ bool TCoords::LoadLines(const char* fileName) {
 }
 
 bool TCoords::SaveLines(const char* fileName) {
+  // "%20.10f" writes an infinity or a not-a-number as a word, which the
+  // loader takes for the end of the numbers: the whole table would be lost.
+  for (const std::vector<double>& point : FPoints) {
+    if (!std::all_of(point.begin(), point.end(), [](double value) { return std::isfinite(value); })) return false;
+  }
   std::string text;
   for (const std::vector<double>& point : FPoints) {
     for (double value : point) AppendValue(text, value);

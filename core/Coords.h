@@ -32,7 +32,9 @@ class TCoords : public TApiObject<ICoords> {
   bool Load(const char* fileName) override;
   // Replaces the file with every point, as SaveText replaces a file
   // (core/SaveText.h: by rename, or in place where a rename would change what
-  // the user had); false when it cannot be made, written, flushed or closed.
+  // the user had); false when it cannot be made, written, flushed or closed,
+  // and false without writing when a value is not finite (an infinity or a
+  // not-a-number would not load back).
   bool Save(const char* fileName) override;
 
  private:

@@ -149,7 +149,8 @@ class IApiObject {
  * GetDimension() values and answers the new index. Load appends the points of
  * a coordinate file (one point a line, blank-separated numbers); Save writes
  * every value as "%20.10f " and ends each point with CR LF. Save is a
- * whole-file save (above). */
+ * whole-file save (above); it answers false and writes nothing for a table
+ * that holds a value that is not finite, which would not load back. */
 class ICoords : public IApiObject {
  public:
   virtual double GetValue(int point, int coord) = 0;
@@ -465,12 +466,15 @@ typedef struct ICoords ICoords;
  * with AddRef, or destroy it with one Release. */
 ICoords* CreateCoords(const char* fileName, int dimension);
 
-/* Runs the command line (its first word names the program, looked up on
- * PATH, or from the caller's current folder when it is a relative path;
- * arguments are split by the Windows rules, no shell is involved) in
- * currentFolder (null: the caller's current folder) and waits until it ends.
- * Answers 0 when the process ran, whatever its exit code; 1 for a null
- * command line; otherwise the errno value of the failed start. */
+/* Runs the command line (its first word names the program, looked up on the
+ * caller's PATH, where an empty or relative entry means the caller's current
+ * folder, never currentFolder; or from the caller's current folder when it is
+ * a relative path; arguments are split by the Windows rules, no shell is
+ * involved) in currentFolder (null: the caller's current folder) and waits
+ * until it ends. The process starts with no signal blocked and every signal
+ * at its default action, whatever the caller blocks or ignores. Answers 0
+ * when the process ran, whatever its exit code; 1 for a null command line;
+ * otherwise the errno value of the failed start. */
 uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
 
 /* ---- Vector datasets: spatial reader (SR) and writer (SW) ---- */
@@ -668,12 +672,14 @@ void FreeMP(HMAPPASSPORT mp);
 void SaveMP(HMAPPASSPORT mp);
 /* Reads the passport file of the path (its extension replaced by ".passport").
  * The attributes are replaced and the file name becomes the path without
- * extension even when the answer is false; the alias and the bound change
- * only when the file carries them. */
+ * extension even when the answer is false, unless SetFileNameMP would refuse
+ * the path (the name is then kept); the alias and the bound change only when
+ * the file carries them. Takes time linear in the file. */
 bool LoadMP(HMAPPASSPORT mp, const char* path);
-/* The file name and the alias from the dataset path, the bound from the union
- * of the dataset's spatial records that are not text records (unchanged when
- * there are none). The data file is the path without extension followed by
+/* The file name (unless SetFileNameMP would refuse the path: the name is then
+ * kept) and the alias from the dataset path, the bound from the union of the
+ * dataset's spatial records that are not text records (unchanged when there
+ * are none). The data file is the path without extension followed by
  * ".bspatial" when binary, else ".spatial". */
 bool FindMP(HMAPPASSPORT mp, const char* path, bool binary);
 bool GetAliasMP(HMAPPASSPORT mp, char* buffer, int size);
@@ -748,10 +754,18 @@ bool LoadFileCS(HCLASSIFY cs, const char* fileName);
 bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
 /* False, and nothing written, when the file would not load back as the
  * dictionary is: two elements of one kind that would get the same section
- * name, an id with ']' or ':', an empty allowed value, a feature type's
- * attribute id that is empty or holds a blank, comma or line end, a sub-type
- * with ']'. False when the file cannot be written. A whole-file save
- * (above). */
+ * name, an id with ']' or ':', an attribute type with an empty name (a new
+ * one has none), an empty allowed value, a feature type's attribute id that
+ * is empty or holds a blank, comma or line end, a sub-type with ']'. False
+ * when the file cannot be written. A whole-file save (above).
+ * What the format keeps differently by design, so that a load after the save
+ * gives back: every id upper-cased and trimmed, a feature type's graph id
+ * upper-cased; Localization 11 to 14 as 1 to 4 and any other code outside
+ * 1 to 4 (5, a new feature type's, included) as 1; a DataType outside 1 to 6
+ * as 5; sub-types, units, defaults, limits, symbol files and standard symbols
+ * trimmed; a line end inside a text as a blank; scales rounded to six
+ * decimals (4e-07 comes back as 0); an attribute type with allowed values and
+ * no default with its first allowed value as the default. */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
 int GetFeatureCountCS(HCLASSIFY cs);
@@ -824,6 +838,8 @@ void SetUnitAT(HATTRIBUTE at, const char* text);
 /* True for a valid value; otherwise GetReasonAT tells "value not in range",
  * "value not in allowed values list" or "wrong datatype". */
 bool CheckIntAT(HATTRIBUTE at, int value);
+/* A value that is not finite (an infinity, not-a-number) is refused whatever
+ * the limits and allowed values; GetReasonAT then tells "value not finite". */
 bool CheckDoubleAT(HATTRIBUTE at, double value);
 bool CheckStringAT(HATTRIBUTE at, const char* text);
 int GetReasonAT(HATTRIBUTE at, char* buffer, unsigned size);

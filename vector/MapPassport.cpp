@@ -66,10 +66,15 @@ TMapPassport::~TMapPassport() = default;
 // The passport file is the name followed by ".passport"; a name whose last
 // component is blank would make it a hidden file named after nothing, or one
 // named by blanks alone.
-void TMapPassport::SetFileName(const char* fileName) {
-  std::string name = ReplaceFileExt(fileName, "");
-  if (IsBlankName(::GetFileName(name.c_str()).c_str())) throw "no file name";
+bool TMapPassport::TakeFileName(const char* path) {
+  std::string name = ReplaceFileExt(path, "");
+  if (IsBlankName(::GetFileName(name.c_str()).c_str())) return false;
   FFileName = std::move(name);
+  return true;
+}
+
+void TMapPassport::SetFileName(const char* fileName) {
+  if (!TakeFileName(fileName)) throw "no file name";
 }
 
 // Ordered by "first >= second", so that a not-a-number keeps its place.
@@ -93,8 +98,9 @@ void TMapPassport::Save() const {
 bool TMapPassport::Load(const char* path) {
   FAttributeNames->clear();
   FAttributeValues->clear();
+  FPositions.clear();
   const std::string passportName = ReplaceFileExt(path, ".passport");
-  FFileName = ReplaceFileExt(path, "");
+  TakeFileName(path);
   TIni ini;
   if (!ini.LoadFile(passportName.c_str()) || !ini.ReadSection("COMMON")) return false;
   // The keys come in byte order, so ALIAS is taken before BOUND, and a bad
@@ -123,10 +129,11 @@ bool TMapPassport::Load(const char* path) {
 }
 
 bool TMapPassport::Find(const char* path, bool binary) {
-  FFileName = ReplaceFileExt(path, "");
+  const std::string dataset = ReplaceFileExt(path, "");
+  TakeFileName(path);
   FAlias = ReplaceFileExt(::GetFileName(path).c_str(), "");
   try {
-    TPtr<TSpatialReaderEx> reader(new TSpatialReaderEx(FFileName.c_str(), binary, true));
+    TPtr<TSpatialReaderEx> reader(new TSpatialReaderEx(dataset.c_str(), binary, true));
     reader->Reset();
     bool taken = false;
     while (reader->Next()) {
@@ -149,17 +156,24 @@ bool TMapPassport::Find(const char* path, bool binary) {
 }
 
 int32_t TMapPassport::Position(const std::string& key) const {
-  const auto found = std::find(FAttributeNames->begin(), FAttributeNames->end(), key);
-  return found == FAttributeNames->end() ? -1 : int32_t(found - FAttributeNames->begin());
+  const auto found = FPositions.find(key);
+  return found == FPositions.end() ? -1 : found->second;
 }
 
 void TMapPassport::Put(const std::string& key, std::string value) {
-  const int32_t i = Position(key);
-  if (i >= 0) {
-    (*FAttributeValues)[size_t(i)] = std::move(value);
-  } else {
+  const auto [entry, added] = FPositions.try_emplace(key, int32_t(FAttributeNames->size()));
+  if (!added) {
+    (*FAttributeValues)[size_t(entry->second)] = std::move(value);
+    return;
+  }
+  try {
     FAttributeNames->push_back(key);
     FAttributeValues->push_back(std::move(value));
+  } catch (...) {
+    // Out of memory: the lists stay parallel and the index names only them.
+    FAttributeNames->resize(FPositions.size() - 1);
+    FPositions.erase(entry);
+    throw;
   }
 }
 
@@ -182,6 +196,11 @@ bool TMapPassport::RemoveAttribute(const char* name) {
   if (i < 0) return false;
   FAttributeValues->erase(FAttributeValues->begin() + i);
   FAttributeNames->erase(FAttributeNames->begin() + i);
+  FPositions.erase(key);
+  // The later attributes moved up by one.
+  for (size_t later = size_t(i); later < FAttributeNames->size(); ++later) {
+    FPositions[(*FAttributeNames)[later]] = int32_t(later);
+  }
   return true;
 }
 

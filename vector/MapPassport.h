@@ -24,14 +24,19 @@
 // the user had) and throws the text "can't write pasport" when the file
 // cannot be made, written, flushed or closed; a passport without file name
 // saves as ".passport". SetFileName throws "no file name" and keeps the old
-// name when the name would leave the passport file nothing to be named after.
-// Load and Find answer false when their file cannot be read; Load lets the
-// format errors of the key/value reader pass.
+// name when the name would leave the passport file nothing to be named after;
+// Load and Find take a path's name only where SetFileName would, and keep the
+// old name otherwise. Load and Find answer false when their file cannot be
+// read; Load lets the format errors of the key/value reader pass.
+//
+// The attributes keep their order; an index of their names finds one in
+// constant time, so a load takes time linear in its file.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/ObjectModel.h"
@@ -48,13 +53,14 @@ class TMapPassport {
   void Save() const;
   // Reads the passport file of the path (its extension replaced by
   // ".passport"); the attributes are replaced, the file name becomes the path
-  // without extension, the alias and the bound change only when the file
-  // carries them. False when the file cannot be opened, has no COMMON keys, or
+  // without extension (where SetFileName would take it), the alias and the
+  // bound change only when the file carries them. False when the file cannot be opened, has no COMMON keys, or
   // holds a BOUND that is not four numbers.
   bool Load(const char* path);
-  // Takes the file name and the alias from the dataset path and the bound
-  // from the union of its spatial records that are no text records (the bound
-  // stays when there are none). False when the dataset cannot be read.
+  // Takes the file name (where SetFileName would) and the alias from the
+  // dataset path, and the bound from the union of its spatial records that
+  // are no text records (the bound stays when there are none). False when the
+  // dataset cannot be read.
   bool Find(const char* path, bool binary);
 
   std::string GetAlias() const { return FAlias; }
@@ -79,6 +85,9 @@ class TMapPassport {
   bool AddAttribute(const char* name, const char* value);
 
  private:
+  // Stores the path without its extension as the file name unless its name
+  // without folder and extension is blank; answers whether it did.
+  bool TakeFileName(const char* path);
   // The position of the named attribute, or -1.
   int32_t Position(const std::string& key) const;
   // Gives the attribute of the key the value, in its place, or appends it.
@@ -89,6 +98,8 @@ class TMapPassport {
   std::string FAlias;
   TPtr<std::vector<std::string>> FAttributeNames;
   TPtr<std::vector<std::string>> FAttributeValues;
+  // The position of every attribute name.
+  std::unordered_map<std::string, int32_t> FPositions;
 };
 
 }  // namespace velm

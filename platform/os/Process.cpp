@@ -1,10 +1,17 @@
 #include "platform/os/Process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 extern char** environ;
@@ -53,12 +60,69 @@ const char* ReadArgument(const char* p, std::string& argument) {
   return p;
 }
 
-// The owner of the spawn file actions, so every return path destroys them.
+// The owners of the spawn file actions and attributes, so every return path
+// destroys them.
 struct TSpawnActions {
   posix_spawn_file_actions_t actions;
   TSpawnActions() { posix_spawn_file_actions_init(&actions); }
   ~TSpawnActions() { posix_spawn_file_actions_destroy(&actions); }
 };
+
+struct TSpawnAttributes {
+  posix_spawnattr_t attributes;
+  TSpawnAttributes() { posix_spawnattr_init(&attributes); }
+  ~TSpawnAttributes() { posix_spawnattr_destroy(&attributes); }
+};
+
+// The child starts with no signal blocked and every signal at its default
+// action: a caller that ignores SIGPIPE or blocks SIGTERM does not pass that
+// on to a program that never asked for it.
+int ResetSignals(posix_spawnattr_t& attributes) {
+  sigset_t none, all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  if (int error = posix_spawnattr_setsigmask(&attributes, &none)) return error;
+  if (int error = posix_spawnattr_setsigdefault(&attributes, &all)) return error;
+  return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+}
+
+// A relative path made absolute from the caller's current folder when the
+// child changes folder, so that it names the same file there.
+int FromCallersFolder(std::string& path, bool childMoves) {
+  if (!childMoves || path.front() == '/') return 0;
+  std::error_code error;
+  path = std::filesystem::absolute(path, error).string();
+  return error.value();
+}
+
+// The program a name stands for, found before the child changes folder, as
+// the caller would find it: a name with a '/' from the caller's folder; a bare
+// name in the folders of the caller's PATH in turn ("/bin:/usr/bin" when it is
+// unset), an empty or relative entry meaning the caller's folder. The first
+// executable regular file is taken; ENOENT when there is none, EACCES when
+// only something that may not be run was found.
+int FindProgram(const std::string& name, bool childMoves, std::string& program) {
+  program = name;
+  if (name.find('/') != std::string::npos) return FromCallersFolder(program, childMoves);
+  const char* path = std::getenv("PATH");
+  const std::string_view entries = path ? path : "/bin:/usr/bin";
+  bool denied = false;
+  for (size_t start = 0; start <= entries.size();) {
+    const size_t end = std::min(entries.find(':', start), entries.size());
+    const std::string_view folder = entries.substr(start, end - start);
+    start = end + 1;
+    program = (folder.empty() ? std::string(".") : std::string(folder)) + '/' + name;
+    if (FromCallersFolder(program, childMoves) != 0) continue;
+    struct stat status;
+    if (stat(program.c_str(), &status) != 0) {
+      denied = denied || errno == EACCES;
+      continue;
+    }
+    if (S_ISREG(status.st_mode) && faccessat(AT_FDCWD, program.c_str(), X_OK, AT_EACCESS) == 0) return 0;
+    denied = true;
+  }
+  return denied ? EACCES : ENOENT;
+}
 
 }  // namespace
 
@@ -78,23 +142,23 @@ int RunProcess(const char* commandLine, const char* folder) {
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
 
+  // The program is the caller's, so it is found before the change of folder:
+  // whoever may write into the folder cannot choose what runs.
+  std::string program;
+  if (int error = FindProgram(arguments.front(), folder != nullptr, program)) return error;
+
   TSpawnActions spawn;
   if (folder) {
     if (int error = posix_spawn_file_actions_addchdir_np(&spawn.actions, folder)) return error;
   }
   if (int error = posix_spawn_file_actions_addclosefrom_np(&spawn.actions, 3)) return error;
-
-  // The child changes folder before it looks for its program, but a program
-  // named by a relative path is the caller's: its path is made absolute here.
-  std::string program = arguments.front();
-  if (folder && program.front() != '/' && program.find('/') != std::string::npos) {
-    std::error_code error;
-    program = std::filesystem::absolute(program, error).string();
-    if (error) return error.value();
-  }
+  TSpawnAttributes start;
+  if (int error = ResetSignals(start.attributes)) return error;
 
   pid_t child = 0;
-  if (int error = posix_spawnp(&child, program.c_str(), &spawn.actions, nullptr, argv.data(), environ)) return error;
+  if (int error = posix_spawn(&child, program.c_str(), &spawn.actions, &start.attributes, argv.data(), environ)) {
+    return error;
+  }
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -199,10 +200,49 @@ TEST(Attribute, NumberChecksTestTheNumbersText) {
   real.SetMin("-1");
   real.SetMax("10");
   EXPECT_TRUE(real.CheckDouble(2.7));
-  // An infinity is written "+INF", which is no number and reads as 0.
-  EXPECT_TRUE(real.CheckDouble(1.0 / 0.0));
+  // An infinity would be written "+INF", which is no number and reads as 0;
+  // it fails on its own whatever the range.
+  EXPECT_FALSE(real.CheckDouble(1.0 / 0.0));
   real.SetMin("1");
   EXPECT_FALSE(real.CheckDouble(1.0 / 0.0));
+}
+
+// A value that is not finite fails with its own reason; neither the limits
+// nor the allowed values are asked, so a range that holds 0 (which "+INF" and
+// "+NAN" would read as) or a list that holds 0 lets none of them pass.
+TEST(Attribute, ADoubleThatIsNotFiniteFailsWhateverTheDomain) {
+  const double values[] = {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+  TAttribute limited("limited");
+  limited.SetDataType(2);
+  limited.SetMin("-1");
+  limited.SetMax("100");
+  TAttribute listed("listed");
+  listed.SetDataType(2);
+  listed.AddValue("1", "");
+  listed.AddValue("2", "");
+  listed.AddValue("0", "");
+  TAttribute open("open");
+  open.SetDataType(2);
+  TAttribute text("text");
+  text.AddValue("+INF", "");
+  text.AddValue("+NAN", "");
+  text.AddValue("0", "");
+  TAttribute integer("integer");
+  integer.SetDataType(1);
+  for (TAttribute* attribute : {&limited, &listed, &open, &text, &integer}) {
+    for (const double value : values) {
+      EXPECT_FALSE(attribute->CheckDouble(value)) << attribute->GetId() << ' ' << value;
+      EXPECT_EQ(attribute->GetReason(), "value not finite") << attribute->GetId() << ' ' << value;
+    }
+    // The reason goes with the next check that passes.
+    EXPECT_TRUE(attribute->CheckDouble(0.0)) << attribute->GetId();
+    EXPECT_EQ(attribute->GetReason(), "") << attribute->GetId();
+  }
+  // The largest finite doubles are numbers like any other.
+  EXPECT_FALSE(limited.CheckDouble(std::numeric_limits<double>::max()));
+  EXPECT_EQ(limited.GetReason(), "value not in range");
+  EXPECT_TRUE(open.CheckDouble(-std::numeric_limits<double>::max()));
 }
 
 TEST(Attribute, SetDataTypeRetypesLimitsAndIndex) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "classify/Classify.h"
+#include "core/TextConvert.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/RecordedReports.h"
 
@@ -93,6 +96,7 @@ TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
   width->AddValue("2", "two");
   cs.AddAttribute("kind");
   TAttribute* kind = cs.GetAttribute("kind");
+  kind->SetName("Kind");
   kind->SetDataType(4);
   kind->SetDataSubType(" 40 ");
   kind->SetUnit(" m ");
@@ -124,7 +128,7 @@ TEST(ClassifySave, WritesTheSectionsInTheirOrderByteForByte) {
   cs.GetGroup("grp")->SetAnno("note");
 
   EXPECT_EQ(SavedText(cs),
-            "[attribute.KIND]\r\nname1=\r\nname2=\r\nanno=\"\"\r\ntype=varchar[40]\r\nunit=\"m\"\r\ndefault=\"x\"\r\n"
+            "[attribute.KIND]\r\nname1=Kind\r\nname2=\r\nanno=\"\"\r\ntype=varchar[40]\r\nunit=\"m\"\r\ndefault=\"x\"\r\n"
             "min=\"a\"\r\n\r\n"
             "[attribute.WIDTH]\r\nname1=Width\r\nname2=\r\nanno=\"w\"\r\ntype=int\r\nmax=\"10\"\r\n\r\n"
             "value1=\"1\",\"one\"\r\nvalue2=\"2\",\"two\"\r\ndefault=\"1\"\r\n\r\n"
@@ -323,6 +327,159 @@ TEST(ClassifySave, LineEndsInsideTextsBecomeBlanks) {
   EXPECT_EQ(back.GetFeature("f")->GetAnno(), "a b");
   EXPECT_EQ(back.GetAttribute("a")->GetValue(0), "v ");
   EXPECT_EQ(back.GetAttribute("a")->GetValueAnno(0), "line end");
+}
+
+// The reader skips an attribute type without a name, and a new attribute type
+// has none: the save refuses it rather than lose it, and writes nothing.
+TEST(ClassifySave, RefusesAnAttributeTypeWithoutAName) {
+  TTestFolder folder;
+  const std::string name = folder / "keep.cls";
+  WriteBytes(name, "old contents");
+  TClassify cs;
+  cs.AddGroup("g");
+  cs.AddAttribute("A1");
+  EXPECT_FALSE(cs.SaveFile(name.c_str()));
+  EXPECT_EQ(ReadBytes(name), "old contents");
+  EXPECT_FALSE(cs.SaveFile((folder / "new.cls").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(folder / "new.cls"));
+  // A name of blanks is a name: the reader keeps it as written.
+  cs.GetAttribute("A1")->SetName(" ");
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  TClassify back;
+  ASSERT_TRUE(back.LoadFile(name.c_str()));
+  ASSERT_EQ(back.GetAttributeCount(), 1);
+  EXPECT_EQ(back.GetAttribute("A1")->GetName(), " ");
+}
+
+// What the file format keeps differently by design: one of each element with
+// every field set, saved and loaded, field by field. Fields not in the table
+// of changes come back as they were.
+TEST(ClassifySave, ARoundTripChangesOnlyWhatTheFormatKeepsDifferently) {
+  TClassify cs;
+  cs.AddAttribute("HEIGHT");
+  TAttribute* height = cs.GetAttribute("HEIGHT");
+  height->SetId(" height ");
+  height->SetName("Height");
+  height->SetName2(" h ");
+  height->SetAnno("metres");
+  height->SetDataType(2);
+  height->SetDataSubType(" 8 ");
+  height->SetUnit(" m ");
+  height->SetDefault(" 0.5 ");
+  height->SetMin(" -10 ");
+  height->SetMax(" 9000 ");
+  height->AddValue("1", "one");
+  height->AddValue("2", "two");
+  cs.AddAttribute("SURFACE");
+  TAttribute* surface = cs.GetAttribute("SURFACE");
+  surface->SetName("Surface");
+  surface->SetDataType(9);
+  surface->AddValue("asphalt", "hard");
+  surface->AddValue("gravel", "loose");
+  surface->SetDefault("gravel");
+  surface->ClearDefault();
+  cs.AddFeature("ROAD");
+  TFeature* road = cs.GetFeature("ROAD");
+  road->SetName("Road");
+  road->SetName2("Strasse");
+  road->SetAnno("a road");
+  road->SetGraphId("lines");
+  road->AddAttribute("height", false);
+  road->AddAttribute("surface", false);
+  cs.AddFeature("LAKE");
+  cs.GetFeature("LAKE")->SetLocal(13);
+  cs.AddGraph("LINES");
+  TGraph* lines = cs.GetGraph("LINES");
+  lines->SetAnno("Lines");
+  lines->SetFileSymbol(" lines.pgm ");
+  lines->SetStdSymbol(" 7 ");
+  lines->SetPriority(-2);
+  lines->SetMinScale(4e-07);
+  lines->SetMaxScale(1234.0000004);
+  cs.AddGroup("WATER");
+  cs.GetGroup("WATER")->SetId("water");
+  cs.GetGroup("WATER")->SetAnno("Water, all");
+
+  using Field = std::function<std::string(TClassify&)>;
+  const auto attribute = [](const char* id, std::string (TAttribute::*get)() const) -> Field {
+    return [id, get](TClassify& c) { return (c.GetAttribute(id)->*get)(); };
+  };
+  const auto attributeNumber = [](const char* id, int32_t (TAttribute::*get)() const) -> Field {
+    return [id, get](TClassify& c) { return IntToText((c.GetAttribute(id)->*get)()); };
+  };
+  const auto attributeItem = [](const char* id, std::string (TAttribute::*get)(int32_t) const, int32_t i) -> Field {
+    return [id, get, i](TClassify& c) { return (c.GetAttribute(id)->*get)(i); };
+  };
+  const auto feature = [](const char* id, std::string (TFeature::*get)() const) -> Field {
+    return [id, get](TClassify& c) { return (c.GetFeature(id)->*get)(); };
+  };
+  const auto featureNumber = [](const char* id, int32_t (TFeature::*get)() const) -> Field {
+    return [id, get](TClassify& c) { return IntToText((c.GetFeature(id)->*get)()); };
+  };
+  const auto graph = [](std::string (TGraph::*get)() const) -> Field {
+    return [get](TClassify& c) { return (c.GetGraph("LINES")->*get)(); };
+  };
+  const auto scale = [](double (TGraph::*get)() const) -> Field {
+    return [get](TClassify& c) { return DoubleToText((c.GetGraph("LINES")->*get)()); };
+  };
+  const struct {
+    const char* what;
+    Field field;
+    std::string before;
+    std::string after;
+  } fields[] = {
+      // ids come back upper-cased and trimmed
+      {"attribute id", attribute("HEIGHT", &TAttribute::GetId), " height ", "HEIGHT"},
+      {"group id", [](TClassify& c) { return c.GetGroup("WATER")->GetId(); }, "water", "WATER"},
+      {"attribute name", attribute("HEIGHT", &TAttribute::GetName), "Height", "Height"},
+      {"attribute second name", attribute("HEIGHT", &TAttribute::GetName2), " h ", " h "},
+      {"attribute annotation", attribute("HEIGHT", &TAttribute::GetAnno), "metres", "metres"},
+      {"attribute type", attributeNumber("HEIGHT", &TAttribute::GetDataType), "2", "2"},
+      // a type outside 1..6 is written as the string type
+      {"unknown type", attributeNumber("SURFACE", &TAttribute::GetDataType), "9", "5"},
+      // sub-type, unit, default and limits lose their surrounding blanks
+      {"sub-type", attribute("HEIGHT", &TAttribute::GetDataSubType), " 8 ", "8"},
+      {"unit", attribute("HEIGHT", &TAttribute::GetUnit), " m ", "m"},
+      {"default", attribute("HEIGHT", &TAttribute::GetDefault), " 0.5 ", "0.5"},
+      {"lower limit", attribute("HEIGHT", &TAttribute::GetMin), " -10 ", "-10"},
+      {"upper limit", attribute("HEIGHT", &TAttribute::GetMax), " 9000 ", "9000"},
+      {"allowed value", attributeItem("HEIGHT", &TAttribute::GetValue, 1), "2", "2"},
+      {"value annotation", attributeItem("HEIGHT", &TAttribute::GetValueAnno, 1), "two", "two"},
+      // a cleared default comes back as the first allowed value
+      {"cleared default", attribute("SURFACE", &TAttribute::GetDefault), "", "asphalt"},
+      {"feature name", feature("ROAD", &TFeature::GetName), "Road", "Road"},
+      {"feature second name", feature("ROAD", &TFeature::GetName2), "Strasse", "Strasse"},
+      {"feature annotation", feature("ROAD", &TFeature::GetAnno), "a road", "a road"},
+      // the graph id comes back upper-cased
+      {"graph id", feature("ROAD", &TFeature::GetGraphId), "lines", "LINES"},
+      // a new feature type's Localization 5, and 11 to 14, are written as a word
+      {"new localization", featureNumber("ROAD", &TFeature::GetLocal), "5", "1"},
+      {"localization with heights", featureNumber("LAKE", &TFeature::GetLocal), "13", "3"},
+      {"attribute ids", [](TClassify& c) { return c.GetFeature("ROAD")->GetAttributeId(1); }, "SURFACE", "SURFACE"},
+      {"graph annotation", graph(&TGraph::GetAnno), "Lines", "Lines"},
+      // symbols lose their surrounding blanks
+      {"symbol file", graph(&TGraph::GetFileSymbol), " lines.pgm ", "lines.pgm"},
+      {"standard symbol", graph(&TGraph::GetStdSymbol), " 7 ", "7"},
+      {"priority", [](TClassify& c) { return IntToText(c.GetGraph("LINES")->GetPriority()); }, "-2", "-2"},
+      // scales keep six decimals
+      {"minimum scale", scale(&TGraph::GetMinScale), "4e-07", "0"},
+      {"maximum scale", scale(&TGraph::GetMaxScale), "1234.0000004", "1234"},
+      {"group annotation", [](TClassify& c) { return c.GetGroup("WATER")->GetAnno(); }, "Water, all", "Water, all"},
+  };
+  for (const auto& f : fields) EXPECT_EQ(f.field(cs), f.before) << f.what;
+
+  TTestFolder folder;
+  const std::string name = folder / "round.cls";
+  ASSERT_TRUE(cs.SaveFile(name.c_str()));
+  TClassify back;
+  ASSERT_TRUE(back.LoadFile(name.c_str()));
+  ASSERT_EQ(back.GetAttributeCount(), 2);
+  ASSERT_EQ(back.GetFeatureCount(), 2);
+  ASSERT_EQ(back.GetGraphCount(), 1);
+  ASSERT_EQ(back.GetGroupCount(), 1);
+  EXPECT_EQ(back.GetAttribute("HEIGHT")->GetValueCount(), 2);
+  EXPECT_EQ(back.GetFeature("ROAD")->GetAttributeCount(), 2);
+  for (const auto& f : fields) EXPECT_EQ(f.field(back), f.after) << f.what;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -49,10 +50,10 @@ TEST_F(Coords, SavedRowsAreFixedTenDecimalsRightAlignedAndEndInCrLf) {
 }
 
 // Every value is written with the bytes printf's "%20.10f " gives in the C
-// locale, rounding, huge values and infinities included.
+// locale, rounding and huge values included.
 TEST_F(Coords, SavedValuesMatchTheCFormat) {
-  const std::vector<double> values = {0.0, 0.123456789012, 2.00000000005, -1e-11, 123456789.123456789,
-                                      1e300, -1.7976931348623157e308, 5e-324, INFINITY, -INFINITY, 0.1, 1.0 / 3};
+  const std::vector<double> values = {0.0,  0.123456789012,          2.00000000005, -1e-11,  123456789.123456789,
+                                      1e300, -1.7976931348623157e308, 5e-324,        DBL_MAX, 0.1, 1.0 / 3};
   TCoords coords(1);
   std::string expected;
   for (double value : values) {
@@ -153,6 +154,35 @@ TEST_F(Coords, SaveAnswersFalseWhenTheFileCannotBeWritten) {
   if (std::filesystem::exists("/dev/full")) {
     EXPECT_FALSE(coords.Save("/dev/full"));
   }
+}
+
+// "%20.10f" writes an infinity as "inf" and a not-a-number as "nan", words
+// that end the numbers of a line: the file would not load at all. The save
+// refuses such a table and leaves the old file as it was.
+TEST_F(Coords, SaveRefusesAValueThatIsNotFinite) {
+  const std::string path = folder / "kept.txt";
+  for (const double bad : {double(NAN), -double(NAN), HUGE_VAL, -HUGE_VAL}) {
+    WriteBytes(path, "old contents");
+    TCoords coords(3);
+    const double good[] = {1, 2, 3};
+    coords.Add(good);
+    const double point[] = {4, bad, 6};
+    coords.Add(point);
+    EXPECT_FALSE(coords.Save(path.c_str())) << bad;
+    EXPECT_EQ(ReadBytes(path), "old contents") << bad;
+    EXPECT_FALSE(coords.Save((folder / "new.txt").c_str())) << bad;
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.txt")) << bad;
+    // Once the value is finite again, the table saves and loads back whole.
+    coords.GetPoint(1)[1] = 5;
+    ASSERT_TRUE(coords.Save(path.c_str())) << bad;
+    TCoords again(3);
+    ASSERT_TRUE(again.Load(path.c_str()));
+    EXPECT_EQ(PointsOf(again), (Points{{1, 2, 3}, {4, 5, 6}}));
+  }
+  // A value read as an infinity (beyond the range of double) is refused too.
+  TCoords loaded(1);
+  ASSERT_TRUE(loaded.Load(Write("1e400\n").c_str()));
+  EXPECT_FALSE(loaded.Save(path.c_str()));
 }
 
 TEST_F(Coords, PointsAreIndexedCheckedAndOwned) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <type_traits>
 
@@ -132,6 +134,21 @@ TEST_F(ClassifyExports, AttributeTypeChecks) {
   EXPECT_STREQ(reason, "value not in allowed values list");
   EXPECT_TRUE(CheckDoubleAT(n, 20.4));
   EXPECT_EQ(FindValueIndexAT(n, "020"), 0);
+  // Not finite: refused with its own reason, list or limits alike.
+  AddValueAT(n, "0", "zero");
+  for (const double value : {HUGE_VAL, -HUGE_VAL, double(NAN)}) {
+    EXPECT_FALSE(CheckDoubleAT(n, value)) << value;
+    GetReasonAT(n, reason, sizeof reason);
+    EXPECT_STREQ(reason, "value not finite") << value;
+  }
+  SetMinAT(n, "-1");
+  SetMaxAT(n, "100");
+  EXPECT_FALSE(CheckDoubleAT(n, double(NAN)));
+  GetReasonAT(n, reason, sizeof reason);
+  EXPECT_STREQ(reason, "value not finite");
+  EXPECT_TRUE(CheckDoubleAT(n, 0.0));
+  ClearMinMaxAT(n);
+  EraseValueAT(n, 1);
 
   SetDefaultAT(n, "");
   char text[16];
@@ -211,6 +228,21 @@ TEST_F(ClassifyExports, SaveLoadAndTheExceptionThatLeaves) {
   EXPECT_EQ(GetGroupCountCS(cs), 0);
   EXPECT_TRUE(LoadMemoryCS(cs, text, 0));
   EXPECT_FALSE(LoadMemoryCS(cs, nullptr, 4));
+}
+
+// A new attribute type has no name, and the reader would skip it: the save
+// answers false and writes nothing until it has one.
+TEST_F(ClassifyExports, SaveRefusesANamelessAttributeType) {
+  TTestFolder folder;
+  const std::string name = folder / "a.cls";
+  ASSERT_TRUE(AddAttributeCS(cs, "A1"));
+  EXPECT_FALSE(SaveFileCS(cs, name.c_str()));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  SetNameAT(GetAttributeCS(cs, "A1"), "Height");
+  ASSERT_TRUE(SaveFileCS(cs, name.c_str()));
+  ClearCS(cs);
+  ASSERT_TRUE(LoadFileCS(cs, name.c_str()));
+  EXPECT_EQ(GetAttributeCountCS(cs), 1);
 }
 
 }  // namespace

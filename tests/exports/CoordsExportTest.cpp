@@ -5,7 +5,9 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "tests/core/FileTestFolder.h"
 
@@ -29,6 +31,27 @@ TEST(CoordsExport, ATableIsCountedFilledSavedAndLoaded) {
   EXPECT_EQ(loaded->GetCount(), 1);
   EXPECT_EQ(loaded->GetValue(0, 0), 1.5);
   EXPECT_EQ(loaded->Release(), 0);
+}
+
+// A table that its own loader would refuse whole is not saved at all.
+TEST(CoordsExport, SaveRefusesATableWithAValueThatIsNotFinite) {
+  TTestFolder folder;
+  const std::string path = folder / "points.txt";
+  WriteBytes(path, "1 2\n");
+  ICoords* coords = CreateCoords(nullptr, 2);
+  ASSERT_NE(coords, nullptr);
+  coords->AddRef();
+  const double point[] = {1, std::numeric_limits<double>::quiet_NaN()};
+  coords->Add(point);
+  EXPECT_FALSE(coords->Save(path.c_str()));
+  coords->GetPoint(0)[1] = std::numeric_limits<double>::infinity();
+  EXPECT_FALSE(coords->Save(path.c_str()));
+  EXPECT_EQ(ReadBytes(path), "1 2\n");
+  coords->Release();
+  ICoords* kept = CreateCoords(path.c_str(), 2);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->GetCount(), 1);
+  kept->Release();
 }
 
 TEST(CoordsExport, CreateCoordsAnswersNullForWhatItCannotMake) {

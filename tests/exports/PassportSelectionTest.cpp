@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -124,6 +126,24 @@ std::set<std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
+// Gives a new passport the old name (none for ""), then names it, in a fresh
+// current folder that holds a folder "dir": the passport's file name is then
+// expected, and SaveMP writes expected + ".passport" and no other file.
+void ExpectNameAfter(const char* old, const std::function<void(HMAPPASSPORT)>& name, const std::string& expected) {
+  TTestFolder current;
+  std::filesystem::create_directory(current / "dir");
+  const TCurrentFolder inFolder(current.Path());
+  HMAPPASSPORT mp = CreateMP();
+  if (*old) SetFileNameMP(mp, old);
+  name(mp);
+  char stored[64];
+  ASSERT_TRUE(GetFileNameMP(mp, stored, sizeof stored));
+  EXPECT_EQ(std::string(stored), expected);
+  SaveMP(mp);
+  EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
+  FreeMP(mp);
+}
+
 // A name that leaves the passport file nothing to be named after is refused:
 // the passport keeps the name it had, "" for a new one, and saves under it.
 TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
@@ -141,21 +161,54 @@ TEST_F(ClientFolder, SetFileNameKeepsTheOldNameForANameOfNothing) {
     const std::string shown = c.name ? std::string("\"") + c.name + '"' : "null";
     for (const char* old : {"", "roads"}) {
       SCOPED_TRACE(shown + " over \"" + old + '"');
-      TTestFolder current;
-      std::filesystem::create_directory(current / "dir");
-      const TCurrentFolder inFolder(current.Path());
-      HMAPPASSPORT mp = CreateMP();
-      if (*old) SetFileNameMP(mp, old);
-      SetFileNameMP(mp, c.name);
-      const std::string expected = *c.stored ? c.stored : old;
-      char name[64];
-      ASSERT_TRUE(GetFileNameMP(mp, name, sizeof name));
-      EXPECT_EQ(std::string(name), expected);
-      SaveMP(mp);
-      EXPECT_EQ(FilesUnder(current.Path()), std::set<std::string>{expected + ".passport"});
-      FreeMP(mp);
+      ExpectNameAfter(old, [&](HMAPPASSPORT mp) { SetFileNameMP(mp, c.name); }, *c.stored ? c.stored : old);
     }
   }
+}
+
+// LoadMP and FindMP take the name of a path only where SetFileNameMP would:
+// a path that names nothing leaves the passport its name, so that SaveMP
+// never writes a hidden file named after nothing. A passport file beside
+// such a path is still read.
+TEST_F(ClientFolder, LoadAndFindKeepTheOldNameForAPathOfNothing) {
+  struct Case {
+    const char* path;
+    const char* stored;  // "" when the old name stays
+  };
+  const Case cases[] = {
+      {"dir/", ""},   {"dir/.", ""},       {"   ", ""},         {"dir/.spatial", ""},
+      {"dir/  ", ""}, {".bspatial", ""},   {"lakes.spatial", "lakes"}, {"dir/lakes", "dir/lakes"},
+  };
+  const std::function<bool(HMAPPASSPORT, const char*)> calls[] = {
+      [](HMAPPASSPORT mp, const char* path) { return LoadMP(mp, path); },
+      [](HMAPPASSPORT mp, const char* path) { return FindMP(mp, path, false); },
+      [](HMAPPASSPORT mp, const char* path) { return FindMP(mp, path, true); },
+  };
+  const char* const callNames[] = {"LoadMP", "FindMP text", "FindMP binary"};
+  for (const Case& c : cases) {
+    for (size_t call = 0; call < std::size(calls); ++call) {
+      for (const char* old : {"", "roads"}) {
+        SCOPED_TRACE(std::string(callNames[call]) + " \"" + c.path + "\" over \"" + old + '"');
+        ExpectNameAfter(
+            old, [&](HMAPPASSPORT mp) { EXPECT_FALSE(calls[call](mp, c.path)); }, *c.stored ? c.stored : old);
+      }
+    }
+  }
+  // The passport file of "dir/" is read, and the name stays.
+  TTestFolder current;
+  std::filesystem::create_directory(current / "dir");
+  WriteBytes(current / "dir/.passport", "[COMMON]\nALIAS=hidden\nNOTE=x\n");
+  const TCurrentFolder inFolder(current.Path());
+  HMAPPASSPORT mp = CreateMP();
+  SetFileNameMP(mp, "roads");
+  EXPECT_TRUE(LoadMP(mp, "dir/"));
+  char text[64];
+  ASSERT_TRUE(GetFileNameMP(mp, text, sizeof text));
+  EXPECT_STREQ(text, "roads");
+  ASSERT_TRUE(GetAliasMP(mp, text, sizeof text));
+  EXPECT_STREQ(text, "hidden");
+  EXPECT_EQ(GetAttributeCountMP(mp), 1);
+  FreeMP(mp);
 }
 
 TEST_F(ClientFolder, SelectionsSaveAndLoad) {

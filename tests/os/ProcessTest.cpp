@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 
 namespace {
@@ -86,6 +92,133 @@ TEST(RunProcess, FindsARelativeProgramFromTheCallersFolder) {
   }
   EXPECT_TRUE(std::filesystem::exists(work / "marked"));
   EXPECT_FALSE(std::filesystem::exists(caller / "marked"));
+}
+
+// The mask of a line of /proc/self/status ("SigBlk", "SigIgn"): bit n-1 for
+// signal n.
+uint64_t SignalMask(const std::string& status, const std::string& name) {
+  std::istringstream lines(status);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with(name + ":")) return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+  }
+  return ~uint64_t(0);
+}
+
+uint64_t Bit(int signal) { return uint64_t(1) << (signal - 1); }
+
+// The signals between the standard and the real-time ones that the C library
+// keeps for its threads: posix_spawn leaves them ignored in every child, and
+// the child's own C library sets them up when it needs them.
+uint64_t LibrarySignals() {
+  uint64_t mask = 0;
+  for (int signal = 32; signal < SIGRTMIN; ++signal) mask |= Bit(signal);
+  return mask;
+}
+
+// A caller that ignores SIGPIPE and SIGINT and blocks SIGTERM and SIGUSR1 (as
+// servers do) starts a child with nothing blocked and nothing ignored: the
+// child copies its own /proc/self/status.
+TEST(RunProcess, TheChildStartsWithEverySignalAtItsDefault) {
+  TTestFolder folder;
+  const TChildAnswer answer = AnswerInChild({}, [&] {
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGINT, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTERM);
+    sigaddset(&blocked, SIGUSR1);
+    if (sigprocmask(SIG_BLOCK, &blocked, nullptr) != 0) return false;
+    // The caller's own state, to show what the child did not inherit.
+    std::filesystem::copy_file("/proc/self/status", folder / "caller");
+    return RunProcess("cp /proc/self/status child", folder.Path().c_str()) == 0;
+  });
+  ASSERT_EQ(answer, TChildAnswer::True);
+  const std::string caller = ReadBytes(folder / "caller"), child = ReadBytes(folder / "child");
+  EXPECT_EQ(SignalMask(caller, "SigBlk") & (Bit(SIGTERM) | Bit(SIGUSR1)), Bit(SIGTERM) | Bit(SIGUSR1));
+  EXPECT_EQ(SignalMask(caller, "SigIgn") & (Bit(SIGPIPE) | Bit(SIGINT)), Bit(SIGPIPE) | Bit(SIGINT));
+  EXPECT_EQ(SignalMask(child, "SigBlk"), 0u) << child;
+  EXPECT_EQ(SignalMask(child, "SigIgn") & ~LibrarySignals(), 0u) << child;
+}
+
+// Where a program of a bare name is looked for: in the folders of the
+// caller's PATH, an empty or relative entry meaning the caller's current
+// folder, never the folder the child runs in.
+
+// A script that leaves a file named mark in the folder it runs in (by the
+// shell alone: PATH may find no other program).
+void WriteProgram(const std::string& path, const std::string& mark) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  WriteBytes(path, "#!/bin/sh\n: >" + mark + "\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+// Runs the command in the work folder from the caller folder, with PATH set
+// to path (unset without one), in a child so that neither reaches the test
+// process; the answer of RunProcess, or -1 when the child did not end as it
+// should.
+int RunFrom(const std::string& caller, const std::string& work, const std::optional<std::string>& path,
+            const char* command) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int set = path ? ::setenv("PATH", path->c_str(), 1) : ::unsetenv("PATH");
+    if (set != 0 || ::chdir(caller.c_str()) != 0) ::_exit(255);
+    ::_exit(RunProcess(command, work.c_str()));
+  }
+  return child_process::WaitForExit(child);
+}
+
+TEST(ProgramSearch, EmptyAndRelativeEntriesAreTheCallersFolderNotTheChilds) {
+  const std::string system = "/usr/bin:/bin";
+  const struct {
+    const char* folder;  // where the program lies, under the caller's or the child's folder
+    std::string path;
+  } cases[] = {
+      {".", system + ":"},         {".", ":" + system},      {".", system + "::/nowhere"},
+      {".", ""},                   {".", system + ":."},     {"tools", system + ":tools"},
+      {"tools", "./tools:" + system}, {"tools", system + ":tools/"}, {"a/b", system + ":a/../a/b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + " on \"" + c.path + '"');
+    TTestFolder caller, work;
+    WriteProgram(work / (std::string(c.folder) + "/velm-probe"), "from-work");
+    EXPECT_EQ(RunFrom(caller.Path(), work.Path(), c.path, "velm-probe"), ENOENT);
+    EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+    WriteProgram(caller / (std::string(c.folder) + "/velm-probe"), "from-caller");
+    EXPECT_EQ(RunFrom(caller.Path(), work.Path(), c.path, "velm-probe"), 0);
+    EXPECT_TRUE(std::filesystem::exists(work / "from-caller"));
+    EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
+  }
+}
+
+// The first executable regular file wins; a folder, or a file that may not
+// be run, is passed over as the system passes over it, and when nothing else
+// is found the start fails with EACCES.
+TEST(ProgramSearch, TakesTheFirstFileThatCanRun) {
+  const std::string system = "/usr/bin:/bin";
+  TTestFolder caller, work;
+  std::filesystem::create_directories(caller / "a/velm-probe");
+  WriteProgram(caller / "b/velm-probe", "from-b");
+  std::filesystem::permissions(caller / "b/velm-probe",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system + ":a:b", "velm-probe"), EACCES);
+  WriteProgram(caller / "c/velm-probe", "from-c");
+  WriteProgram(caller / "d/velm-probe", "from-d");
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system + ":a:b:c:d", "velm-probe"), 0);
+  EXPECT_TRUE(std::filesystem::exists(work / "from-c"));
+  EXPECT_FALSE(std::filesystem::exists(work / "from-b"));
+  EXPECT_FALSE(std::filesystem::exists(work / "from-d"));
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), system, "velm-no-such-program"), ENOENT);
+}
+
+// With PATH unset the system's folders are searched, and still not the
+// folder the child runs in.
+TEST(ProgramSearch, WithoutAPathTheSystemFoldersAreSearched) {
+  TTestFolder caller, work;
+  WriteProgram(work / "velm-probe", "from-work");
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), std::nullopt, "touch from-system"), 0);
+  EXPECT_EQ(RunFrom(caller.Path(), work.Path(), std::nullopt, "velm-probe"), ENOENT);
+  EXPECT_TRUE(std::filesystem::exists(work / "from-system"));
+  EXPECT_FALSE(std::filesystem::exists(work / "from-work"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -101,6 +103,28 @@ TEST(MapPassport, RefusesNamesThatWouldNotLoadBack) {
   }
   EXPECT_EQ(passport.GetAttributeCount(), 0);
   EXPECT_TRUE(passport.AddAttribute("A[B;", "v"));
+}
+
+// Every look-up by name goes through the index of names, which has to follow
+// each removal (the later attributes move up) and each addition.
+TEST(MapPassport, FindsEveryNameAfterRemovalsAndAdditions) {
+  TMapPassport passport;
+  for (int i = 0; i < 6; ++i) passport.AddAttribute(("N" + std::to_string(i)).c_str(), std::to_string(i).c_str());
+  EXPECT_TRUE(passport.RemoveAttribute("n1"));
+  EXPECT_TRUE(passport.RemoveAttribute("N4"));
+  EXPECT_FALSE(passport.RemoveAttribute("N4"));
+  EXPECT_TRUE(passport.AddAttribute("n1", "again"));
+  EXPECT_TRUE(passport.AddAttribute("n3", "three"));
+  EXPECT_EQ(Names(passport), (std::vector<std::string>{"N0", "N2", "N3", "N5", "N1"}));
+  const char* const values[] = {"0", "2", "three", "5", "again"};
+  for (int32_t i = 0; i < passport.GetAttributeCount(); ++i) {
+    EXPECT_EQ(passport.GetAttribute(passport.GetAttributeIdPos(i).c_str()), values[i]) << i;
+  }
+  EXPECT_EQ(passport.GetAttribute("N4"), "");
+  EXPECT_TRUE(passport.RemoveAttribute("N5"));
+  EXPECT_TRUE(passport.RemoveAttribute("N0"));
+  EXPECT_EQ(passport.GetAttribute("N1"), "again");
+  EXPECT_EQ(passport.GetAttributePos(2), "again");
 }
 
 class PassportFile : public ::testing::Test {
@@ -242,6 +266,32 @@ TEST_F(PassportFile, TakesAKeyGivenTwiceOnce) {
   ASSERT_TRUE(again.Load((folder / "map.spatial").c_str()));
   EXPECT_EQ(Names(again), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(again.GetAttribute("A"), "1");
+}
+
+// A load takes time linear in its file: 100,000 keys (a 3 MB file, written
+// in reverse order) come back sorted by name, each with its own value, in
+// well under the time a search of the list for every key would take.
+TEST_F(PassportFile, LoadsManyKeysInLinearTime) {
+  const int32_t count = 100000;
+  std::string text = "[COMMON]\nALIAS=big\nBOUND=0,0,1,1\n";
+  for (int32_t i = count - 1; i >= 0; --i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "KEY%06d=value %d\n", i, i);
+    text += line;
+  }
+  TMapPassport passport;
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Load(passport, text));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 8.0);
+  ASSERT_EQ(passport.GetAttributeCount(), count);
+  for (int32_t i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "KEY%06d", i);
+    ASSERT_EQ(passport.GetAttributeIdPos(i), name);
+    ASSERT_EQ(passport.GetAttributePos(i), "value " + std::to_string(i));
+    ASSERT_EQ(passport.GetAttribute(name), "value " + std::to_string(i));
+  }
 }
 
 TEST_F(PassportFile, SaveReportsAFileThatCannotBeWritten) {
