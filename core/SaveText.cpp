@@ -31,7 +31,8 @@ std::string FolderOf(const std::string& path) {
 std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 // The file a save replaces, open for writing only, and what it was when
-// opened; no file when the save makes a new one.
+// opened; no file when the save makes a new one. The model that stands for a
+// new target (MakeModel) is held the same way.
 struct TTarget {
   std::string path;
   os::FileHandle file;
@@ -141,7 +142,8 @@ TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarg
   if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(file.Descriptor(), owner, group) != 0) {
     return GivingRefused(errno);
   }
-  if (!os::CopyAttributes(model.file, file) || ::fchmod(file.Descriptor(), model.status.st_mode & kPermissionBits) != 0) {
+  if (!os::CopyAttributes(model.file, file) ||
+      ::fchmod(file.Descriptor(), model.status.st_mode & kPermissionBits) != 0) {
     return GivingRefused(errno);
   }
   return file.Flush() ? TReplace::Done : TReplace::Failed;

@@ -599,7 +599,9 @@ std::string AttributeOf(const std::string& path, const char* name) {
   return length < 0 ? std::string() : std::string(value, size_t(length));
 }
 
-bool HasAccessList(const std::string& path) { return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0; }
+bool HasAccessList(const std::string& path) {
+  return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
 
 // A file of the unprivileged user and a group (users), 0660, whose access
 // list gives user 1001 what the group seems to have and the group nothing:
@@ -803,7 +805,8 @@ TEST(SaveText, WithoutProcTheUmaskStaysForEveryThread) {
     }
     threads.emplace_back([&] {
       for (int i = 0; saving > 0; ++i) {
-        const int made = ::open((folder / ("opened-" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        const std::string name = folder / ("opened-" + std::to_string(i));
+        const int made = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (made >= 0) ::close(made);
       }
     });

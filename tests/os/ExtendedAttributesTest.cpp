@@ -29,7 +29,9 @@ std::string AccessListBytes() {
   const struct {
     uint16_t tag, permissions;
     uint32_t id;
-  } entries[] = {{0x01, 6, UINT32_MAX}, {0x02, 4, 1001}, {0x04, 0, UINT32_MAX}, {0x10, 4, UINT32_MAX}, {0x20, 0, UINT32_MAX}};
+  } entries[] = {
+      {0x01, 6, UINT32_MAX}, {0x02, 4, 1001}, {0x04, 0, UINT32_MAX}, {0x10, 4, UINT32_MAX}, {0x20, 0, UINT32_MAX},
+  };
   for (const auto& entry : entries) {
     char raw[8];
     std::memcpy(raw, &entry.tag, 2);
