@@ -10,13 +10,13 @@
  * 2. Handles. Each family's handle (HSPATIALREADER, HCLASSIFY, ...) points to
  *    an incomplete struct of its own, so passing one family's handle to
  *    another family's function does not compile in C++; a C compiler only
- *    warns (incompatible pointer types), and refuses it under
- *    -Werror=incompatible-pointer-types, the default from GCC 14 on. Make a handle with its
- *    Create... (or Open...) function and destroy it with the matching Free...
- *    (or Close...), which ignores a null handle. The interfaces (IRaster,
- *    ITransform, ICoords, ...) are reference-counted: a factory answers an
- *    object whose count is 0; take a reference with AddRef and drop it with
- *    Release, which destroys the object at 0.
+ *    warns (incompatible pointer types) unless that warning is an error
+ *    (-Werror=incompatible-pointer-types, the default from GCC 14 on). Make
+ *    a handle with its Create... (or Open...) function and destroy it with
+ *    the matching Free... (or Close...), which ignores a null handle. The
+ *    interfaces (IRaster, ITransform, ICoords, ...) are reference-counted: a
+ *    factory answers an object whose count is 0; take a reference with
+ *    AddRef and drop it with Release, which destroys the object at 0.
  *
  *    In C an interface is an incomplete struct whose object begins with a
  *    pointer to its table of operations, AddRef and Release in its first two
@@ -499,10 +499,10 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * it is removed and made anew. A symbolic link that leads to a regular file
  * stays, and the file it leads to is made anew. Anything else under the name
  * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
- * link, a link planted by another user in a sticky folder, followed only as
- * the whole-file saves follow links) is left untouched and the writer is not
- * created (null). A file is
- * complete only after its Free... call. The library writes no index file.
+ * link, a link planted by another user in a sticky folder, which is followed
+ * only as the whole-file saves follow links) is left untouched and the
+ * writer is not created (null). A file is complete only after its Free...
+ * call. The library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
  * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),
