@@ -4,14 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "core/Paths.h"
+#include "platform/os/ExtendedAttributes.h"
 #include "platform/os/FileHandle.h"
 #include "platform/os/SymbolicLinks.h"
 
@@ -32,7 +31,8 @@ std::string FolderOf(const std::string& path) {
 std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 // The file a save replaces, open for writing only, and what it was when
-// opened; no file when the save makes a new one.
+// opened; no file when the save makes a new one. The model that stands for a
+// new target (MakeModel) is held the same way.
 struct TTarget {
   std::string path;
   os::FileHandle file;
@@ -49,30 +49,6 @@ bool FindTarget(const char* fileName, TTarget& target) {
   if (!exists) return true;
   target.file = os::FileHandle::OpenWrite(target.path.c_str());
   return target.file && ::fstat(target.file.Descriptor(), &target.status) == 0;
-}
-
-// The process's umask, read where the system shows it, since umask(2) can
-// only tell it by changing it for every thread for a moment.
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Umask:", 0) != 0) continue;
-    const size_t digits = line.find_first_not_of(" \t", 6);
-    unsigned mask = 0;
-    if (digits != std::string::npos &&
-        std::from_chars(line.data() + digits, line.data() + line.size(), mask, 8).ec == std::errc()) {
-      return mode_t(mask);
-    }
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
-// The permission bits of the new file: the target's, or for a new target
-// those that open(2) gives a file made with 0666.
-mode_t BitsFor(const TTarget& target) {
-  return target.file ? target.status.st_mode & kPermissionBits : 0666 & ~CurrentUmask() & kPermissionBits;
 }
 
 std::string TemporaryName(const std::string& folder) {
@@ -109,26 +85,68 @@ TReplace CreationRefused(int error) {
   return TReplace::Failed;
 }
 
+// An owner, group, attribute or permission that the new file cannot be given
+// (EINVAL: an owner or group without an id in the user namespace of the
+// process; ENOTSUP, E2BIG, ERANGE: an attribute the file system cannot hold):
+// a rename would change what the user had.
+TReplace GivingRefused(int error) {
+  const bool refused = error == EPERM || error == EACCES || error == EINVAL || error == ENOTSUP || error == E2BIG ||
+                       error == ERANGE;
+  return refused ? TReplace::WriteInPlace : TReplace::Failed;
+}
+
 // A sticky folder refuses (EPERM, EACCES) to replace a file of another user;
 // a file mounted on its own cannot be replaced at all (EBUSY, EXDEV).
 bool RenameRefused(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
 
-// The bytes, the target's owner and group, then its permission bits (so that
-// the file never has the target's bits under another group), then the flush.
-TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarget& target) {
-  if (!file.WriteAt(0, text.data(), text.size())) return TReplace::Failed;
-  if (target.file) {
-    struct stat made;
-    if (::fstat(file.Descriptor(), &made) != 0) return TReplace::Failed;
-    const uid_t owner = made.st_uid == target.status.st_uid ? uid_t(-1) : target.status.st_uid;
-    const gid_t group = made.st_gid == target.status.st_gid ? gid_t(-1) : target.status.st_gid;
-    // EINVAL: the owner or group has no id in the user namespace of the process.
-    if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(file.Descriptor(), owner, group) != 0) {
-      return errno == EPERM || errno == EINVAL ? TReplace::WriteInPlace : TReplace::Failed;
-    }
+// A new file in the folder, nameless or under a fresh temporary name.
+os::FileHandle CreateIn(const std::string& folder, bool nameless, std::string& name) {
+  if (nameless) return os::FileHandle::CreateNameless(FolderToOpen(folder).c_str());
+  os::FileHandle file;
+  TakeTemporaryName(folder, name, [&file](const std::string& taken) {
+    file = os::FileHandle::CreatePrivate(taken.c_str());
+    return bool(file);
+  });
+  return file;
+}
+
+// What a first save gives its file is what open(2) gives a file made with
+// 0666 in the folder: the bits the umask leaves, or the folder's default
+// access list. An empty file made so, nameless, or named and removed at once,
+// shows it; it then stands for the target. The umask is never asked:
+// umask(2) tells it only by changing it for every thread for a moment, and
+// /proc, which shows it, may be missing.
+bool MakeModel(const std::string& folder, bool nameless, TTarget& model) {
+  if (nameless) {
+    model.file = os::FileHandle::CreateNameless(FolderToOpen(folder).c_str(), 0666);
+  } else {
+    TakeTemporaryName(folder, model.path, [&model](const std::string& taken) {
+      model.file = os::FileHandle::CreateNew(taken.c_str());
+      return bool(model.file);
+    });
+    if (model.file && ::unlink(model.path.c_str()) != 0) return false;
   }
-  if (::fchmod(file.Descriptor(), BitsFor(target)) != 0 || !file.Flush()) return TReplace::Failed;
-  return TReplace::Done;
+  return model.file && ::fstat(model.file.Descriptor(), &model.status) == 0;
+}
+
+// The bytes (after the file-size limit is checked, so that no signal ends the
+// process), the model's owner and group, its attributes and access list, then
+// its permission bits (so that the file never has the model's access under
+// another owner or group), then the flush.
+TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarget& model) {
+  if (!os::WithinFileSizeLimit(text.size()) || !file.WriteAt(0, text.data(), text.size())) return TReplace::Failed;
+  struct stat made;
+  if (::fstat(file.Descriptor(), &made) != 0) return TReplace::Failed;
+  const uid_t owner = made.st_uid == model.status.st_uid ? uid_t(-1) : model.status.st_uid;
+  const gid_t group = made.st_gid == model.status.st_gid ? gid_t(-1) : model.status.st_gid;
+  if ((owner != uid_t(-1) || group != gid_t(-1)) && ::fchown(file.Descriptor(), owner, group) != 0) {
+    return GivingRefused(errno);
+  }
+  if (!os::CopyAttributes(model.file, file) ||
+      ::fchmod(file.Descriptor(), model.status.st_mode & kPermissionBits) != 0) {
+    return GivingRefused(errno);
+  }
+  return file.Flush() ? TReplace::Done : TReplace::Failed;
 }
 
 // A complete new file beside the target, a nameless one linked under a
@@ -137,18 +155,13 @@ TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarg
 // and the new file is gone.
 TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
   const std::string folder = FolderOf(target.path);
+  TTarget created;
+  if (!target.file && !MakeModel(folder, nameless, created)) return CreationRefused(errno);
+  const TTarget& model = target.file ? target : created;
   std::string name;
-  os::FileHandle file;
-  if (nameless) {
-    file = os::FileHandle::CreateNameless(FolderToOpen(folder).c_str());
-  } else {
-    TakeTemporaryName(folder, name, [&file](const std::string& taken) {
-      file = os::FileHandle::CreatePrivate(taken.c_str());
-      return bool(file);
-    });
-  }
+  os::FileHandle file = CreateIn(folder, nameless, name);
   if (!file) return CreationRefused(errno);
-  TReplace outcome = Complete(file, text, target);
+  TReplace outcome = Complete(file, text, model);
   if (outcome == TReplace::Done && nameless &&
       !TakeTemporaryName(folder, name, [&file](const std::string& taken) { return file.LinkAs(taken.c_str()); })) {
     outcome = errno == EEXIST ? TReplace::Failed : TReplace::NeedsName;
@@ -161,7 +174,8 @@ TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
     if (!name.empty()) ::unlink(name.c_str());
     return outcome;
   }
-  return os::FlushFolder(FolderToOpen(folder).c_str()) ? TReplace::Done : TReplace::Failed;
+  // The model lies on the folder's file system, where the rename was made.
+  return os::FlushFolder(FolderToOpen(folder).c_str(), model.file) ? TReplace::Done : TReplace::Failed;
 }
 
 // Checks the file-size limit and reserves the new length before the first

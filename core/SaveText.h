@@ -6,36 +6,48 @@
 // A save replaces the target by rename: the bytes go into a new file in the
 // target's folder that its owner alone may read or write (one without a name
 // where the file system makes such files, named ".velm-save-" and 16 hex
-// digits otherwise); it takes the target's owner and group, then the
-// target's permission bits (a new target gets 0666 under the umask), is
-// flushed to the disk, is named under a temporary name only then, is renamed
-// over the target, and the folder is flushed. A save that fails on this path
-// leaves the target as it was and no new file behind; a crash leaves at worst
-// a ".velm-save-" file, only in the moment between its naming and the rename
-// where nameless files exist. Access lists and extended attributes of the
-// target are not carried over.
+// digits otherwise); it takes the target's owner and group, then its
+// extended attributes and access list (an access list the new file took from
+// the folder's default one is removed where the target has none), then the
+// target's permission bits, is flushed to the disk, is named under a
+// temporary name only then, is renamed over the target, and the folder is
+// flushed. Where the folder cannot be read to flush it, its whole file system
+// is flushed (syncfs) instead. A file saved for the first time gets what
+// open(2) gives a file made with 0666: the bits the umask leaves, or what the
+// folder's default access list gives; the umask is never changed to learn
+// it. File capabilities, the set-user-ID, set-group-ID and sticky bits are
+// not carried over. A save that fails on this path leaves the target as it
+// was and no new file behind; a crash leaves at worst a ".velm-save-" file,
+// only in the moment between its naming and the rename where nameless files
+// exist.
 //
 // Where a rename would change what the user had, the target is written in
 // place instead, keeping its inode, owner, group, bits and attributes: when it
-// has more than one hard link, when its owner or group cannot be given to a
-// new file, when no file can be made in its folder, or when the rename is
-// refused (a sticky folder, a file mounted on its own). The new length is
-// reserved first, so that a full disk or a file-size limit fails before a
-// byte of the target changes; then the bytes go in, the file is cut to the
-// new length and flushed. An I/O error or a crash in the middle of that
-// write can leave a mixture of old and new bytes.
+// has more than one hard link, when its owner, group, permission bits, access
+// list or an attribute cannot be given to a new file (EPERM, EACCES, ENOTSUP,
+// E2BIG: a process without the right to change another user's file, a file
+// system without user attributes), when no file can be made in its folder, or
+// when the rename is refused (a sticky folder, a file mounted on its own).
+// The new length is checked against the file-size limit and reserved first,
+// so that a full disk or the limit fails before a byte of the target changes;
+// then the bytes go in, the file is cut to the new length and flushed. An I/O
+// error or a crash in the middle of that write can leave a mixture of old and
+// new bytes. No save writes past the file-size limit, so none raises SIGXFSZ.
 //
 // A target that is a symbolic link stays one: the file at the end of its
-// chain is replaced, or created when the chain ends at no file.
+// chain is replaced, or created when the chain ends at no file. A link that
+// another user planted in a sticky folder others may write is not followed
+// (os::FollowLinks) and the save fails.
 #pragma once
 
 #include <string_view>
 
-// False for a null, empty or blank name, a chain of links that loops or
-// cannot be read, a target that is no regular file with a write permission
-// bit that the caller may open for writing, and a file that cannot be made,
-// written, flushed, closed or renamed; the target is then as it was, but for
-// an I/O error in the middle of an in-place write. False also when the folder
-// cannot be flushed after the rename: the new bytes stand then, but may not
-// outlive a power cut.
+// False for a null, empty or blank name, a chain of links that loops, cannot
+// be read or holds a link the rule for sticky folders refuses, a target that
+// is no regular file with a write permission bit that the caller may open
+// for writing, and a file that cannot be made, written, flushed, closed or
+// renamed; the target is then as it was, but for
+// an I/O error in the middle of an in-place write. False also when neither the folder
+// nor its file system can be flushed after the rename: the new bytes stand
+// then, but may not outlive a power cut.
 bool SaveText(const char* fileName, std::string_view text);

@@ -9,12 +9,14 @@
  *
  * 2. Handles. Each family's handle (HSPATIALREADER, HCLASSIFY, ...) points to
  *    an incomplete struct of its own, so passing one family's handle to
- *    another family's function does not compile. Make a handle with its
- *    Create... (or Open...) function and destroy it with the matching Free...
- *    (or Close...), which ignores a null handle. The interfaces (IRaster,
- *    ITransform, ICoords, ...) are reference-counted: a factory answers an
- *    object whose count is 0; take a reference with AddRef and drop it with
- *    Release, which destroys the object at 0.
+ *    another family's function does not compile in C++; a C compiler only
+ *    warns (incompatible pointer types) unless that warning is an error
+ *    (-Werror=incompatible-pointer-types, the default from GCC 14 on). Make
+ *    a handle with its Create... (or Open...) function and destroy it with
+ *    the matching Free... (or Close...), which ignores a null handle. The
+ *    interfaces (IRaster, ITransform, ICoords, ...) are reference-counted: a
+ *    factory answers an object whose count is 0; take a reference with
+ *    AddRef and drop it with Release, which destroys the object at 0.
  *
  *    In C an interface is an incomplete struct whose object begins with a
  *    pointer to its table of operations, AddRef and Release in its first two
@@ -123,24 +125,37 @@ class IApiObject {
  * SaveFileCS, WriteRasterBound, WriteTawsesBound, SavePaletteRgb, SavePalette
  * and BuildRasterHistogramm write their file whole. A save puts the new bytes
  * into a new file in the file's folder that only its owner may read or write,
- * gives it the old file's owner, group and permission bits (a file saved for
- * the first time gets 0666 under the umask), flushes it to the disk, renames
- * it over the old file and flushes the folder. The file then has a new inode;
- * access lists and extended attributes do not carry over. Where a rename would
- * change what the user had, the save writes the old file in place instead and
- * keeps its inode and all it carries: when the file has more than one hard
- * link, when its owner or group cannot be given to a new file, when no file
- * can be made in its folder, or when the rename is refused (a sticky folder).
- * A save that fails before writing leaves the old file as it was: on the
- * rename path always, on the in-place path for a full disk, a file-size limit
- * or a file that cannot be opened for writing, since the new length is
- * checked and reserved before the first byte changes. An I/O error or a crash
- * in the middle of an in-place write can leave a mixture of old and new
- * bytes. A crash on the rename path leaves the old file or the new one whole,
- * at worst beside a file named ".velm-save-" and 16 hex digits. A save whose
- * folder cannot be flushed after the rename answers its failure with the new
+ * gives it the old file's owner and group, its access list and extended
+ * attributes, then its permission bits, flushes it to the disk, renames it
+ * over the old file and flushes the folder (where the folder cannot be read,
+ * its whole file system). The file then has a new inode and grants exactly
+ * what the old one granted: an access list the folder's default list would
+ * give a new file is removed where the old file had none. File capabilities
+ * and the set-user-ID, set-group-ID and sticky bits are not carried over. A
+ * file saved for the first time gets what open(2) gives a new file made with
+ * 0666: the bits the umask leaves, or what the folder's default access list
+ * gives; the umask itself is never changed. Where a rename would change what
+ * the user had, the save writes the old file in place instead and keeps its
+ * inode and all it carries: when the file has more than one hard link, when
+ * its owner, group, bits, access list or an attribute cannot be given to a
+ * new file (a process without the right to change another user's file, a
+ * file system without that kind of attribute), when no file can be made in
+ * its folder, or when the rename is refused (a sticky folder). A save that
+ * fails before writing leaves the old file as it was: on the rename path
+ * always, on the in-place path for a full disk, a file-size limit or a file
+ * that cannot be opened for writing, since the new length is checked and
+ * reserved before the first byte changes. No save writes past the file-size
+ * limit, so none raises SIGXFSZ. An I/O error or a crash in the middle of an
+ * in-place write can leave a mixture of old and new bytes. A crash on the
+ * rename path leaves the old file or the new one whole, at worst beside a
+ * file named ".velm-save-" and 16 hex digits. A save whose folder and file
+ * system cannot be flushed after the rename answers its failure with the new
  * file in place. A symbolic link stays a link: the file at the end of its
- * chain is saved. */
+ * chain is saved. A link that stands in a sticky folder others may write (a
+ * /tmp) is followed only when it belongs to the caller or to the folder's
+ * owner, as the system's fs.protected_symlinks rule allows, whether that
+ * rule is on or not: a link another user planted there fails the save and
+ * leaves the file it leads to as it was. */
 
 /* A table of points of a fixed dimension (doubles), made by CreateCoords.
  * GetValue and GetPoint throw std::out_of_range for a point index outside
@@ -488,8 +503,10 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * it is removed and made anew. A symbolic link that leads to a regular file
  * stays, and the file it leads to is made anew. Anything else under the name
  * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
- * link) is left untouched and the writer is not created (null). A file is
- * complete only after its Free... call. The library writes no index file.
+ * link, a link planted by another user in a sticky folder, which is followed
+ * only as the whole-file saves follow links) is left untouched and the
+ * writer is not created (null). A file is complete only after its Free...
+ * call. The library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
  * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),

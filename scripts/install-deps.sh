@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
   libx11-dev xvfb xdotool x11-apps imagemagick
-  libgeos-dev libpolyclipping-dev
+  libgeos-dev libpolyclipping-dev acl
   gdal-bin libgdal-dev python3-numpy python3-scipy
 )
 

@@ -86,8 +86,8 @@ FileHandle FileHandle::CreatePrivate(const char* name) {
 }
 
 // Without O_EXCL, so that LinkAs can name the file later.
-FileHandle FileHandle::CreateNameless(const char* folder) {
-  return Open(folder, O_RDWR | O_TMPFILE, false, S_IRUSR | S_IWUSR);
+FileHandle FileHandle::CreateNameless(const char* folder, mode_t mode) {
+  return Open(folder, O_RDWR | O_TMPFILE, false, mode);
 }
 
 // The system lets AT_EMPTY_PATH link a descriptor only for a process that may
@@ -170,10 +170,10 @@ bool DeleteFile(const char* name) {
   return ::unlink(name) == 0;
 }
 
-bool FlushFolder(const char* folder) {
+bool FlushFolder(const char* folder, const FileHandle& onItsDisk) {
   if (!folder) return false;
   const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return errno == EACCES;
+  if (descriptor < 0) return errno == EACCES && onItsDisk && ::syncfs(onItsDisk.Descriptor()) == 0;
   const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
   ::close(descriptor);
   return flushed;

@@ -10,6 +10,7 @@
 // nothing here throws.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -44,13 +45,15 @@ class FileHandle {
   // or write (0600, narrowed further by the umask); fails when the name
   // exists.
   static FileHandle CreatePrivate(const char* name);
-  // A new empty file in the folder as CreatePrivate makes one, but with no
-  // name until LinkAs gives it one: no other process can open it by a name,
-  // and a crash before the link leaves nothing behind. Fails with errno
-  // EOPNOTSUPP, EISDIR or EINVAL where the file system or the kernel cannot
-  // make such a file, and as a creation fails otherwise (EACCES for a folder
-  // that takes no new file).
-  static FileHandle CreateNameless(const char* folder);
+  // A new empty file in the folder with no name until LinkAs gives it one:
+  // no other process can open it by a name, and a crash before the link
+  // leaves nothing behind. It gets the mode as open(2) gives it to a new
+  // file, narrowed by the umask or by the folder's default access list; by
+  // default its owner alone may read or write it, as CreatePrivate makes
+  // one. Fails with errno EOPNOTSUPP, EISDIR or EINVAL where the file system
+  // or the kernel cannot make such a file, and as a creation fails otherwise
+  // (EACCES for a folder that takes no new file).
+  static FileHandle CreateNameless(const char* folder, mode_t mode = S_IRUSR | S_IWUSR);
 
   explicit operator bool() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
@@ -108,9 +111,11 @@ bool WithinFileSizeLimit(uint64_t end);
 bool DeleteFile(const char* name);
 
 // Flushes the entries of a folder (a name a file took by rename or link) to
-// the disk. True also where the folder cannot be opened for reading (no read
-// permission bit) or its file system keeps nothing of it to flush: nothing
-// more can be done then.
-bool FlushFolder(const char* folder);
+// the disk. Where the folder cannot be opened for reading (no read permission
+// bit), the whole file system under it is flushed instead (syncfs) through
+// onItsDisk, an open file of that file system: slower, but the same promise.
+// True where the file system keeps nothing of a folder to flush; false where
+// neither flush can be made.
+bool FlushFolder(const char* folder, const FileHandle& onItsDisk);
 
 }  // namespace os

@@ -28,6 +28,20 @@ bool ReadLink(const std::string& path, std::string& destination) {
   }
 }
 
+// The folder part of a path with its last '/', "" for a bare name.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// Whether the system's rule for links in sticky folders writable by others
+// lets the caller follow the link whose lstat is given.
+bool MayFollow(const std::string& link, const struct stat& status) {
+  if (status.st_uid == ::geteuid()) return true;
+  const std::string folder = FolderOf(link);
+  struct stat parent;
+  if (::stat(folder.empty() ? "." : folder.c_str(), &parent) != 0) return false;
+  const bool openToAll = (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH);
+  return !openToAll || parent.st_uid == status.st_uid;
+}
+
 }  // namespace
 
 bool FollowLinks(std::string& path, bool& exists) {
@@ -42,9 +56,8 @@ bool FollowLinks(std::string& path, bool& exists) {
       return true;
     }
     std::string destination;
-    if (!ReadLink(path, destination) || destination.empty()) return false;
-    // The folder part of the link, with its last '/' ("" for a bare name).
-    path = destination.front() == '/' ? destination : path.substr(0, path.rfind('/') + 1) + destination;
+    if (!MayFollow(path, status) || !ReadLink(path, destination) || destination.empty()) return false;
+    path = destination.front() == '/' ? destination : FolderOf(path) + destination;
   }
   return false;
 }

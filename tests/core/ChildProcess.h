@@ -36,6 +36,11 @@ enum TRefused : unsigned {
   // linkat of a descriptor (AT_EMPTY_PATH): ENOENT, as for a process that may
   // not search every folder on kernels before 6.10
   kRefuseLinksByDescriptor = 8,
+  // setxattr, lsetxattr, fsetxattr: ENOTSUP, as a file system that keeps no
+  // extended attributes (or not of that kind)
+  kRefuseAttributes = 16,
+  // syncfs: EIO, so that a call which flushes a whole file system fails
+  kRefuseFileSystemFlushes = 32,
 };
 
 struct TChildSetup {
@@ -88,6 +93,12 @@ inline bool InstallRefusals(unsigned refused) {
       refusals.push_back({call, -1, 0, EPERM});
     }
   }
+  if (refused & kRefuseAttributes) {
+    for (const long call : {long(SYS_setxattr), long(SYS_lsetxattr), long(SYS_fsetxattr)}) {
+      refusals.push_back({call, -1, 0, ENOTSUP});
+    }
+  }
+  if (refused & kRefuseFileSystemFlushes) refusals.push_back({SYS_syncfs, -1, 0, EIO});
   const auto statement = [](uint16_t code, uint32_t k) { return sock_filter{code, 0, 0, k}; };
   const auto jump = [](uint32_t k, uint8_t ifTrue, uint8_t ifFalse) {
     return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, ifTrue, ifFalse, k};

@@ -4,25 +4,37 @@
 // be given, a folder that takes no new file, a refused rename). How it treats
 // symbolic links, what it refuses, that a failed write leaves the old file
 // and no other, that no other user can read the new file before it is
-// complete, and what a crash leaves. The permission cases run as an
-// unprivileged user (a child dropped to 65534 when the test runs as root).
+// complete, and what a crash leaves; that access lists and extended
+// attributes are kept, that the umask is never changed, that a rename is
+// flushed also where its folder cannot be read. The permission cases run as
+// an unprivileged user (a child dropped to 65534 when the test runs as root).
 #include "core/SaveText.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -559,6 +571,284 @@ TEST(SaveText, ACrashBeforeTheRenameLeavesTheOldFile) {
     }
     EXPECT_EQ(names, Names{"kept"}) << refused;
   }
+}
+
+// The access list as getfacl shows it (numeric ids, with the file's owner and
+// group): an independent reader of what a save kept.
+std::string AccessListOf(const std::string& path) {
+  std::string shown;
+  if (FILE* out = ::popen(("getfacl -n -p -- '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buffer[256];
+    size_t length;
+    while ((length = std::fread(buffer, 1, sizeof buffer, out)) > 0) shown.append(buffer, length);
+    ::pclose(out);
+  }
+  return shown;
+}
+
+// Adds entries with setfacl ("-m" for the access list, "-d -m" for a folder's
+// default one); "-b" removes every entry the bits do not show.
+void SetAccessList(const std::string& options, const std::string& path) {
+  ASSERT_EQ(std::system(("setfacl " + options + " -- '" + path + "'").c_str()), 0) << options << " " << path;
+}
+
+// The value of an extended attribute; "" when the file has none.
+std::string AttributeOf(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t length = ::getxattr(path.c_str(), name, value, sizeof value);
+  return length < 0 ? std::string() : std::string(value, size_t(length));
+}
+
+bool HasAccessList(const std::string& path) {
+  return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+// A file of the unprivileged user and a group (users), 0660, whose access
+// list gives user 1001 what the group seems to have and the group nothing:
+// a rename that lost the list would open the file to the group.
+void MakeSharedFile(const std::string& path, gid_t group) {
+  MakeFile(path, kOld, 0660, UnprivilegedUser(), group);
+  SetAccessList("-m u:1001:rw-,g::---,m::rw-", path);
+  ASSERT_TRUE(HasAccessList(path));
+}
+
+TEST(SaveText, TheRenameKeepsTheAccessListAndTheUserAttributes) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "a file of the group users needs root to make it";
+  if (const std::string why = WhyNoChild(kUnprivileged); !why.empty()) GTEST_SKIP() << why;
+  for (const TChildSetup& caller : {TChildSetup{}, kUnprivileged, TChildSetup{.refused = kRefuseNamelessFiles}}) {
+    const std::string what = caller.unprivileged ? "unprivileged" : caller.refused ? "named" : "root";
+    TTestFolder folder;
+    const TUnprivilegedFolder theirs(folder.Path(), 0755);
+    const std::string path = folder / "f.pal";
+    // The unprivileged user is no member of users.
+    MakeSharedFile(path, caller.unprivileged ? UnprivilegedGroup() : 100);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.velm.note", "kept", 4, 0), 0);
+    const std::string list = AccessListOf(path);
+    ASSERT_NE(list.find("user:1001:rw-"), std::string::npos) << list;
+    const TFileState before = StateOf(path);
+    EXPECT_EQ(AnswerInChild(caller, [&] { return SaveText(path.c_str(), "new"); }), TChildAnswer::True) << what;
+    const TFileState after = StateOf(path);
+    EXPECT_NE(after.inode, before.inode) << what << ": replaced by rename";
+    EXPECT_EQ(after, WithBytes(TFileState{before.bytes, after.inode, 0660, before.owner, before.group, 1}, "new"))
+        << what;
+    EXPECT_EQ(AccessListOf(path), list) << what;
+    EXPECT_EQ(AttributeOf(path, "user.velm.note"), "kept") << what;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"f.pal"}) << what;
+  }
+}
+
+// The new file took the folder's default list when it was made; the target
+// had none, so the saved file has none either.
+TEST(SaveText, ATargetWithoutAccessListGetsNoneFromTheFolder) {
+  for (const unsigned refused : {kRefuseNothing, kRefuseNamelessFiles}) {
+    const TChildSetup setup = {.refused = refused};
+    if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+    TTestFolder folder;
+    SetAccessList("-d -m u:1001:rw-", folder.Path());
+    const std::string path = folder / "plain";
+    WriteBytes(path, kOld);
+    SetAccessList("-b", path);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_FALSE(HasAccessList(path));
+    const std::string list = AccessListOf(path);
+    const ino_t inode = InodeOf(path);
+    EXPECT_EQ(AnswerInChild(setup, [&] { return SaveText(path.c_str(), "new"); }), TChildAnswer::True) << refused;
+    EXPECT_NE(InodeOf(path), inode) << refused;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_FALSE(HasAccessList(path)) << refused;
+    EXPECT_EQ(AccessListOf(path), list) << refused;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"plain"}) << refused;
+  }
+}
+
+// A file saved for the first time gets what open(2) gives a file made with
+// 0666 beside it: in a folder with a default access list, that list with the
+// umask left out; elsewhere the bits the umask leaves.
+TEST(SaveText, AFirstSaveGetsWhatOpenGivesANewFile) {
+  for (const bool defaultList : {true, false}) {
+    for (const unsigned refused : {kRefuseNothing, kRefuseNamelessFiles}) {
+      const TChildSetup setup = {.refused = refused};
+      if (const std::string why = WhyNoChild(setup); !why.empty()) GTEST_SKIP() << why;
+      TTestFolder folder;
+      if (defaultList) SetAccessList("-d -m u:1001:rw-,g::r--,o::---", folder.Path());
+      const std::string saved = folder / "saved";
+      const std::string opened = folder / "opened";
+      const TChildAnswer answer = AnswerInChild(setup, [&] {
+        ::umask(0077);
+        const int made = ::open(opened.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        return made >= 0 && ::close(made) == 0 && SaveText(saved.c_str(), "new");
+      });
+      const std::string what = std::string(defaultList ? "default list" : "no list") + ", refused " +
+                               std::to_string(refused);
+      ASSERT_EQ(answer, TChildAnswer::True) << what;
+      EXPECT_EQ(ReadBytes(saved), "new");
+      EXPECT_EQ(PermissionBits(saved), PermissionBits(opened)) << what;
+      EXPECT_EQ(PermissionBits(saved), defaultList ? 0660u : 0600u) << what;
+      EXPECT_EQ(HasAccessList(saved), defaultList) << what;
+      std::string list = AccessListOf(saved);
+      const std::string header = "# file: " + saved + "\n";
+      ASSERT_EQ(list.rfind(header, 0), 0u) << list;
+      list.replace(0, header.size(), "# file: " + opened + "\n");
+      EXPECT_EQ(list, AccessListOf(opened)) << what;
+      EXPECT_EQ(FolderNames(folder.Path()), (Names{"opened", "saved"})) << what;
+    }
+  }
+}
+
+// Where the new file cannot be given an attribute of the target (a file
+// system without that kind, or a process without the right), a rename would
+// lose it: the target is written in place and keeps it.
+TEST(SaveText, AnAttributeThatCannotBeGivenSendsTheSaveInPlace) {
+  if (const std::string why = WhyNoChild({.refused = kRefuseAttributes}); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  const std::string path = folder / "noted";
+  WriteBytes(path, kOld);
+  ASSERT_EQ(::setxattr(path.c_str(), "user.velm.note", "kept", 4, 0), 0);
+  const TFileState before = StateOf(path);
+  EXPECT_EQ(AnswerInChild({.refused = kRefuseAttributes}, [&] { return SaveText(path.c_str(), "new"); }),
+            TChildAnswer::True);
+  EXPECT_EQ(StateOf(path), WithBytes(before, "new"));
+  EXPECT_EQ(AttributeOf(path, "user.velm.note"), "kept");
+  EXPECT_EQ(FolderNames(folder.Path()), Names{"noted"});
+
+  // A target without attributes needs none given and is replaced.
+  const std::string plain = folder / "plain";
+  WriteBytes(plain, kOld);
+  const ino_t inode = InodeOf(plain);
+  EXPECT_EQ(AnswerInChild({.refused = kRefuseAttributes}, [&] { return SaveText(plain.c_str(), "new"); }),
+            TChildAnswer::True);
+  EXPECT_NE(InodeOf(plain), inode);
+  EXPECT_EQ(ReadBytes(plain), "new");
+}
+
+// A security attribute that root gave the unprivileged user's file: that
+// user may read it but not give it, so the file is written in place.
+TEST(SaveText, AnAttributeTheCallerMayNotSetSendsTheSaveInPlace) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "a security attribute needs root to set it";
+  if (const std::string why = WhyNoChild(kUnprivileged); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  const TUnprivilegedFolder theirs(folder.Path(), 0755);
+  const std::string path = folder / "labelled";
+  MakeFile(path, kOld, 0644, UnprivilegedUser(), UnprivilegedGroup());
+  if (::setxattr(path.c_str(), "security.velm", "label", 5, 0) != 0) {
+    GTEST_SKIP() << "this file system keeps no security attribute of that name";
+  }
+  const TFileState before = StateOf(path);
+  EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText(path.c_str(), "new"); }), TChildAnswer::True);
+  EXPECT_EQ(StateOf(path), WithBytes(before, "new"));
+  EXPECT_EQ(AttributeOf(path, "security.velm"), "label");
+}
+
+// Drops the capability from the bounding, inheritable, permitted and
+// effective sets of the calling process, as a container that withholds it.
+bool DropCapability(int capability) {
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2] = {};
+  if (::prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0 || ::syscall(SYS_capget, &header, data) != 0) return false;
+  const uint32_t bit = 1u << (capability % 32);
+  __user_cap_data_struct& word = data[capability / 32];
+  word.effective &= ~bit;
+  word.permitted &= ~bit;
+  word.inheritable &= ~bit;
+  return ::syscall(SYS_capset, &header, data) == 0;
+}
+
+// Root may write the file (CAP_DAC_OVERRIDE) and give a new file its owner
+// (CAP_CHOWN), but not change the bits of a file it does not own: the save
+// goes in place, as a shell's redirection would write it.
+TEST(SaveText, RootWithoutTheRightToChangeOthersFilesSavesThemInPlace) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "only root holds capabilities to drop";
+  for (const bool withList : {false, true}) {
+    TTestFolder folder;
+    const std::string path = folder / "theirs";
+    MakeFile(path, kOld, 0644, kUnprivilegedUser, kUnprivilegedGroup);
+    if (withList) SetAccessList("-m u:1001:r--", path);
+    const std::string list = AccessListOf(path);
+    const TFileState before = StateOf(path);
+    const TChildAnswer answer = AnswerInChild({}, [&] {
+      if (!DropCapability(CAP_FOWNER)) ::_exit(child_process::kNoUser);
+      return SaveText(path.c_str(), "new");
+    });
+    if (answer == TChildAnswer::NotSetUp) GTEST_SKIP() << "the capability cannot be dropped here";
+    EXPECT_EQ(answer, TChildAnswer::True) << withList;
+    EXPECT_EQ(StateOf(path), WithBytes(before, "new")) << withList;
+    EXPECT_EQ(AccessListOf(path), list) << withList;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"theirs"}) << withList;
+  }
+}
+
+// A process without /proc cannot read its umask there. Saves of new files on
+// four threads while a fifth makes files with open(2) and 0666: the umask
+// stays as it was, and no file comes out readable or writable by others.
+TEST(SaveText, WithoutProcTheUmaskStaysForEveryThread) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "a mount namespace of its own needs root";
+  TTestFolder folder;
+  constexpr int kSavers = 4;
+  constexpr int kFilesEach = 200;
+  const TChildAnswer answer = AnswerInChild({}, [&] {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("velm-no-proc", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self/status", F_OK) == 0) {
+      ::_exit(child_process::kNoUser);
+    }
+    ::umask(0077);
+    std::atomic<int> saving = kSavers;
+    std::atomic<bool> saved = true;
+    std::vector<std::thread> threads;
+    for (int saver = 0; saver < kSavers; ++saver) {
+      threads.emplace_back([&, saver] {
+        for (int i = 0; i < kFilesEach; ++i) {
+          const std::string name = folder / ("saved-" + std::to_string(saver) + "-" + std::to_string(i));
+          if (!SaveText(name.c_str(), "new")) saved = false;
+        }
+        --saving;
+      });
+    }
+    threads.emplace_back([&] {
+      for (int i = 0; saving > 0; ++i) {
+        const std::string name = folder / ("opened-" + std::to_string(i));
+        const int made = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (made >= 0) ::close(made);
+      }
+    });
+    for (std::thread& thread : threads) thread.join();
+    return saved && ::umask(0) == 0077;
+  });
+  if (answer == TChildAnswer::NotSetUp) GTEST_SKIP() << "no mount namespace without /proc can be made here";
+  EXPECT_EQ(answer, TChildAnswer::True);
+  int saves = 0;
+  for (const std::string& name : FolderNames(folder.Path())) {
+    EXPECT_EQ(PermissionBits(folder / name), 0600u) << name;
+    saves += name.rfind("saved-", 0) == 0;
+  }
+  EXPECT_EQ(saves, kSavers * kFilesEach);
+}
+
+// An unprivileged save in a folder it may write but not read: the folder
+// cannot be opened to flush the rename, so the file system is flushed, and
+// where that fails too the save answers its failure (the new bytes stand).
+TEST(SaveText, AFolderThatCannotBeReadHasItsFileSystemFlushed) {
+  const TChildSetup noFlush = {.unprivileged = true, .refused = kRefuseFileSystemFlushes};
+  if (const std::string why = WhyNoChild(noFlush); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+  const std::string dropBox = folder / "drop-box";
+  ASSERT_EQ(::mkdir(dropBox.c_str(), 0700), 0);
+  const std::string path = dropBox + "/kept";
+  MakeFile(path, kOld, 0644, UnprivilegedUser(), UnprivilegedGroup());
+  {
+    const TUnprivilegedFolder theirs(dropBox, 0300);
+    EXPECT_EQ(AnswerInChild(noFlush, [&] { return SaveText(path.c_str(), "unflushed"); }), TChildAnswer::False);
+    EXPECT_EQ(ReadBytesOfAnyFile(path), "unflushed");
+    EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText(path.c_str(), "flushed"); }), TChildAnswer::True);
+    EXPECT_EQ(ReadBytesOfAnyFile(path), "flushed");
+    EXPECT_EQ(AnswerInChild(kUnprivileged, [&] { return SaveText((dropBox + "/made").c_str(), "made"); }),
+              TChildAnswer::True);
+  }
+  EXPECT_EQ(FolderNames(dropBox), (Names{"kept", "made"}));
+  // A folder it may read is flushed itself, without the file system.
+  const TUnprivilegedFolder readable(dropBox, 0700);
+  EXPECT_EQ(AnswerInChild(noFlush, [&] { return SaveText(path.c_str(), "read"); }), TChildAnswer::True);
+  EXPECT_EQ(ReadBytesOfAnyFile(path), "read");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // in its folder, also where it writes in place (a second hard link); one that
 // succeeds keeps the file's permission bits and a symbolic link in its place,
 // reaches every hard link of the file, and an unprivileged user saves a
-// write-only file of its own and one in a folder it cannot write.
+// write-only file of its own and one in a folder it cannot write. Under a
+// file-size limit, no save raises SIGXFSZ.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -180,6 +183,34 @@ TEST_P(SaveFailure, UnderAFileSizeLimitTheOldFileStays) {
   }
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(FolderNames(folder.Path()), Names{File("target")});
+}
+
+// With SIGXFSZ at its default, a write past the limit would end the process:
+// every save checks the limit before its first byte, on the rename path and
+// in place (a second hard link).
+TEST_P(SaveFailure, UnderAFileSizeLimitNoSaveRaisesTheSignal) {
+  for (const bool inPlace : {false, true}) {
+    TTestFolder folder;
+    const std::string path = folder / File("target");
+    const std::string old = MakeOldFile(path);
+    Names names = {File("target")};
+    if (inPlace) {
+      ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
+      names.insert(File("other"));
+    }
+    const TChildAnswer answer = AnswerInChild({}, [&] {
+      ::signal(SIGXFSZ, SIG_DFL);
+      rlimit limit;
+      if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(child_process::kNoLimit);
+      limit.rlim_cur = kLimit;
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(child_process::kNoLimit);
+      return Save(path, true);
+    });
+    if (answer == TChildAnswer::NotSetUp) GTEST_SKIP() << "no file-size limit can be set";
+    EXPECT_EQ(answer, GetParam().answers ? TChildAnswer::False : TChildAnswer::True) << "in place: " << inPlace;
+    EXPECT_EQ(ReadBytes(path), old) << "in place: " << inPlace;
+    EXPECT_EQ(FolderNames(folder.Path()), names) << "in place: " << inPlace;
+  }
 }
 
 TEST_P(SaveFailure, OnAFullDiskTheOldFileStays) {

@@ -111,6 +111,20 @@ TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
   EXPECT_FALSE(os::FileHandle::CreateNameless(writable.c_str()));
 }
 
+// Given a mode, a nameless file gets it as open(2) gives it: under the umask.
+TEST_F(FileHandle, MakesANamelessFileWithTheModeAsOpenWould) {
+  for (const mode_t mask : {0022, 0077, 0}) {
+    const mode_t old = umask(mask);
+    const os::FileHandle file = os::FileHandle::CreateNameless(folder.Path().c_str(), 0666);
+    umask(old);
+    if (!file && (errno == EOPNOTSUPP || errno == EISDIR)) GTEST_SKIP() << "no nameless files here";
+    ASSERT_TRUE(file);
+    struct stat status;
+    ASSERT_EQ(fstat(file.Descriptor(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0666u & ~mask) << std::oct << mask;
+  }
+}
+
 // Without the right to link a descriptor directly, the link goes through
 // /proc; where the system links nothing, the file keeps no name.
 TEST_F(FileHandle, LinksANamelessFileForAnyUser) {
@@ -137,18 +151,41 @@ TEST_F(FileHandle, LinksANamelessFileForAnyUser) {
   }
 }
 
-TEST_F(FileHandle, FlushesFoldersItMayRead) {
-  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str()));
-  EXPECT_FALSE(os::FlushFolder(missing.c_str()));
-  EXPECT_FALSE(os::FlushFolder(writable.c_str()));
-  EXPECT_FALSE(os::FlushFolder(nullptr));
+// A folder that cannot be read is flushed with its whole file system, through
+// a file open on it; without one, nothing can be flushed.
+TEST_F(FileHandle, FlushesFoldersOrTheirFileSystem) {
+  const os::FileHandle onIt = os::FileHandle::OpenRead(writable.c_str());
+  ASSERT_TRUE(onIt);
+  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str(), onIt));
+  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str(), os::FileHandle()));
+  EXPECT_FALSE(os::FlushFolder(missing.c_str(), onIt));
+  EXPECT_FALSE(os::FlushFolder(writable.c_str(), onIt));
+  EXPECT_FALSE(os::FlushFolder(nullptr, onIt));
   if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
   const std::string dropBox = folder / "drop-box";
   ASSERT_EQ(mkdir(dropBox.c_str(), 0700), 0);
   const TUnprivilegedFolder theirs(dropBox, 0300);
   ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
-  EXPECT_EQ(AnswerInChild({.unprivileged = true}, [&] { return os::FlushFolder(dropBox.c_str()); }),
-            TChildAnswer::True);
+  const struct {
+    TChildSetup setup;
+    bool withFile;
+    TChildAnswer answer;
+  } cases[] = {
+      {{.unprivileged = true}, true, TChildAnswer::True},
+      {{.unprivileged = true}, false, TChildAnswer::False},
+      {{.unprivileged = true, .refused = kRefuseFileSystemFlushes}, true, TChildAnswer::False},
+  };
+  for (const auto& c : cases) {
+    if (const std::string why = WhyNoChild(c.setup); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_EQ(AnswerInChild(c.setup,
+                            [&] {
+                              const os::FileHandle file = os::FileHandle::CreateNameless(dropBox.c_str());
+                              const os::FileHandle none;
+                              return file && os::FlushFolder(dropBox.c_str(), c.withFile ? file : none);
+                            }),
+              c.answer)
+        << c.withFile << " " << c.setup.refused;
+  }
 }
 
 TEST_F(FileHandle, ClosesItsDescriptorOnExecAndOnDestruction) {
