@@ -1,0 +1,162 @@
+// Map labels and large polygons at their natural cost, each beside the
+// baseline it is measured against in the same run:
+// - 2,000 labels drawn with DrawTextFromPoint, which makes and deletes a
+//   font for every label, beside 2,000 TextOutA calls with a font made once
+//   (the goal: within 3x);
+// - a fitted 2,000-character label on a wavy line of 10^5 points (the goal:
+//   under 50 ms), each character turned to its own segment;
+// - PolyPolygon of a zigzag of 10^5 and 10^6 random points in a 100 x 100
+//   bitmap, beside a fill of the bitmap's rows.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/TopDownBitmap.h"
+#include "raster/drawing/TextAlongLines.h"
+
+namespace {
+
+constexpr int32_t kLabels = 2000;
+
+// A memory context over a side x side section, white.
+class TBitmapDc {
+ public:
+  explicit TBitmapDc(int32_t side) : FSide(side) {
+    const BITMAPINFO info = TopDownBitmapInfo(side, side);
+    FDc = CreateCompatibleDC(nullptr);
+    FBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
+    FOld = SelectObject(FDc, FBitmap);
+    std::memset(FBits, 0xFF, size_t(BitmapStride(side) * side));
+  }
+  TBitmapDc(const TBitmapDc&) = delete;
+  TBitmapDc& operator=(const TBitmapDc&) = delete;
+  ~TBitmapDc() {
+    SelectObject(FDc, FOld);
+    DeleteObject(FBitmap);
+    DeleteDC(FDc);
+  }
+  HDC Dc() const { return FDc; }
+  uint8_t* Bits() const { return FBits; }
+  int32_t Side() const { return FSide; }
+
+ private:
+  int32_t FSide;
+  HDC FDc;
+  HBITMAP FBitmap;
+  HGDIOBJ FOld;
+  uint8_t* FBits = nullptr;
+};
+
+LOGFONTA LabelFont() {
+  LOGFONTA logfont = {};
+  logfont.lfHeight = -12;
+  std::strncpy(logfont.lfFaceName, "DejaVu Sans", LF_FACESIZE - 1);
+  return logfont;
+}
+
+// Where label i goes: spread over a 1024 x 1024 bitmap.
+POINT LabelPoint(int32_t i) { return {LONG(i * 37 % 1000), LONG(i * 91 % 1000)}; }
+
+const char kLabel[] = "Hill 241";
+
+void TextOutWithOneFont(benchmark::State& state) {
+  TBitmapDc dc(1024);
+  const LOGFONTA logfont = LabelFont();
+  const HFONT font = CreateFontIndirectA(&logfont);
+  const HGDIOBJ old = SelectObject(dc.Dc(), font);
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kLabels; ++i) {
+      const POINT at = LabelPoint(i);
+      TextOutA(dc.Dc(), at.x, at.y, kLabel, int32_t(sizeof kLabel - 1));
+    }
+    benchmark::ClobberMemory();
+  }
+  SelectObject(dc.Dc(), old);
+  DeleteObject(font);
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(TextOutWithOneFont)->Unit(benchmark::kMillisecond);
+
+// Every label at angle 0, or each at its own angle (state.range(0) = 1).
+void DrawTextFromPointLabels(benchmark::State& state) {
+  TBitmapDc dc(1024);
+  LOGFONTA logfont = LabelFont();
+  const bool turned = state.range(0) != 0;
+  for (auto _ : state) {
+    for (int32_t i = 0; i < kLabels; ++i) {
+      const POINT at = LabelPoint(i);
+      raster::DrawTextFromPoint(dc.Dc(), &logfont, kLabel, int32_t(sizeof kLabel - 1), &at, turned ? i % 360 : 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kLabels);
+}
+BENCHMARK(DrawTextFromPointLabels)->ArgName("turned")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A wavy line of n points, back and forth in rows over a 1024 x 1024
+// bitmap, a few pixels from point to point.
+std::vector<POINT> WavyLine(int32_t n) {
+  std::vector<POINT> line;
+  line.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t along = i * 3 % 1960, row = i * 3 / 1960;
+    const int32_t x = along < 980 ? 20 + along : 20 + 1959 - along;
+    line.push_back({LONG(x), LONG(20 + row * 6 % 980 + std::lround(3 * std::sin(i / 5.0)))});
+  }
+  return line;
+}
+
+void FittedLabel(benchmark::State& state) {
+  TBitmapDc dc(1024);
+  const std::vector<POINT> line = WavyLine(int32_t(state.range(0)));
+  std::string text;
+  for (int32_t i = 0; i < kLabels; ++i) text += char('a' + i % 26);
+  const LOGFONTA logfont = LabelFont();
+  const HFONT font = CreateFontIndirectA(&logfont);
+  for (auto _ : state) {
+    raster::DrawTextPolyline(dc.Dc(), text.data(), int32_t(text.size()), line.data(), int32_t(line.size()), true,
+                             font, RGB(0, 0, 128));
+    benchmark::ClobberMemory();
+  }
+  DeleteObject(font);
+}
+BENCHMARK(FittedLabel)->ArgName("points")->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Random points in a 100 x 100 bitmap: nearly every edge crosses many rows,
+// and neighbouring crossings of a row come from far apart in the ring.
+void ZigzagPolyPolygon(benchmark::State& state) {
+  TBitmapDc dc(100);
+  std::mt19937 random(44);
+  std::uniform_int_distribution<int32_t> coordinate(0, 99);
+  std::vector<POINT> ring(size_t(state.range(0)));
+  for (POINT& point : ring) point = {coordinate(random), coordinate(random)};
+  const INT count = INT(ring.size());
+  const HBRUSH brush = CreateSolidBrush(RGB(40, 80, 120));
+  const HGDIOBJ oldBrush = SelectObject(dc.Dc(), brush);
+  const HGDIOBJ oldPen = SelectObject(dc.Dc(), GetStockObject(NULL_PEN));
+  for (auto _ : state) {
+    PolyPolygon(dc.Dc(), ring.data(), &count, 1);
+    benchmark::ClobberMemory();
+  }
+  SelectObject(dc.Dc(), oldPen);
+  SelectObject(dc.Dc(), oldBrush);
+  DeleteObject(brush);
+}
+BENCHMARK(ZigzagPolyPolygon)->ArgName("points")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void FillRows(benchmark::State& state) {
+  TBitmapDc dc(100);
+  for (auto _ : state) {
+    for (int32_t y = 0; y < dc.Side(); ++y) std::memset(dc.Bits() + y * BitmapStride(dc.Side()), 0x40, 300);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(FillRows);
+
+}  // namespace
+
+BENCHMARK_MAIN();
