@@ -3,8 +3,10 @@
 // - 2,000 labels drawn with DrawTextFromPoint, which makes and deletes a
 //   font for every label, beside 2,000 TextOutA calls with a font made once
 //   (the goal: within 3x);
-// - a fitted 2,000-character label on a wavy line of 10^5 points (the goal:
-//   under 50 ms), each character turned to its own segment;
+// - a fitted 2,000-character label on a line of 10^5 points (the goal:
+//   under 50 ms), each character turned to its own segment: a wavy line of
+//   a few directions, and a spiral where nearly every character has an
+//   angle, and so a font, of its own;
 // - PolyPolygon of a zigzag of 10^5 and 10^6 random points in a 100 x 100
 //   bitmap, beside a fill of the bitmap's rows.
 #include <benchmark/benchmark.h>
@@ -110,9 +112,24 @@ std::vector<POINT> WavyLine(int32_t n) {
   return line;
 }
 
+// A spiral of n points from the bitmap's edge towards its centre: every
+// segment turns a little, so nearly every character has an angle of its own.
+std::vector<POINT> Spiral(int32_t n) {
+  std::vector<POINT> line;
+  line.reserve(size_t(n));
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = double(i) / n, angle = 40 * t * 2 * 3.14159265358979, radius = 500 * (1 - 0.9 * t);
+    line.push_back({LONG(512 + std::lround(radius * std::cos(angle))), LONG(512 + std::lround(radius * std::sin(angle)))});
+  }
+  return line;
+}
+
+// The label along the wavy line (state.range(1) = 0), whose segments take
+// a few directions, or along the spiral (1).
 void FittedLabel(benchmark::State& state) {
   TBitmapDc dc(1024);
-  const std::vector<POINT> line = WavyLine(int32_t(state.range(0)));
+  const int32_t n = int32_t(state.range(0));
+  const std::vector<POINT> line = state.range(1) ? Spiral(n) : WavyLine(n);
   std::string text;
   for (int32_t i = 0; i < kLabels; ++i) text += char('a' + i % 26);
   const LOGFONTA logfont = LabelFont();
@@ -124,7 +141,7 @@ void FittedLabel(benchmark::State& state) {
   }
   DeleteObject(font);
 }
-BENCHMARK(FittedLabel)->ArgName("points")->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FittedLabel)->ArgNames({"points", "spiral"})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 // Random points in a 100 x 100 bitmap: nearly every edge crosses many rows,
 // and neighbouring crossings of a row come from far apart in the ring.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <deque>
 #include <strings.h>
 #include <tuple>
 
@@ -465,25 +464,30 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
   // leaves the pixels as they were: the kept ones, and of the others the
   // parts that land.
   struct TPlaced {
-    const TGlyphImage* image;
+    const TGlyph* glyph;
     int64_t x, y;  // the pen position
+    size_t part;   // in parts, for a glyph whose image is not kept
   };
   std::vector<TPlaced> placed(static_cast<size_t>(length));
-  std::deque<TGlyphImage> parts;
+  std::vector<TGlyphImage> parts;
   int64_t pen = 0;
   for (int32_t i = 0; i < length; ++i) {
-    const TGlyph& glyph = Image(uint8_t(text[i]));
     TPlaced& at = placed[size_t(i)];
+    at.glyph = &Image(uint8_t(text[i]));
     at.x = std::llround(originX + double(pen) * FCos);
     at.y = std::llround(originY - double(pen) * FSin);
-    at.image = glyph.kept ? &glyph.image : &parts.emplace_back(Part(glyph, at.x, at.y, pixels));
-    pen += glyph.advance;
+    if (!at.glyph->kept) {
+      at.part = parts.size();
+      parts.push_back(Part(*at.glyph, at.x, at.y, pixels));
+    }
+    pen += at.glyph->advance;
   }
   if (placement.opaque) {
     FillTurned(pixels, originX, originY, 0, extent, -FMetrics.tmAscent, FMetrics.tmDescent, placement.background);
   }
   for (const TPlaced& at : placed) {
-    BlendGlyph(pixels, *at.image, at.x + at.image->left, at.y - at.image->top, placement.colour);
+    const TGlyphImage& image = at.glyph->kept ? at.glyph->image : parts[at.part];
+    BlendGlyph(pixels, image, at.x + image.left, at.y - image.top, placement.colour);
   }
   if (FUnderline) {
     FillTurned(pixels, originX, originY, 0, extent, FUnderlineTop, FUnderlineTop + FLineThickness, placement.colour);
