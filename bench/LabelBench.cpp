@@ -17,41 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdi/TopDownBitmap.h"
 #include "raster/drawing/TextAlongLines.h"
+#include "tests/gdi/TestDc.h"
 
 namespace {
 
 constexpr int32_t kLabels = 2000;
-
-// A memory context over a side x side section, white.
-class TBitmapDc {
- public:
-  explicit TBitmapDc(int32_t side) : FSide(side) {
-    const BITMAPINFO info = TopDownBitmapInfo(side, side);
-    FDc = CreateCompatibleDC(nullptr);
-    FBitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&FBits), nullptr, 0);
-    FOld = SelectObject(FDc, FBitmap);
-    std::memset(FBits, 0xFF, size_t(BitmapStride(side) * side));
-  }
-  TBitmapDc(const TBitmapDc&) = delete;
-  TBitmapDc& operator=(const TBitmapDc&) = delete;
-  ~TBitmapDc() {
-    SelectObject(FDc, FOld);
-    DeleteObject(FBitmap);
-    DeleteDC(FDc);
-  }
-  HDC Dc() const { return FDc; }
-  uint8_t* Bits() const { return FBits; }
-  int32_t Side() const { return FSide; }
-
- private:
-  int32_t FSide;
-  HDC FDc;
-  HBITMAP FBitmap;
-  HGDIOBJ FOld;
-  uint8_t* FBits = nullptr;
-};
 
 LOGFONTA LabelFont() {
   LOGFONTA logfont = {};
@@ -66,7 +37,7 @@ POINT LabelPoint(int32_t i) { return {LONG(i * 37 % 1000), LONG(i * 91 % 1000)};
 const char kLabel[] = "Hill 241";
 
 void TextOutWithOneFont(benchmark::State& state) {
-  TBitmapDc dc(1024);
+  TTestDc dc(1024, 1024);
   const LOGFONTA logfont = LabelFont();
   const HFONT font = CreateFontIndirectA(&logfont);
   const HGDIOBJ old = SelectObject(dc.Dc(), font);
@@ -85,7 +56,7 @@ BENCHMARK(TextOutWithOneFont)->Unit(benchmark::kMillisecond);
 
 // Every label at angle 0, or each at its own angle (state.range(0) = 1).
 void DrawTextFromPointLabels(benchmark::State& state) {
-  TBitmapDc dc(1024);
+  TTestDc dc(1024, 1024);
   LOGFONTA logfont = LabelFont();
   const bool turned = state.range(0) != 0;
   for (auto _ : state) {
@@ -127,7 +98,7 @@ std::vector<POINT> Spiral(int32_t n) {
 // The label along the wavy line (state.range(1) = 0), whose segments take
 // a few directions, or along the spiral (1).
 void FittedLabel(benchmark::State& state) {
-  TBitmapDc dc(1024);
+  TTestDc dc(1024, 1024);
   const int32_t n = int32_t(state.range(0));
   const std::vector<POINT> line = state.range(1) ? Spiral(n) : WavyLine(n);
   std::string text;
@@ -146,7 +117,7 @@ BENCHMARK(FittedLabel)->ArgNames({"points", "spiral"})->Args({100000, 0})->Args(
 // Random points in a 100 x 100 bitmap: nearly every edge crosses many rows,
 // and neighbouring crossings of a row come from far apart in the ring.
 void ZigzagPolyPolygon(benchmark::State& state) {
-  TBitmapDc dc(100);
+  TTestDc dc(100, 100);
   std::mt19937 random(44);
   std::uniform_int_distribution<int32_t> coordinate(0, 99);
   std::vector<POINT> ring(size_t(state.range(0)));
@@ -166,9 +137,9 @@ void ZigzagPolyPolygon(benchmark::State& state) {
 BENCHMARK(ZigzagPolyPolygon)->ArgName("points")->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void FillRows(benchmark::State& state) {
-  TBitmapDc dc(100);
+  TTestDc dc(100, 100);
   for (auto _ : state) {
-    for (int32_t y = 0; y < dc.Side(); ++y) std::memset(dc.Bits() + y * BitmapStride(dc.Side()), 0x40, 300);
+    for (int32_t y = 0; y < dc.Height(); ++y) std::memset(dc.Row(y), 0x40, size_t(3 * dc.Width()));
     benchmark::ClobberMemory();
   }
 }
