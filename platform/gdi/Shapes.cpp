@@ -89,7 +89,12 @@ void DrawLine(TPixels& pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1, T
 }
 
 void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, int32_t rings, TPixel colour) {
+  // Every ring's points give at most as many edges: one growth, not the
+  // copies of many.
+  int64_t pointCount = 0;
+  for (int32_t r = 0; r < rings; ++r) pointCount += counts[r] < 3 ? 0 : counts[r];
   std::vector<TEdge> edges;
+  edges.reserve(size_t(pointCount));
   const POINT* ring = points;
   for (int32_t r = 0; r < rings; ring += counts[r], ++r) {
     if (counts[r] < 3) continue;
