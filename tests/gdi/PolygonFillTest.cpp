@@ -54,13 +54,16 @@ std::vector<POINT> Zigzag(int32_t count, int32_t size, int32_t margin, uint32_t 
 }
 
 // Fills the ring with the grey brush and no outline; answers which pixels
-// took the brush.
-std::vector<bool> Fill(TTestDc& dc, const std::vector<POINT>& ring) {
+// took the brush, and how long PolyPolygon took in seconds when asked.
+std::vector<bool> Fill(TTestDc& dc, const std::vector<POINT>& ring, double* seconds = nullptr) {
   const HBRUSH brush = CreateSolidBrush(kBrush);
   const HGDIOBJ oldBrush = SelectObject(dc.Dc(), brush);
   const HGDIOBJ oldPen = SelectObject(dc.Dc(), GetStockObject(NULL_PEN));
   const INT count = INT(ring.size());
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(PolyPolygon(dc.Dc(), ring.data(), &count, 1));
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (seconds) *seconds = took.count();
   SelectObject(dc.Dc(), oldPen);
   SelectObject(dc.Dc(), oldBrush);
   DeleteObject(brush);
@@ -111,13 +114,21 @@ TEST(PolygonFill, CrossingsInOneColumnCancelAndFarCrossingsClampToTheRow) {
   EXPECT_EQ(std::count(filled.begin(), filled.end(), true), 18);
 }
 
+// An optimised build fills it in well under a second (the benchmark records
+// the time); a build with sanitizers and without optimisation is slower
+// many times over, but nowhere near the minutes of a quadratic fill.
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+constexpr double kZigzagSeconds = 1;
+#else
+constexpr double kZigzagSeconds = 10;
+#endif
+
 TEST(PolygonFill, AHundredThousandPointZigzagFillsWithinASecond) {
   TTestDc dc(100, 100);
   const std::vector<POINT> ring = Zigzag(100000, 100, 0, 7);
-  const auto start = std::chrono::steady_clock::now();
-  const std::vector<bool> filled = Fill(dc, ring);
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  EXPECT_LT(took.count(), 1.0);
+  double seconds = 0;
+  const std::vector<bool> filled = Fill(dc, ring, &seconds);
+  EXPECT_LT(seconds, kZigzagSeconds);
   EXPECT_EQ(Differences(filled, SortedPairsModel(ring, 100, 100)), 0u);
 }
 
