@@ -1146,12 +1146,13 @@ typedef struct IRasterView IRasterView;
  * RasterDownScale (thin, throws "rasterUpScale. Error while execution" for
  * any failure inside): fills the buffer with every k-th cell (k = |scale|)
  * of the raster's tiles; pixels of absent tiles keep what dst held; false
- * for w, h or scale 0 and tile or cell sizes below 1.
+ * for w, h or scale 0, tile or cell sizes below 1 and a window over
+ * INT32_MAX bytes of cells.
  * RasterUpScale (thin: the raster's exceptions pass): fills the buffer by
  * repeating each cell of the block it shows k x k times, absent tiles
  * giving 9999 (2-byte cells) or zero bytes; pixels outside the raster keep
- * what dst held; false for scale 0, w or h below 1 or a block the raster
- * does not meet.
+ * what dst held; false for scale 0, w or h below 1, a window over
+ * INT32_MAX bytes of cells or a block the raster does not meet.
  * Raster2Dc (thin: mt::MtException and the texts above pass): draws the
  * window with its top-left pixel at (dcX, dcY) through the palette, or grey
  * (1-byte cells, the low byte of 2-byte cells) or red, green, blue (3-byte
@@ -1230,7 +1231,8 @@ IPgm* OpenPgm(const char* fileName);
  * and keeps the context's font; it answers the font, null for a null out.
  * DrawTextFromPoint turns lf by the angle (the caller's record keeps it),
  * draws the text at p with a font made from lf and deletes that font again:
- * 1 when the deletion succeeded, else 0; 0 for a null lf or p.
+ * 1 when the deletion succeeded, else 0; 0 for a null lf or p, and 0,
+ * drawing nothing, when no font can be made from lf.
  * DrawTextAlongLine does the same from p1 towards p2, unrotated when both lie
  * on one row.
  * DrawTextPolyline draws the text in the colour over a transparent background,

@@ -1,5 +1,6 @@
 #include "platform/gdi/Font.h"
 
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
@@ -7,6 +8,9 @@
 #include <cstring>
 #include <numbers>
 #include <strings.h>
+#include <tuple>
+
+#include "platform/gdi/RecentCache.h"
 
 // Built with AddressSanitizer, whose leak checker runs at exit (GCC says so
 // with the macro, Clang with the feature).
@@ -28,6 +32,13 @@ constexpr int32_t kDefaultEm = 12;
 constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr int32_t kBoldWeight = 600;
 constexpr uint8_t kRussianCharset = 204;
+// What the caches keep: the recent fontconfig answers, faces and fonts. A
+// font keeps glyph images up to its budget; 16 fonts of 8 MiB bound what
+// fonts no handle holds keep.
+constexpr size_t kKeptMatches = 64;
+constexpr size_t kKeptFaces = 16;
+constexpr size_t kKeptFonts = 16;
+constexpr int64_t kKeptImageBytes = int64_t(8) << 20;
 
 // Code page 1251 from 0x80 on; 0 marks the one unassigned byte (0x98).
 constexpr uint16_t kCp1251High[128] = {
@@ -114,30 +125,119 @@ TFontSystem::TFontSystem() {
   FConfig = LoadFontConfig();
 }
 
-std::unique_ptr<TFont> TFont::Make(const LOGFONTA& logfont) {
+namespace {
+
+// fontconfig's answer for a family in a weight and slant: it does not change
+// while the process runs (the configuration is loaded once), so each is
+// asked once, a failure too.
+struct TMatchKey {
+  std::string family;
+  bool bold, italic;
+  auto operator<=>(const TMatchKey&) const = default;
+};
+struct TMatch {
+  bool found;
+  TFaceFile file;
+};
+
+bool CachedFindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) {
+  static auto* matches = new TRecentCache<TMatchKey, TMatch>(kKeptMatches);
+  const TMatchKey key{wanted, bold, italic};
+  const TMatch* match = matches->Find(key);
+  if (!match) {
+    TMatch found{false, {}};
+    found.found = FindFace(wanted, bold, italic, found.file);
+    match = &matches->Add(key, std::move(found));
+  }
+  if (match->found) face = match->file;
+  return match->found;
+}
+
+// A face file opened at the em that a height asks of it.
+struct TFaceKey {
+  std::string path;
+  int index;
+  LONG height;
+  auto operator<=>(const TFaceKey&) const = default;
+};
+struct TSizedFace {
+  TSharedFace face;
+  double em;
+};
+
+// Closes a FreeType face.
+struct TFaceDone {
+  void operator()(FT_Face face) const { FT_Done_Face(face); }
+};
+
+// Opens the file's face at the height's em; false when it cannot be.
+bool OpenFace(const TFaceFile& file, LONG height, TSizedFace& sized) {
+  FT_Face opened = nullptr;
+  if (FT_New_Face(TFontSystem::Get().Library(), file.path.c_str(), file.index, &opened) != 0) return false;
+  TSharedFace face(opened, TFaceDone());
+  if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) return false;
+  double em = kDefaultEm;
+  if (height < 0) em = -height;
+  if (height > 0) em = double(height) * face->units_per_EM / (face->ascender - face->descender);
+  if (FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) return false;
+  sized = {std::move(face), em};
+  return true;
+}
+
+// All of a LOGFONTA that a font is made from.
+struct TFontKey {
+  std::string face;
+  LONG height, escapement;
+  bool bold, italic, underline, strikeOut;
+  auto operator<=>(const TFontKey&) const = default;
+};
+
+}  // namespace
+
+std::shared_ptr<TFont> TFont::Make(const LOGFONTA& logfont) { return MakeFont(logfont, true); }
+
+std::shared_ptr<TFont> TFont::MakeAlone(const LOGFONTA& logfont) { return MakeFont(logfont, false); }
+
+std::shared_ptr<TFont> TFont::MakeFont(const LOGFONTA& logfont, bool shared) {
   if (logfont.lfHeight > kMaxHeight || logfont.lfHeight < -kMaxHeight) return nullptr;
   TFontSystem& system = TFontSystem::Get();
   if (!system.Library() || !system.Config()) return nullptr;
   const std::string wanted(logfont.lfFaceName, strnlen(logfont.lfFaceName, LF_FACESIZE));
   const bool bold = logfont.lfWeight >= kBoldWeight;
   const bool italic = logfont.lfItalic != 0;
+  static auto* fonts = new TRecentCache<TFontKey, std::shared_ptr<TFont>>(kKeptFonts);
+  const TFontKey key{wanted, logfont.lfHeight, logfont.lfEscapement, bold, italic, logfont.lfUnderline != 0,
+                     logfont.lfStrikeOut != 0};
+  if (const std::shared_ptr<TFont>* kept = shared ? fonts->Find(key) : nullptr) return *kept;
+
+  const auto find = shared ? CachedFindFace : FindFace;
   TFaceFile file;
-  if ((wanted.empty() || !FindFace(wanted, bold, italic, file)) && !FindFace(kFallbackFamily, bold, italic, file)) {
+  if ((wanted.empty() || !find(wanted, bold, italic, file)) && !find(kFallbackFamily, bold, italic, file)) {
     return nullptr;
   }
-  FT_Face opened = nullptr;
-  if (FT_New_Face(system.Library(), file.path.c_str(), file.index, &opened) != 0) return nullptr;
-  TFacePtr face(opened);
-  if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) return nullptr;
-  double em = kDefaultEm;
-  if (logfont.lfHeight < 0) em = -logfont.lfHeight;
-  if (logfont.lfHeight > 0) em = double(logfont.lfHeight) * face->units_per_EM / (face->ascender - face->descender);
-  if (FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) return nullptr;
-  // The face stays with the local owner until the font holds it.
-  return std::unique_ptr<TFont>(new TFont(std::move(face), std::move(file.family), logfont, em));
+  static auto* faces = new TRecentCache<TFaceKey, TSizedFace>(kKeptFaces);
+  const TFaceKey faceKey{file.path, file.index, logfont.lfHeight};
+  const TSizedFace* keptFace = shared ? faces->Find(faceKey) : nullptr;
+  const bool opened = !keptFace;
+  TSizedFace sized;
+  if (keptFace) {
+    sized = *keptFace;
+  } else if (!OpenFace(file, logfont.lfHeight, sized)) {
+    return nullptr;
+  }
+  std::shared_ptr<TFont> font(new TFont(sized.face, std::move(file.family), logfont, sized.em));
+  if (!shared) return font;
+  // A call that fails leaves no face open that it opened.
+  if (opened) faces->Add(faceKey, sized);
+  try {
+    return fonts->Add(key, std::move(font));
+  } catch (...) {
+    if (opened) faces->Erase(faceKey);
+    throw;
+  }
 }
 
-TFont::TFont(TFacePtr face, std::string family, const LOGFONTA& logfont, double em)
+TFont::TFont(TSharedFace face, std::string family, const LOGFONTA& logfont, double em)
     : FFace(std::move(face)), FFamily(std::move(family)), FUnderline(logfont.lfUnderline != 0),
       FStrikeOut(logfont.lfStrikeOut != 0) {
   const double angle = logfont.lfEscapement / 10.0 * std::numbers::pi / 180.0;
@@ -198,16 +298,52 @@ TGlyph& TFont::Cached(uint8_t code) {
   return glyph;
 }
 
+bool TFont::LoadTurned(const TGlyph& glyph) {
+  FT_Set_Transform(FFace.get(), FTurned ? &FTurn : nullptr, nullptr);
+  return FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) == 0;
+}
+
+namespace {
+
+// The whole pixels that an outline's control points reach: all its ink.
+struct TPixelBox {
+  int64_t left, bottom, right, top;
+};
+TPixelBox PixelBoxOf(const FT_Outline& outline) {
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  return {int64_t(box.xMin) >> 6, int64_t(box.yMin) >> 6, (int64_t(box.xMax) + 63) >> 6,
+          (int64_t(box.yMax) + 63) >> 6};
+}
+
+}  // namespace
+
 const TGlyph& TFont::Image(uint8_t code) {
   TGlyph& glyph = Cached(code);
   if (glyph.imaged) return glyph;
-  FT_Set_Transform(FFace.get(), FTurned ? &FTurn : nullptr, nullptr);
-  if (FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) != 0 ||
-      FT_Render_Glyph(FFace->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+  if (!LoadTurned(glyph)) {
     glyph.imaged = true;
     return glyph;
   }
-  const FT_Bitmap& bitmap = FFace->glyph->bitmap;
+  const FT_GlyphSlot slot = FFace->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+    // An image beyond what the font may still keep is rendered at each call,
+    // for the part that lands: a 16384-pixel glyph alone would take 256 MiB.
+    const TPixelBox box = PixelBoxOf(slot->outline);
+    if ((box.right - box.left) * (box.top - box.bottom) > kKeptImageBytes - FKeptBytes) {
+      glyph.image.left = int32_t(box.left);
+      glyph.image.top = int32_t(box.top);
+      glyph.image.width = int32_t(box.right - box.left);
+      glyph.image.rows = int32_t(box.top - box.bottom);
+      glyph.imaged = true;
+      return glyph;
+    }
+  }
+  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+    glyph.imaged = true;
+    return glyph;
+  }
+  const FT_Bitmap& bitmap = slot->bitmap;
   const int32_t width = int32_t(bitmap.width), rows = int32_t(bitmap.rows);
   // The image is copied whole before the glyph takes it, so that a refused
   // allocation leaves no glyph whose size promises more than its coverage.
@@ -215,13 +351,43 @@ const TGlyph& TFont::Image(uint8_t code) {
   for (int32_t row = 0; row < rows; ++row) {
     std::memcpy(coverage.data() + size_t(row) * width, bitmap.buffer + int64_t(row) * bitmap.pitch, size_t(width));
   }
-  glyph.left = FFace->glyph->bitmap_left;
-  glyph.top = FFace->glyph->bitmap_top;
-  glyph.width = width;
-  glyph.rows = rows;
-  glyph.coverage = std::move(coverage);
+  glyph.image = {slot->bitmap_left, slot->bitmap_top, width, rows, std::move(coverage)};
   glyph.imaged = true;
+  glyph.kept = true;
+  FKeptBytes += int64_t(width) * rows;
   return glyph;
+}
+
+TGlyphImage TFont::Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels& pixels) {
+  // The image's pixel (column, row counted up from the baseline) lands on
+  // the bitmap's pixel (x + column, y - row - 1).
+  const TGlyphImage& whole = glyph.image;
+  const int64_t left = std::max<int64_t>(whole.left, -x);
+  const int64_t right = std::min<int64_t>(int64_t(whole.left) + whole.width, pixels.Width() - x);
+  const int64_t bottom = std::max<int64_t>(int64_t(whole.top) - whole.rows, y - pixels.Height());
+  const int64_t top = std::min<int64_t>(whole.top, y);
+  if (left >= right || bottom >= top || !LoadTurned(glyph) || FFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+    return {};
+  }
+  // Moved by whole pixels, the outline covers each pixel as it did, so the
+  // part holds the very coverage of the whole image.
+  FT_Outline& outline = FFace->glyph->outline;
+  FT_Outline_Translate(&outline, FT_Pos(-left * 64), FT_Pos(-bottom * 64));
+  TGlyphImage part{int32_t(left), int32_t(top), int32_t(right - left), int32_t(top - bottom), {}};
+  part.coverage.assign(size_t(part.width) * size_t(part.rows), 0);
+  FT_Bitmap target = {};
+  target.rows = unsigned(part.rows);
+  target.width = unsigned(part.width);
+  target.pitch = part.width;
+  target.buffer = part.coverage.data();
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  target.num_grays = 256;
+  FT_Raster_Params params = {};
+  params.target = &target;
+  params.source = &outline;
+  params.flags = FT_RASTER_FLAG_AA;
+  if (FT_Outline_Render(TFontSystem::Get().Library(), &outline, &params) != 0) return {};
+  return part;
 }
 
 int64_t TFont::Extent(const char* text, int32_t length) {
@@ -256,7 +422,7 @@ void TFont::FillTurned(TPixels& pixels, double originX, double originY, double u
 namespace {
 
 // Blends one glyph image over the pixels, its top-left pixel at (x, y).
-void BlendGlyph(TPixels& pixels, const TGlyph& glyph, int64_t x, int64_t y, TPixel colour) {
+void BlendGlyph(TPixels& pixels, const TGlyphImage& glyph, int64_t x, int64_t y, TPixel colour) {
   const int64_t firstRow = std::max<int64_t>(0, -y);
   const int64_t endRow = std::min<int64_t>(glyph.rows, pixels.Height() - y);
   const int64_t firstColumn = std::max<int64_t>(0, -x);
@@ -278,7 +444,6 @@ void BlendGlyph(TPixels& pixels, const TGlyph& glyph, int64_t x, int64_t y, TPix
 }  // namespace
 
 void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement) {
-  for (int32_t i = 0; i < length; ++i) Image(uint8_t(text[i]));
   const double extent = double(Extent(text, length));
   double u0 = 0;
   if ((placement.align & TA_CENTER) == TA_CENTER) {
@@ -295,16 +460,34 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
   // The start of the baseline.
   const double originX = placement.x + u0 * FCos + baseline * FSin;
   const double originY = placement.y - u0 * FSin + baseline * FCos;
+  // Every image is had before the first pixel changes, so that a failure
+  // leaves the pixels as they were: the kept ones, and of the others the
+  // parts that land.
+  struct TPlaced {
+    const TGlyph* glyph;
+    int64_t x, y;  // the pen position
+    size_t part;   // in parts, for a glyph whose image is not kept
+  };
+  std::vector<TPlaced> placed(static_cast<size_t>(length));
+  std::vector<TGlyphImage> parts;
+  int64_t pen = 0;
+  for (int32_t i = 0; i < length; ++i) {
+    TPlaced& at = placed[size_t(i)];
+    at.glyph = &Image(uint8_t(text[i]));
+    at.x = std::llround(originX + double(pen) * FCos);
+    at.y = std::llround(originY - double(pen) * FSin);
+    if (!at.glyph->kept) {
+      at.part = parts.size();
+      parts.push_back(Part(*at.glyph, at.x, at.y, pixels));
+    }
+    pen += at.glyph->advance;
+  }
   if (placement.opaque) {
     FillTurned(pixels, originX, originY, 0, extent, -FMetrics.tmAscent, FMetrics.tmDescent, placement.background);
   }
-  int64_t pen = 0;
-  for (int32_t i = 0; i < length; ++i) {
-    const TGlyph& glyph = Image(uint8_t(text[i]));
-    const int64_t x = std::llround(originX + double(pen) * FCos);
-    const int64_t y = std::llround(originY - double(pen) * FSin);
-    BlendGlyph(pixels, glyph, x + glyph.left, y - glyph.top, placement.colour);
-    pen += glyph.advance;
+  for (const TPlaced& at : placed) {
+    const TGlyphImage& image = at.glyph->kept ? at.glyph->image : parts[at.part];
+    BlendGlyph(pixels, image, at.x + image.left, at.y - image.top, placement.colour);
   }
   if (FUnderline) {
     FillTurned(pixels, originX, originY, 0, extent, FUnderlineTop, FUnderlineTop + FLineThickness, placement.colour);

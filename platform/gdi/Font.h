@@ -1,11 +1,19 @@
 // Fonts: a face that fontconfig finds for a LOGFONTA, opened with FreeType at
 // the requested height and turned by the escapement, with the Windows text
-// metrics rounded to whole pixels and a cache of every glyph it has drawn.
+// metrics rounded to whole pixels and a cache of the glyphs it has drawn.
 //
 // The face is fontconfig's match only when one of the match's family names
 // equals lfFaceName (case ignored); otherwise DejaVu Sans. lfHeight < 0 asks
 // for an em of -lfHeight pixels, > 0 for a cell (ascent + descent) of
 // lfHeight pixels, 0 for an em of 12 pixels. Text bytes are code page 1251.
+//
+// Making fonts costs a fontconfig match and a face load, while a map label
+// makes a font for every call; so the recent matches, faces and fonts are
+// kept by what they were made from, and a font made again from the same
+// description is the same font. The memory of every font is bounded: it
+// keeps glyph images up to a byte budget, and a glyph beyond it is rendered
+// at each call for the part that meets the bitmap only, so a text call needs
+// memory in proportion to the bitmap, not to the font's size.
 #pragma once
 
 #include <ft2build.h>
@@ -37,17 +45,25 @@ class TFontSystem {
   FcConfig* FConfig = nullptr;
 };
 
+// A glyph's coverage image, one byte a pixel, rows top first: its top-left
+// pixel from the pen position (y up) and its size.
+struct TGlyphImage {
+  int32_t left = 0, top = 0;
+  int32_t width = 0, rows = 0;
+  std::vector<uint8_t> coverage;
+};
+
 // One character of a font: its level metrics in whole pixels and, once it
-// has been drawn, its coverage image, rendered turned by the font's
-// escapement. A character the face cannot load has no width and no image.
+// has been drawn, where its image lies, rendered turned by the font's
+// escapement; the image itself when the font keeps it (kept). A character
+// the face cannot load has no width and no image.
 struct TGlyph {
   FT_UInt index = 0;
   int32_t advance = 0;
   ABC abc = {};
   bool imaged = false;
-  int32_t left = 0, top = 0;  // image's top-left pixel from the pen position, y up
-  int32_t width = 0, rows = 0;
-  std::vector<uint8_t> coverage;
+  bool kept = false;
+  TGlyphImage image;
 };
 
 // Where and how a text goes: the reference point, the alignment flags, the
@@ -60,26 +76,30 @@ struct TTextPlacement {
   TPixel background;
 };
 
-// Closes a FreeType face.
-struct TFaceDone {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-using TFacePtr = std::unique_ptr<FT_FaceRec_, TFaceDone>;
+// A FreeType face set to one em, shared by the fonts of that face and height
+// and closed with the last of them (also when a font fails to be made, by an
+// exception too).
+using TSharedFace = std::shared_ptr<FT_FaceRec_>;
 
-// A font owns its face from the moment the face is opened; a font that fails
-// to be made, by an exception too, closes it.
+// Callers hold the drawing lock: fonts, their faces and the caches of both
+// are shared by every handle made from one description.
 class TFont {
  public:
-  // Null when the height is out of range or no face can be had; throws
-  // std::bad_alloc when memory runs out.
-  static std::unique_ptr<TFont> Make(const LOGFONTA& logfont);
+  // The font of the description, shared with the other fonts made from it
+  // while the cache keeps it. Null when the height is out of range or no
+  // face can be had; throws std::bad_alloc when memory runs out.
+  static std::shared_ptr<TFont> Make(const LOGFONTA& logfont);
+  // The same made afresh, sharing nothing and kept by no cache: for the
+  // stock font, made once, whose failure must leave no face open.
+  static std::shared_ptr<TFont> MakeAlone(const LOGFONTA& logfont);
 
   const TEXTMETRICA& Metrics() const { return FMetrics; }
   const std::string& Family() const { return FFamily; }
   // The character's metrics.
   const TGlyph& Glyph(uint8_t code) { return Cached(code); }
-  // The character with its image; an exception leaves the character as it
-  // was, without an image.
+  // The character with where its image lies, and the image itself when the
+  // font keeps it; an exception leaves the character as it was, without an
+  // image.
   const TGlyph& Image(uint8_t code);
   // The sum of the advances of the text's characters.
   int64_t Extent(const char* text, int32_t length);
@@ -88,16 +108,23 @@ class TFont {
   void Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement);
 
  private:
-  TFont(TFacePtr face, std::string family, const LOGFONTA& logfont, double em);
+  static std::shared_ptr<TFont> MakeFont(const LOGFONTA& logfont, bool shared);
+  TFont(TSharedFace face, std::string family, const LOGFONTA& logfont, double em);
   // The character's cache entry, its metrics loaded on first use.
   TGlyph& Cached(uint8_t code);
   void MeasureFace(const LOGFONTA& logfont, double em);
+  // Loads the character's outline turned by the escapement; false when it
+  // cannot be loaded.
+  bool LoadTurned(const TGlyph& glyph);
+  // The part of the glyph's image that lands in the pixels with the pen at
+  // (x, y); empty when none does or it cannot be rendered.
+  TGlyphImage Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels& pixels);
   // Paints, in the text's own frame (u along the baseline from origin, v
   // down from it), the pixels whose centres lie in [u0, u1) x [v0, v1).
   void FillTurned(TPixels& pixels, double originX, double originY, double u0, double u1, double v0, double v1,
                   TPixel colour) const;
 
-  TFacePtr FFace;
+  TSharedFace FFace;
   std::string FFamily;
   double FCos, FSin;
   bool FTurned;
@@ -106,4 +133,5 @@ class TFont {
   int32_t FUnderlineTop, FStrikeOutTop, FLineThickness;  // v of each line's top, from the baseline
   TEXTMETRICA FMetrics = {};
   std::array<std::unique_ptr<TGlyph>, 256> FGlyphs;
+  int64_t FKeptBytes = 0;  // of the images kept
 };

@@ -313,7 +313,7 @@ HFONT CreateFontIndirectA(const LOGFONTA* logfont) {
   return Guarded<HFONT>(nullptr, [&]() -> HFONT {
     if (!logfont) return nullptr;
     TGdiLock registry;
-    std::unique_ptr<TFont> font = TFont::Make(*logfont);
+    std::shared_ptr<TFont> font = TFont::Make(*logfont);
     if (!font) return nullptr;
     return static_cast<HFONT>(registry->Add(std::make_unique<TFontObject>(std::move(font))));
   });

@@ -2,7 +2,7 @@
 
 #include "platform/gdi/Font.h"
 
-TFontObject::TFontObject(std::unique_ptr<TFont> made) : font(std::move(made)) {}
+TFontObject::TFontObject(std::shared_ptr<TFont> made) : font(std::move(made)) {}
 TFontObject::~TFontObject() = default;
 
 namespace {
@@ -33,7 +33,7 @@ TGdiRegistry::TGdiRegistry() {
   FStock[BLACK_PEN] = AddStock(Solid<TPenObject>(true, RGB(0, 0, 0)));
   FStock[NULL_PEN] = AddStock(Solid<TPenObject>(false, 0));
   LOGFONTA standard = {};
-  std::unique_ptr<TFont> font = TFont::Make(standard);
+  std::shared_ptr<TFont> font = TFont::MakeAlone(standard);
   if (font) {
     HGDIOBJ handle = AddStock(std::make_unique<TFontObject>(std::move(font)));
     FStock[SYSTEM_FONT] = handle;

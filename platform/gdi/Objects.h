@@ -40,10 +40,12 @@ struct TBrushObject : TGdiObject {
   COLORREF colour = 0;
 };
 
+// A font handle; the font may be shared with other handles made from the
+// same description.
 struct TFontObject : TGdiObject {
-  explicit TFontObject(std::unique_ptr<TFont> made);
+  explicit TFontObject(std::shared_ptr<TFont> made);
   ~TFontObject() override;
-  std::unique_ptr<TFont> font;
+  std::shared_ptr<TFont> font;
 };
 
 // A device context and what is selected into it; the pointers stay valid

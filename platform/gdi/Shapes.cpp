@@ -33,6 +33,24 @@ struct TEdge {
   double x, slope;     // x at top, change of x a unit of y
 };
 
+// Paints the pixels of the row where the flips so far are odd, and clears
+// the flips for the next row.
+void FillFlippedSpans(TPixels& pixels, int64_t row, std::vector<uint8_t>& flips, TPixel colour) {
+  const int64_t width = pixels.Width();
+  int64_t left = 0;
+  bool inside = false;
+  for (int64_t column = 0; column <= width; ++column) {
+    if (!flips[size_t(column)]) continue;
+    flips[size_t(column)] = 0;
+    inside = !inside;
+    if (inside) {
+      left = column;
+    } else if (left < column) {
+      pixels.FillSpan(row, left, std::min(column, width), colour);
+    }
+  }
+}
+
 }  // namespace
 
 void DrawLine(TPixels& pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1, TPixel colour) {
@@ -71,7 +89,12 @@ void DrawLine(TPixels& pixels, int64_t x0, int64_t y0, int64_t x1, int64_t y1, T
 }
 
 void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, int32_t rings, TPixel colour) {
+  // Every ring's points give at most as many edges: one growth, not the
+  // copies of many.
+  int64_t pointCount = 0;
+  for (int32_t r = 0; r < rings; ++r) pointCount += counts[r] < 3 ? 0 : counts[r];
   std::vector<TEdge> edges;
+  edges.reserve(size_t(pointCount));
   const POINT* ring = points;
   for (int32_t r = 0; r < rings; ring += counts[r], ++r) {
     if (counts[r] < 3) continue;
@@ -92,39 +115,29 @@ void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, in
   // Rows whose centre y + 0.5 lies in [top, bottom) of some edge.
   const int64_t firstRow = std::max<int64_t>(0, int64_t(std::ceil(edges[0].top - 0.5)));
   const int64_t endRow = std::min<int64_t>(pixels.Height(), int64_t(std::ceil(lowest - 0.5)));
-  // The edges that the row's centre line crosses, with their crossings,
-  // kept in order of x: from one row to the next the order barely changes,
-  // so an insertion sort costs little more than a pass.
-  struct TCrossing {
-    const TEdge* edge;
-    double x;
-  };
-  // All the memory is had before the first pixel is painted, so that a
-  // failure to get it leaves the bitmap as it was.
-  std::vector<TCrossing> active;
+  // A pixel is inside when an odd number of the row's crossings lie at or
+  // left of its column (ceil(x - 0.5), clamped to the row): each crossing
+  // flips the parity from its column on, and one pass along the row turns
+  // the flips into spans. No crossing needs sorting, so a zigzag of n edges
+  // costs what its crossings do, not their square. All the memory is had
+  // before the first pixel is painted, so that a failure to get it leaves
+  // the bitmap as it was.
+  std::vector<const TEdge*> active;
   active.reserve(edges.size());
+  std::vector<uint8_t> flips(size_t(pixels.Width()) + 1);
   size_t next = 0;
   for (int64_t row = firstRow; row < endRow; ++row) {
     const double centre = double(row) + 0.5;
-    while (next < edges.size() && edges[next].top <= centre) active.push_back({&edges[next++], 0});
+    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
     size_t kept = 0;
-    for (const TCrossing& crossing : active) {
-      const TEdge& edge = *crossing.edge;
-      if (edge.bottom > centre) active[kept++] = {&edge, edge.x + (centre - edge.top) * edge.slope};
+    for (const TEdge* edge : active) {
+      if (edge->bottom <= centre) continue;
+      active[kept++] = edge;
+      const double x = edge->x + (centre - edge->top) * edge->slope;
+      flips[size_t(std::clamp(std::ceil(x - 0.5), 0.0, double(pixels.Width())))] ^= 1;
     }
     active.resize(kept);
-    for (size_t i = 1; i < active.size(); ++i) {
-      const TCrossing moved = active[i];
-      size_t j = i;
-      for (; j > 0 && active[j - 1].x > moved.x; --j) active[j] = active[j - 1];
-      active[j] = moved;
-    }
-    for (size_t i = 0; i + 1 < active.size(); i += 2) {
-      // Pixels whose centre x + 0.5 lies in [left, right).
-      const double left = std::max(std::ceil(active[i].x - 0.5), 0.0);
-      const double right = std::min(std::ceil(active[i + 1].x - 0.5), double(pixels.Width()));
-      if (left < right) pixels.FillSpan(row, int64_t(left), int64_t(right), colour);
-    }
+    FillFlippedSpans(pixels, row, flips, colour);
   }
 }
 

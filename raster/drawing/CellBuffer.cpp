@@ -12,6 +12,15 @@ TMemoryRecycler& CellMemory() {
 
 }  // namespace
 
+bool WindowBytes(int64_t w, int64_t h, int64_t cellSize, int64_t& bytes) {
+  if (w < 0 || h < 0 || cellSize < 0) return false;
+  int64_t cells = 0, product = 0;
+  if (__builtin_mul_overflow(w, h, &cells) || __builtin_mul_overflow(cells, cellSize, &product)) return false;
+  if (product > INT32_MAX) return false;
+  bytes = product;
+  return true;
+}
+
 bool TCellBuffer::Resize(int64_t n) {
   if (n < 0 || n > INT32_MAX) return false;
   if (size_t(n) > FBlock.Bytes()) {

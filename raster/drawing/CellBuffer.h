@@ -15,6 +15,12 @@
 
 namespace raster {
 
+// The bytes of a window's w x h cells of cellSize bytes each, in bytes:
+// false, bytes untouched, for a negative factor or a product over INT32_MAX,
+// the most a cell buffer holds. Each step of the product is checked before
+// it is taken, so no window wraps to a small size.
+bool WindowBytes(int64_t w, int64_t h, int64_t cellSize, int64_t& bytes);
+
 class TCellBuffer {
  public:
   bool Resize(int64_t n);

@@ -133,7 +133,9 @@ IRaster* TRasterView::EnterWindow(int32_t w, int32_t h, TWindow& window) {
   if (!VisibleRect(raster, window.x, window.y, window.scale, w, h, FVisible)) return nullptr;
   // The fill and the reads write cells of the view's size: a level of
   // another cell size would overrun the buffer.
-  if (raster->CellSize() != FCellSize || !FBuffer.Resize(int64_t(w) * h * FCellSize)) return nullptr;
+  int64_t bytes;
+  if (raster->CellSize() != FCellSize || !raster::WindowBytes(w, h, FCellSize, bytes) || !FBuffer.Resize(bytes))
+    return nullptr;
   raster::FillCells(FBuffer.Data(), int64_t(w) * h, FCellSize);
   return raster;
 }

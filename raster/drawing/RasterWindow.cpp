@@ -104,6 +104,9 @@ bool DownScale(uint8_t* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, i
   s.tileWidth = raster->TileWidth();
   s.tileHeight = raster->TileHeight();
   if (s.cellSize < 1 || s.tileWidth < 1 || s.tileHeight < 1) return false;
+  // A window of no cells writes none; any other must be addressable.
+  int64_t bytes;
+  if (w > 0 && h > 0 && !WindowBytes(w, h, s.cellSize, bytes)) return false;
   const int64_t width = raster->Width(), height = raster->Height();
   const TTileSpan columns =
       TilesOf(s.ox * s.k, s.ox * s.k + s.w * s.k, s.tileWidth, (width + s.tileWidth - 1) / s.tileWidth);
@@ -146,10 +149,13 @@ bool RasterDownScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x
 
 bool RasterUpScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, int32_t y, int32_t scale) {
   if (!dst || !raster || scale == 0 || w < 1 || h < 1) return false;
+  const int32_t cellSize = raster->CellSize();
+  // The block is no larger than the window, so a window within the limit
+  // leaves no product below to overflow.
+  int64_t windowBytes;
+  if (cellSize < 1 || !WindowBytes(w, h, cellSize, windowBytes)) return false;
   const int64_t k = Magnitude(scale);
   const int64_t blockW = (w + k - 1) / k, blockH = (h + k - 1) / k;
-  const int32_t cellSize = raster->CellSize();
-  if (cellSize < 1 || blockW * blockH * cellSize > INT32_MAX) return false;
   TCellBuffer block;
   if (!block.Resize(blockW * blockH * cellSize)) return false;
   FillCells(block.Data(), blockW * blockH, cellSize);
@@ -226,7 +232,8 @@ bool Raster2Dc(HDC hdc, int32_t dcX, int32_t dcY, int32_t w, int32_t h, IRaster*
   if (cellSize < 1 || (cellSize > 3 && !palette)) return false;
   if (raster->Width() <= x || raster->Height() <= y) return false;
   TCellBuffer cells;
-  if (!cells.Resize(int64_t(w) * h * cellSize)) return false;
+  int64_t bytes;
+  if (!WindowBytes(w, h, cellSize, bytes) || !cells.Resize(bytes)) return false;
   FillCells(cells.Data(), int64_t(w) * h, cellSize);
   if (!ReadWindow(cells.Data(), w, h, raster, x, y, scale)) return false;
   // Only the visible rectangle reaches the device: only it is converted,

@@ -5,8 +5,10 @@
 // show one cell a pixel; 2 and above enlarge, each cell s x s pixels. A cell
 // buffer holds the window's w x h cells row by row, top row first.
 //
-// Window arithmetic is 64-bit, so no argument overflows. No function here
-// takes a reference on the interfaces it is given.
+// Window arithmetic is 64-bit, so no argument overflows, and a window's
+// cells over INT32_MAX bytes (WindowBytes) are refused before anything is
+// read or allocated. No function here takes a reference on the interfaces
+// it is given.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +22,8 @@ namespace raster {
 // Fills a window's cell buffer from the raster's tiles, taking the cells
 // whose column and row are multiples of k = |scale| (k = 1 copies). Pixels
 // whose cell lies in no delivered tile keep what dst held. False for null
-// pointers, w, h or scale 0, and a tile or cell size below 1; any exception
+// pointers, w, h or scale 0, a tile or cell size below 1 and a window over
+// INT32_MAX bytes of cells; any exception
 // inside becomes the text "rasterUpScale. Error while execution".
 bool RasterDownScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, int32_t y, int32_t scale);
 
@@ -28,8 +31,9 @@ bool RasterDownScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x
 // window shows, from (x, y), becomes k x k pixels (k = |scale|), cut at w
 // and h. Cells of the block in absent tiles give the fill (FillCells);
 // pixels whose cell lies outside the raster keep what dst held. False for
-// null pointers, scale 0, w or h below 1, a block the raster does not meet
-// or storage that cannot be had; the raster's exceptions pass.
+// null pointers, scale 0, w or h below 1, a window over INT32_MAX bytes of
+// cells, a block the raster does not meet or storage that cannot be had;
+// the raster's exceptions pass.
 bool RasterUpScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, int32_t y, int32_t scale);
 
 // Reads a window's cells: reducing below -1, enlarging above 1, otherwise

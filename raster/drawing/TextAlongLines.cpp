@@ -37,24 +37,47 @@ POINT PointOnSegment(const POINT& a, const POINT& b, double distance) {
   return {ToLong(a.x + distance * (double(b.x) - a.x) / length), ToLong(a.y + distance * (double(b.y) - a.y) / length)};
 }
 
-// The point at distance along the polyline and the angle of the segment it
-// lies on; beyond the end the last segment is extended.
-TTextPiece PointAtDistance(const POINT* pts, int32_t n, double distance) {
-  int32_t i = 0;
-  for (double length; i + 2 < n && (length = SegmentLength(pts[i], pts[i + 1])) < distance; ++i) distance -= length;
-  return {0, 0, PointOnSegment(pts[i], pts[i + 1], distance), ChordAngle(pts[i], pts[i + 1])};
-}
+// Walks a polyline forwards: the point at a distance along it and the angle
+// of the segment it lies on, beyond the end extending the last segment. The
+// distances asked grow, so the walk goes on from the segment where the last
+// one ended and the whole text costs one pass over the polyline.
+class TPolylineWalk {
+ public:
+  TPolylineWalk(const POINT* pts, int32_t n) : FPts(pts), FN(n), FLength(SegmentLength(pts[0], pts[1])) {}
+
+  // The piece at distance further along than the last asked, by advance.
+  TTextPiece Advance(double advance) {
+    FRemaining += advance;
+    while (FSegment + 2 < FN && FLength < FRemaining) {
+      FRemaining -= FLength;
+      ++FSegment;
+      FLength = SegmentLength(FPts[FSegment], FPts[FSegment + 1]);
+    }
+    const POINT& a = FPts[FSegment];
+    const POINT& b = FPts[FSegment + 1];
+    return {0, 0, PointOnSegment(a, b, FRemaining), ChordAngle(a, b)};
+  }
+
+ private:
+  const POINT* FPts;
+  int32_t FN;
+  int32_t FSegment = 0;
+  double FLength;         // of the current segment
+  double FRemaining = 0;  // the distance along the current segment
+};
 
 std::vector<TTextPiece> SpreadCharacters(const int32_t* widths, int32_t len, const POINT* pts, int32_t n,
                                          int64_t extra) {
   std::vector<TTextPiece> pieces;
-  int64_t position = 0;
+  pieces.reserve(size_t(len));
+  TPolylineWalk walk(pts, n);
+  int64_t step = 0;
   for (int32_t i = 0; i < len; ++i) {
-    TTextPiece piece = PointAtDistance(pts, n, double(position));
+    TTextPiece piece = walk.Advance(double(step));
     piece.first = i;
     piece.length = 1;
     pieces.push_back(piece);
-    position += widths[i] + extra;
+    step = widths[i] + extra;
   }
   return pieces;
 }
@@ -211,6 +234,8 @@ int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const
   if (!lf || !p) return 0;
   Rotate(*lf, angle);
   const HFONT font = CreateFontIndirectA(lf);
+  // Without its font the text would go out in the context's own.
+  if (!font) return 0;
   const HGDIOBJ previous = SelectObject(dc, font);
   TextOutA(dc, p->x, p->y, text, len);
   SelectObject(dc, previous);

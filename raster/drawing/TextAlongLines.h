@@ -52,7 +52,8 @@ std::vector<int32_t> GetGlyphWidths(HDC dc, HFONT font, const char* text, int32_
 HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font);
 // Turns lf by the angle (the caller's record keeps the rotation) and draws
 // the text at p with a font made from it; 1 when that font was deleted
-// again, 0 then or for a null record or point.
+// again, 0 then or for a null record or point, and 0, drawing nothing, when
+// no font can be made from lf.
 int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p, double angle);
 // The same from p1 towards p2, unrotated when both lie on one row.
 int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p1, const POINT* p2);

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "include/velmapi.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/gdi/TestDc.h"
 #include "tests/raster/FakeTransformedRaster.h"
 
 namespace {
@@ -49,6 +51,21 @@ TEST(TextExports, RefuseNullRecordsAndEmptyTexts) {
   EXPECT_EQ(DrawTextFromPoint(nullptr, nullptr, "a", 1, &p, 0), 0);
   EXPECT_EQ(DrawTextAlongLine(nullptr, nullptr, "a", 1, &p, &p), 0);
   EXPECT_EQ(DrawTextPolyline(nullptr, "a", 0, &p, 1, false, nullptr, 0), 0);
+}
+
+TEST(TextExports, NoFontNoPaint) {
+  TTestDc dc(60, 30);
+  const std::string before(reinterpret_cast<const char*>(dc.Row(0)), size_t(dc.Stride()) * 30);
+  LOGFONTA lf = {};
+  lf.lfHeight = -20000;
+  std::strncpy(lf.lfFaceName, "DejaVu Sans", LF_FACESIZE - 1);
+  const POINT p{5, 5}, q{50, 20};
+  EXPECT_EQ(DrawTextFromPoint(dc.Dc(), &lf, "Hello", 5, &p, 0), 0);
+  EXPECT_EQ(DrawTextAlongLine(dc.Dc(), &lf, "Hello", 5, &p, &q), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(dc.Row(0)), size_t(dc.Stride()) * 30), before);
+  lf.lfHeight = -12;
+  EXPECT_EQ(DrawTextFromPoint(dc.Dc(), &lf, "Hello", 5, &p, 0), 1);
+  EXPECT_NE(dc.Picture().find_first_not_of(".\n"), std::string::npos);
 }
 
 }  // namespace

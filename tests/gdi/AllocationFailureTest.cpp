@@ -4,6 +4,7 @@
 // behind, and leave what the call worked on usable.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,14 +39,29 @@ LOGFONTA SceneLogfont() {
   return logfont;
 }
 
+// The scene's font under a spelling of its face name no scene before used
+// (the letters' case following a count): a font made again from one
+// description is the same font, so a new spelling makes a font of its own
+// whose glyph cache starts empty, drawing as every other.
+LOGFONTA FreshLogfont() {
+  static uint32_t count = 0;
+  LOGFONTA logfont = SceneLogfont();
+  const uint32_t spelling = ++count;
+  for (int i = 0, letter = 0; logfont.lfFaceName[i] != 0; ++i) {
+    char& c = logfont.lfFaceName[i];
+    if (c == ' ') continue;
+    c = (spelling >> letter++ & 1) ? char(std::toupper(c)) : char(std::tolower(c));
+  }
+  return logfont;
+}
+
 // What a call works on, made afresh for every try: a 24 x 16 context painted
 // with a gradient, a font of its own selected (so its glyph cache starts
 // empty) and the object a successful call made, all deleted with the scene.
 class TScene : public TTestDc {
  public:
-  TScene() : TTestDc(24, 16) {
-    const LOGFONTA logfont = SceneLogfont();
-    FFont = CreateFontIndirectA(&logfont);
+  TScene() : TTestDc(24, 16), FLogfont(FreshLogfont()) {
+    FFont = CreateFontIndirectA(&FLogfont);
     FOldFont = SelectObject(Dc(), FFont);
     for (int32_t y = 0; y < Height(); ++y) {
       for (int32_t x = 0; x < Width(); ++x) SetPixel(x, y, RGB(10 * x, 15 * y, 77));
@@ -70,8 +86,11 @@ class TScene : public TTestDc {
     FMadeDc = made;
     return made != nullptr;
   }
+  // The description of the scene's font.
+  const LOGFONTA& Logfont() const { return FLogfont; }
 
  private:
+  LOGFONTA FLogfont;
   HFONT FFont = nullptr;
   HGDIOBJ FOldFont = nullptr;
   HGDIOBJ FMade = nullptr;
@@ -181,7 +200,8 @@ const TCall kCalls[] = {
      }},
     {"CreateFontIndirectA", true,
      [](TScene& scene, int64_t failing) {
-       LOGFONTA logfont = SceneLogfont();
+       // Turned, so that the font is made afresh rather than shared.
+       LOGFONTA logfont = scene.Logfont();
        logfont.lfEscapement = 450;
        return Made(scene.Keep(Refusing(failing, [&] { return CreateFontIndirectA(&logfont); })));
      }},
@@ -257,14 +277,27 @@ TEST(AllocationFailure, TheHookRefusesExactlyTheChosenAllocation) {
   delete granted;
 }
 
+// A font of a height not asked for before opens its face; the recent faces
+// and fonts stay open for the next font made alike, up to a bound, however
+// many fonts are made.
 TEST(AllocationFailure, OpenFacesCountsTheFontsFiles) {
   ASSERT_NE(GetStockObject(SYSTEM_FONT), nullptr) << "the stock font is open";
   const int32_t faces = OpenFaces();
-  const LOGFONTA logfont = SceneLogfont();
+  LOGFONTA logfont = SceneLogfont();
+  logfont.lfHeight = -2345;
   const HFONT font = CreateFontIndirectA(&logfont);
   EXPECT_EQ(OpenFaces(), faces + 1);
   DeleteObject(font);
-  EXPECT_EQ(OpenFaces(), faces);
+  EXPECT_EQ(OpenFaces(), faces + 1) << "kept for the next font of that height";
+  const HFONT again = CreateFontIndirectA(&logfont);
+  EXPECT_EQ(OpenFaces(), faces + 1) << "the face kept serves";
+  DeleteObject(again);
+  for (LONG height = -3000; height > -3100; --height) {
+    logfont.lfHeight = height;
+    DeleteObject(CreateFontIndirectA(&logfont));
+  }
+  EXPECT_GT(OpenFaces(), faces);
+  EXPECT_LE(OpenFaces(), faces + 32) << "16 recent faces and 16 recent fonts at most";
 }
 
 TEST(AllocationFailure, EveryCallAnswersItsFailureValueAndLeavesNothingBehind) {

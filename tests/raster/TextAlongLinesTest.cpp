@@ -300,4 +300,102 @@ TEST_F(TextAlongLinesDc, DrawTextPolylineDrawsAndRestoresTheContext) {
   }
 }
 
+TEST_F(TextAlongLinesDc, NoFontNoPaint) {
+  // A height beyond what a font can be made with: nothing is drawn in the
+  // context's own font instead, the answer is 0, and the rotation is still
+  // written into the caller's record.
+  const std::string bytes = Bytes(dc);
+  const int32_t objects = GdiObjectCount();
+  TEXTMETRICA before = {}, after = {};
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &before));
+  const POINT from{20, 60}, to{120, 20};
+  for (const LONG height : {-20000, 20000}) {
+    LOGFONTA lf = Logfont(height);
+    EXPECT_EQ(raster::DrawTextFromPoint(dc.Dc(), &lf, "Hello", 5, &from, 30), 0);
+    EXPECT_EQ(lf.lfEscapement, 300);
+    EXPECT_EQ(raster::DrawTextAlongLine(dc.Dc(), &lf, "Hello", 5, &from, &to), 0);
+    EXPECT_EQ(Bytes(dc), bytes) << height;
+  }
+  EXPECT_EQ(GdiObjectCount(), objects);
+  ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &after));
+  EXPECT_EQ(after.tmHeight, before.tmHeight) << "the context keeps its font";
+}
+
+// The point and angle at a distance along the polyline as the placement has
+// always found them: walking from the first segment for every distance.
+TTextPiece PieceFromTheStart(const POINT* pts, int32_t n, double distance) {
+  int32_t i = 0;
+  for (double length; i + 2 < n && (length = raster::SegmentLength(pts[i], pts[i + 1])) < distance; ++i)
+    distance -= length;
+  const POINT& a = pts[i];
+  const POINT& b = pts[i + 1];
+  POINT at = a;
+  if (a.x != b.x || a.y != b.y) {
+    const double length = raster::SegmentLength(a, b);
+    at = {LONG(std::trunc(a.x + distance * (b.x - a.x) / length)), LONG(std::trunc(a.y + distance * (b.y - a.y) / length))};
+  }
+  return {0, 1, at, raster::SegmentAngle(int64_t(b.x) - a.x, int64_t(b.y) - a.y)};
+}
+
+// The pieces of a fitted text placed character by character from the start.
+std::vector<TTextPiece> SpreadFromTheStart(const std::vector<int32_t>& widths, const POINT* pts, int32_t n) {
+  double length = 0;
+  int64_t total = 0;
+  for (int32_t i = 0; i + 1 < n; ++i) length += raster::SegmentLength(pts[i], pts[i + 1]);
+  for (const int32_t width : widths) total += width;
+  const auto extra = int64_t(std::floor((length - double(total)) / double(widths.size() - 1) + 0.5));
+  std::vector<TTextPiece> pieces;
+  int64_t position = 0;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    pieces.push_back(PieceFromTheStart(pts, n, double(position)));
+    pieces.back().first = int32_t(i);
+    position += widths[i] + extra;
+  }
+  return pieces;
+}
+
+// A wavy line of n points a few pixels apart, inside the context.
+std::vector<POINT> Wave(int32_t n, int32_t width, int32_t height) {
+  std::vector<POINT> points;
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = double(i) / n;
+    points.push_back({LONG(5 + (width - 10) * t), LONG(height / 2 + std::lround(height / 3.0 * std::sin(40 * t) * (i % 3 ? 1 : 0.9)))});
+  }
+  return points;
+}
+
+TEST(PlaceTextAlongPolyline, FitPlacesEachCharacterWhereTheWalkFromTheStartDoes) {
+  for (const int32_t n : {2, 3, 50, 10000}) {
+    const std::vector<POINT> line = Wave(n, 20000, 600);
+    const std::vector<int32_t> widths = {7, 9, 0, 12, 3, 8, 8, 15, 1, 6, 11, 4, 9, 9, 2, 13, 5, 7};
+    ExpectPieces(raster::PlaceTextAlongPolyline(widths.data(), int32_t(widths.size()), 14, line.data(), n, true),
+                 SpreadFromTheStart(widths, line.data(), n));
+  }
+}
+
+TEST_F(TextAlongLinesDc, AFittedLabelOnALongLineLandsWhereItDid) {
+  const std::vector<POINT> line = Wave(3000, dc.Width(), dc.Height());
+  const char text[] = "Long winding road";
+  const int32_t len = int32_t(sizeof text - 1);
+  EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), text, len, line.data(), int32_t(line.size()), true, font.Get(),
+                                     RGB(200, 0, 0)),
+            1);
+
+  // The same characters drawn one by one where the walk from the start puts
+  // them, in the state DrawTextPolyline sets.
+  TTestDc expected(dc.Width(), dc.Height());
+  SetBkMode(expected.Dc(), TRANSPARENT);
+  SetTextColor(expected.Dc(), RGB(200, 0, 0));
+  SetTextAlign(expected.Dc(), TA_BOTTOM);
+  LOGFONTA lf;
+  raster::Font2Logfont(expected.Dc(), &lf, font.Get());
+  SIZE extent;
+  const std::vector<int32_t> widths = raster::GetGlyphWidths(expected.Dc(), font.Get(), text, len, extent);
+  for (const TTextPiece& piece : SpreadFromTheStart(widths, line.data(), int32_t(line.size()))) {
+    ASSERT_EQ(raster::DrawTextFromPoint(expected.Dc(), &lf, text + piece.first, 1, &piece.at, piece.angle), 1);
+  }
+  EXPECT_NE(expected.Picture().find('+'), std::string::npos);
+  EXPECT_EQ(Bytes(dc), Bytes(expected));
+}
+
 }  // namespace
