@@ -484,8 +484,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * it is removed and made anew, with its permission bits, and its owner and
  * group where the process may give them (a new name gets 0666 under the
  * umask). A writer that cannot be created leaves no file behind; a file it
- * was to replace is gone all the same. A symbolic link that leads to a regular file
- * stays, and the file it leads to is made anew. Anything else under the name
+ * was to replace is gone all the same. A symbolic link that leads to a
+ * regular file stays, and the file it leads to is made anew. Anything else under the name
  * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
  * link) is left untouched and the writer is not created (null). A file is
  * complete only after its Free... call. A writer answers a position only for
