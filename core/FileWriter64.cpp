@@ -67,10 +67,22 @@ bool TFileWriter64::Reserve(uint64_t end) {
   // A failed growth is final, so the writer never pays again for a disk that
   // is full, and the bytes it could not write stay a clear end of the file.
   if (FGrowthFailed) return false;
-  const uint64_t size = NextUnitBoundary(end, FWindowUnit);
-  FGrowthFailed = !FFile.Grow(size);
-  if (FGrowthFailed) return false;
-  FReserved = size;
+  // A whole unit spares a reservation at almost every write. Once the room
+  // could not give one, it would only refuse again: the last of the room is
+  // taken write by write.
+  if (!FUnitRefused) {
+    const uint64_t unitEnd = NextUnitBoundary(end, FWindowUnit);
+    FUnitRefused = !GrowTo(unitEnd);
+    if (!FUnitRefused) return true;
+  }
+  FGrowthFailed = !GrowTo(end);
+  return !FGrowthFailed;
+}
+
+bool TFileWriter64::GrowTo(uint64_t size) {
+  // Asked first: a growth past the limit would raise SIGXFSZ.
+  if (!os::WithinFileSizeLimit(size) || !FFile.Grow(size)) return false;
+  FReserved = std::max(FReserved, size);
   return true;
 }
 

@@ -9,11 +9,14 @@
 //
 // The file is grown in window units, each growth reserving the disk blocks
 // before the write that needs them is acknowledged: a full disk or a file
-// size limit makes that Write answer false, never a later write-out. A failed
-// growth is final (every later write that needs growth fails too); writes
-// inside the space already reserved still succeed. On destruction the file is
-// cut at the highest end any acknowledged write reached (a file never written
-// ends up empty).
+// size limit makes that Write answer false, never a later write-out. Where a
+// whole unit cannot be had, the growth reserves just the bytes the write
+// needs, and so does every later one, so a file that fits the room is written
+// whole. The file-size limit is asked before growing, so that passing it
+// raises no SIGXFSZ. A growth that fails even so is final (every later write
+// that needs growth fails too); writes inside the space already reserved
+// still succeed. On destruction the file is cut at the highest end any
+// acknowledged write reached (a file never written ends up empty).
 #pragma once
 
 #include <cstdint>
@@ -48,17 +51,24 @@ class TFileWriter64 {
   // record they could not finish. Nothing happens when end is past the end.
   void Truncate(uint64_t end);
 
+  // The file written, for what the writer's owner sets besides its bytes
+  // (owner, permission bits).
+  const os::FileHandle& File() const { return FFile; }
   uint64_t WindowStart() const { return FWindow.Start(); }
   uint64_t WindowSize() const { return FWindow.Size(); }
 
  private:
-  // Reserves the file's blocks up to the unit boundary past end.
+  // Reserves the file's blocks up to the unit boundary past end, or up to
+  // end where no whole unit can be had.
   bool Reserve(uint64_t end);
+  // Grows the file to size with its blocks reserved, within the file-size limit.
+  bool GrowTo(uint64_t size);
   // Writes the changed bytes of the window to the file.
   bool WriteOut();
 
   os::FileHandle FFile;
   bool FGrowthFailed = false;  // no later growth is tried
+  bool FUnitRefused = false;   // growth asks for just the bytes a write needs
   bool FWriteOutFailed = false;  // acknowledged bytes were lost: every later write fails
   uint64_t FEnd = 0;       // the highest end of an acknowledged write; the file is cut here
   uint64_t FReserved = 0;  // the file's length, every block reserved

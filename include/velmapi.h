@@ -500,13 +500,19 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
  * exact file name and the format. Writers replace an existing regular file:
- * it is removed and made anew. A symbolic link that leads to a regular file
- * stays, and the file it leads to is made anew. Anything else under the name
+ * it is removed and made anew, with its permission bits, and its owner and
+ * group where the process may give them (a new name gets 0666 under the
+ * umask). A writer that cannot be created leaves no file behind; a file it
+ * was to replace is gone all the same. A symbolic link that leads to a
+ * regular file stays, and the file it leads to is made anew. Anything else under the name
  * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
  * link, a link planted by another user in a sticky folder, which is followed
  * only as the whole-file saves follow links) is left untouched and the
  * writer is not created (null). A file is complete only after its Free...
- * call. The library writes no index file.
+ * call. A writer answers a position only for a record it stored; once a
+ * record could not be stored (no room, a failed write), the failure is
+ * final: every later record answers -1 and nothing more is written. The
+ * library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
  * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),
@@ -654,13 +660,19 @@ int GetBlobAttributeAR(HATTRIBUTEREADER ar, int i, void* buffer, int size);
  * above); null when it cannot be created. */
 HATTRIBUTEWRITER CreateAW(const char* fileName);
 HATTRIBUTEWRITER CreateExAW(const char* fileName, bool binary);
-/* Writes the record still open and finishes the file. */
+/* Writes the record still open and finishes the file. A failure to write
+ * that record cannot be reported: a client that must know reads the file
+ * back. */
 void FreeAW(HATTRIBUTEWRITER aw);
-/* Closes the record still open, starts a new one and answers its position. */
+/* Closes the record still open, starts a new one and answers its position.
+ * -1 means that the record still open, or the new one, was not stored. */
 int64_t AddRecordAW(HATTRIBUTEWRITER aw, int id, int userId, const char* classCode);
 /* Append an attribute to the open record: a string, an int, a double or a
  * block of bytes (a text file gets the decimal int, the double as "%-.16g" and
- * the bytes as lower-case hexadecimal). */
+ * the bytes as lower-case hexadecimal). An attribute that cannot be stored (no
+ * room, a failed write, a value or record too long for the file's sizes: 2 GiB
+ * and more) loses its whole record, which the next AddRecordAW reports with
+ * -1. */
 void AddAttributeAW(HATTRIBUTEWRITER aw, const char* name, const char* text);
 void AddIntAttributeAW(HATTRIBUTEWRITER aw, const char* name, int value);
 void AddDoubleAttributeAW(HATTRIBUTEWRITER aw, const char* name, double value);

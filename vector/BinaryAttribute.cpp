@@ -1,7 +1,7 @@
 #include "vector/BinaryAttribute.h"
 
 #include <cstring>
-#include <utility>
+#include <string>
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
@@ -23,25 +23,29 @@ bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(
 
 // ---- writer ----
 
-TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName)) {
-  WriteFileHeader();
+namespace {
+
+// The file header as the file holds it.
+std::string HeaderBytes(const BATTRIBUTEHEADER& header) {
+  std::string bytes(sizeof header, '\0');
+  StoreLE(bytes.data(), header);
+  return bytes;
 }
+
+}  // namespace
+
+TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
+    : FFile(CreateWriterFile(fileName, HeaderBytes(FHeader))) {}
 
 TBinaryAttributeWriter::~TBinaryAttributeWriter() {
   // A destructor cannot report: a failure here leaves the file as far as it got.
   try {
     CloseRecord();
     FFile->SetPos(0);
-    WriteFileHeader();
+    const std::string header = HeaderBytes(FHeader);
+    Write(header.data(), header.size());
   } catch (...) {
   }
-}
-
-void TBinaryAttributeWriter::WriteFileHeader() {
-  uint8_t header[sizeof(BATTRIBUTEHEADER)];
-  StoreLE(header, FHeader);
-  Write(header, sizeof header);
 }
 
 void TBinaryAttributeWriter::WriteRecordHeader() {
@@ -56,7 +60,7 @@ void TBinaryAttributeWriter::Write(const void* data, size_t size) {
 }
 
 int64_t TBinaryAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* classCode) {
-  if (!CloseRecord()) throw kWriteFailed;
+  if (!CloseRecord() || FFailed) throw kWriteFailed;
   if (!classCode) classCode = "";
   const uint64_t classCodeLength = uint64_t(std::strlen(classCode)) + 1;
   if (sizeof(BATTRIBUTERECORD) + classCodeLength > UINT32_MAX) throw "class code too long";
@@ -67,6 +71,7 @@ int64_t TBinaryAttributeWriter::AddRecord(int32_t id, int32_t userId, const char
     Write(classCode, classCodeLength);
   } catch (...) {
     FFile->Truncate(uint64_t(FRecordPosition));
+    FFailed = true;
     throw;
   }
   FRecordOpen = true;
@@ -75,11 +80,14 @@ int64_t TBinaryAttributeWriter::AddRecord(int32_t id, int32_t userId, const char
 
 bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize,
                                      const void* value, size_t valueSize) {
-  if (!FRecordOpen || FRecordFailed) return false;
+  if (!FRecordOpen || FFailed) return false;
   if (!name) name = "";
   const size_t nameSize = std::strlen(name) + 1;
   const uint64_t itemSize = 8 + uint64_t(slotSize) + valueSize + nameSize;
-  if (itemSize > UINT32_MAX - uint64_t(FRecord.recordSize)) return false;
+  // A value its reader would take for damage, or an item the record's 32-bit
+  // size cannot count, loses the attribute: the record is dropped whole.
+  FFailed = valueSize > INT32_MAX || itemSize > UINT32_MAX - uint64_t(FRecord.recordSize);
+  if (FFailed) return false;
   uint8_t head[8];
   StoreLE(head, uint32_t(itemSize));
   StoreLE(head + 4, dataType);
@@ -89,7 +97,7 @@ bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const 
     Write(value, valueSize);
     Write(name, nameSize);
   } catch (...) {
-    FRecordFailed = true;
+    FFailed = true;
     throw;
   }
   FRecord.recordSize += uint32_t(itemSize);
@@ -100,7 +108,6 @@ bool TBinaryAttributeWriter::AddItem(uint32_t dataType, const char* name, const 
 bool TBinaryAttributeWriter::AddAttribute(const char* name, const char* text) {
   if (!text) text = "";
   const uint64_t length = uint64_t(std::strlen(text)) + 1;
-  if (length > UINT32_MAX) return false;
   uint8_t slot[4];
   StoreLE(slot, uint32_t(length));
   return AddItem(DATA_STRING, name, slot, sizeof slot, text, length);
@@ -130,17 +137,16 @@ bool TBinaryAttributeWriter::CloseRecord() {
   FRecordOpen = false;
   const uint64_t end = FFile->GetPos();
   FFile->SetPos(uint64_t(FRecordPosition));
-  bool whole = !std::exchange(FRecordFailed, false);
-  if (whole) {
+  if (!FFailed) {
     // The header's bytes lie in space the file already holds, so rewriting
     // them fails only with the device.
     try {
       WriteRecordHeader();
     } catch (const char*) {
-      whole = false;
+      FFailed = true;
     }
   }
-  if (!whole) {
+  if (FFailed) {
     FFile->Truncate(uint64_t(FRecordPosition));
     return false;
   }

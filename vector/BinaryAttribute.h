@@ -7,12 +7,16 @@
 // existing file is replaced, nothing else under the name is touched), appends
 // records and items, and rewrites each record header as the record closes and
 // the file header when the writer is destroyed. A failed write throws the text
-// "can't write file"; items added while no record is open, or that would not
-// fit their 32-bit sizes, are refused (false) and nothing is written. A record
-// is never closed without an item that failed: its later items are refused, and
-// the record is taken back from the file when the next record starts, which
-// then throws "can't write file" to report the loss, or when the writer is
-// destroyed. The final file header counts exactly the records closed.
+// "can't write file"; items added while no record is open are refused (false)
+// and nothing is written. An item that fails (its write, a text or blob whose
+// length with terminator passes INT32_MAX, which the reader would take for
+// damage, or an item the record's 32-bit size cannot count) answers false or
+// throws, and the record is never closed without it: its later items are
+// refused, and the record is taken back from the file when the next record
+// starts, which then throws "can't write file" to report the loss, or when the
+// writer is destroyed, where nobody hears of it. A failure is final: every
+// later record throws "can't write file" and nothing more is written but the
+// final file header, which counts exactly the records closed.
 //
 // TBinaryAttributeReader walks the file by record size from offset 16 through
 // a sliding read window with 64-bit positions, skipping deleted records (id 0);
@@ -85,15 +89,14 @@ class TBinaryAttributeWriter {
  private:
   bool AddItem(uint32_t dataType, const char* name, const void* slot, size_t slotSize, const void* value,
                size_t valueSize);
-  void WriteFileHeader();
   void WriteRecordHeader();
   void Write(const void* data, size_t size);
 
+  BATTRIBUTEHEADER FHeader = {16, 0};  // before the file, which starts with it
   TPtr<TFileWriter64> FFile;
-  BATTRIBUTEHEADER FHeader = {16, 0};
   BATTRIBUTERECORD FRecord = {};
   bool FRecordOpen = false;
-  bool FRecordFailed = false;  // an item of the open record could not be written
+  bool FFailed = false;  // a record or item could not be stored: nothing more is
   int64_t FRecordPosition = 0;
 };
 

@@ -38,9 +38,8 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {
-  Write(&FHeader, HEADER_SIZE);
-}
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
+    : FFile(CreateWriterFile(fileName, std::string_view(reinterpret_cast<const char*>(&FHeader), HEADER_SIZE))) {}
 
 TBinarySpatialWriter::~TBinarySpatialWriter() {
   FFile->SetPos(0);
@@ -53,6 +52,7 @@ void TBinarySpatialWriter::Write(const void* data, uint64_t length) {
 
 int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy,
                                         int vectorCount, const double* z) {
+  if (FFailed) throw "can't write file";
   const int32_t vertexCount = CountRecordVertices(vertexCounts, xy, vectorCount);
   const int32_t stored = StoredLocalization(localization, z != nullptr);
   const int64_t recordSize = RecordBytes(vectorCount, vertexCount, z != nullptr);
@@ -88,6 +88,7 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
     // The part of the record that was written goes, so the file ends with
     // the last record acknowledged, as the header counts.
     FFile->Truncate(uint64_t(position));
+    FFailed = true;
     throw;
   }
 

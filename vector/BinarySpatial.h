@@ -10,7 +10,9 @@
 // and writes the final header when it is destroyed; it throws when a write
 // fails and refuses a record that its reader would refuse. A record that fails
 // is taken back whole, so the file always ends with the last record
-// acknowledged and the final header counts exactly those.
+// acknowledged and the final header counts exactly those. A failed write is
+// final: every later record throws "can't write file" and nothing more is
+// written but the final header.
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay
@@ -79,6 +81,7 @@ class TBinarySpatialWriter {
   BSPATIALRECORD FRecord{};
   TPtr<TFileWriter64> FFile;
   bool FFirstRecord = true;  // no record with vertices has set the file bound yet
+  bool FFailed = false;      // a record could not be stored: no later one is
   TArray<int32_t> FVectorPos;
 };
 

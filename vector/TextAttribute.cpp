@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <new>
-#include <utility>
 
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
@@ -13,6 +12,8 @@
 namespace velm {
 
 namespace {
+
+const char kWriteFailed[] = "can't write file";
 
 // A name that the field splitter would not give back as written.
 bool NeedsQuotes(const char* name) {
@@ -48,20 +49,29 @@ void TAttributeWriter::AppendQuoted(const char* text) {
 
 int64_t TAttributeWriter::AddRecord(int32_t id, int32_t userId, const char* classCode) {
   Flush();
+  if (FFailed) throw kWriteFailed;
+  // Failed until the record start is in the line and has room: a throw
+  // anywhere between leaves it so.
+  FFailed = true;
   const std::string start = IntToText(id) + ',' + IntToText(userId) + ',';
   Append(start.data(), start.size());
   AppendQuoted(classCode ? classCode : "");
   Append(",", 1);
-  if (!HasRoom()) {
+  FFailed = !HasRoom();
+  if (FFailed) {
     FLine.Resize(0);
-    throw "can't write file";
+    throw kWriteFailed;
   }
   return int64_t(FFile->GetPos());
 }
 
 bool TAttributeWriter::AppendAttribute(const char* name, const char* value) {
-  if (FLine.size == 0 || FLineFailed) return false;
+  if (FLine.size == 0 || FFailed) return false;
   if (!name) name = "";
+  // Failed until the whole attribute is in the line and has room: a throw in
+  // the middle of it (a line past the buffer's 2 GiB) leaves the line failed,
+  // so it is dropped rather than written with half an attribute.
+  FFailed = true;
   if (NeedsQuotes(name)) {
     AppendQuoted(name);
   } else {
@@ -70,8 +80,8 @@ bool TAttributeWriter::AppendAttribute(const char* name, const char* value) {
   Append(",", 1);
   AppendQuoted(value ? value : "");
   Append(",", 1);
-  FLineFailed = !HasRoom();
-  return !FLineFailed;
+  FFailed = !HasRoom();
+  return !FFailed;
 }
 
 bool TAttributeWriter::HasRoom() {
@@ -82,13 +92,13 @@ bool TAttributeWriter::HasRoom() {
 void TAttributeWriter::Flush() {
   if (FLine.size == 0) return;
   // A line that lost an attribute is dropped rather than written without it.
-  bool written = !std::exchange(FLineFailed, false);
-  if (written) {
+  if (!FFailed) {
+    FFailed = true;
     Append("\r\n", 2);
-    written = FFile->Write(FLine.data, uint32_t(FLine.size));
+    FFailed = !FFile->Write(FLine.data, uint32_t(FLine.size));
   }
   FLine.Resize(0);
-  if (!written) throw "can't write file";
+  if (FFailed) throw kWriteFailed;
 }
 
 // ---- reader ----

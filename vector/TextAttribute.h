@@ -14,10 +14,12 @@
 // starts, on Flush, or when the writer is destroyed. The space of the open line
 // is reserved in the file as the line grows, so that writing it cannot meet a
 // full disk later. A failed write throws the text "can't write file"; an
-// attribute added while no record is open is refused. An attribute whose space
-// cannot be reserved is refused, and so is every later one of its record; that
-// record's line is dropped, and the next AddRecord or Flush reports the loss by
-// throwing.
+// attribute added while no record is open is refused. An attribute that fails
+// anywhere (its space cannot be reserved, the line would pass 2 GiB) is
+// refused, and so is every later one of its record; that record's line is
+// dropped whole, and the next AddRecord or Flush reports the loss by throwing
+// (the destructor cannot). A failure is final: every later AddRecord throws
+// "can't write file" and nothing more is written.
 //
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class
@@ -64,7 +66,7 @@ class TAttributeWriter {
 
   TPtr<TFileWriter64> FFile;
   TBuffer FLine;  // the open record's line; empty when no record is open
-  bool FLineFailed = false;  // an attribute of the open line found no room
+  bool FFailed = false;  // a line could not be stored whole: nothing more is
 };
 
 class TAttributeReader {

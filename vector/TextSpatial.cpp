@@ -69,38 +69,43 @@ TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fi
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {
+  if (FFailed) throw "can't write file";
   CountRecordVertices(vertexCounts, xy, vectorCount);
   if (id == 0 || vectorCount < 1) throw "bad spatial record";
   for (int i = 0; i < vectorCount; ++i)
     if (vertexCounts[i] < 1) throw "bad spatial record";
 
   const int64_t position = int64_t(FFile->GetPos());
-  FText.clear();
-  FText.append(KeywordOf(localization)).append(" ").append(IntToText(id)).append("\r\n");
-  FText.append(IntToText(vectorCount)).append("\r\n");
-  for (int i = 0; i < vectorCount; ++i) {
-    FText.append(IntToText(vertexCounts[i])).append("\r\n");
-    for (int k = 0; k < vertexCounts[i]; ++k) {
-      FText.append(DoubleToText(xy[0])).append(",").append(DoubleToText(xy[1]));
-      xy += 2;
-      if (z) FText.append(",").append(DoubleToText(*z++));
-      FText.append("\r\n");
-      if (FText.size() >= WRITE_PIECE) Write(position);
+  try {
+    FText.clear();
+    FText.append(KeywordOf(localization)).append(" ").append(IntToText(id)).append("\r\n");
+    FText.append(IntToText(vectorCount)).append("\r\n");
+    for (int i = 0; i < vectorCount; ++i) {
+      FText.append(IntToText(vertexCounts[i])).append("\r\n");
+      for (int k = 0; k < vertexCounts[i]; ++k) {
+        FText.append(DoubleToText(xy[0])).append(",").append(DoubleToText(xy[1]));
+        xy += 2;
+        if (z) FText.append(",").append(DoubleToText(*z++));
+        FText.append("\r\n");
+        if (FText.size() >= WRITE_PIECE) WriteText();
+      }
     }
+    FText.append("\r\n");
+    WriteText();
+  } catch (...) {
+    // The pieces of the record already written go, so the file ends with the
+    // last record acknowledged.
+    FFile->Truncate(uint64_t(position));
+    FFailed = true;
+    throw;
   }
-  FText.append("\r\n");
-  Write(position);
   return position;
 }
 
-void TSpatialWriter::Write(int64_t position) {
+void TSpatialWriter::WriteText() {
   const bool written = FFile->Write(FText.data(), unsigned(FText.size()));
   FText.clear();
-  if (written) return;
-  // The pieces of the record already written go, so the file ends with the
-  // last record acknowledged.
-  FFile->Truncate(uint64_t(position));
-  throw "can't write file";
+  if (!written) throw "can't write file";
 }
 
 struct TSpatialReader::TLine {

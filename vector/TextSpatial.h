@@ -7,7 +7,8 @@
 // replaced, nothing else under the name is touched) and appends records; it
 // refuses a record its reader could not read back (id 0, fewer than one vector
 // or vertex) and throws when a write fails, leaving the file to end with the
-// last record it acknowledged.
+// last record it acknowledged. A failed write is final: every later record
+// throws "can't write file" and nothing more is written.
 //
 // TSpatialReader reads the records forward or from a record position. It
 // reads lines 256 characters at a time (the rest of a longer line is the next
@@ -44,12 +45,13 @@ class TSpatialWriter {
                     const double* z);
 
  private:
-  // Writes the text so far of the record that starts at position; a failure
-  // takes the whole record back and throws.
-  void Write(int64_t position);
+  // Writes the text so far of the record being written; throws when the
+  // write fails.
+  void WriteText();
 
   std::string FText;  // the text of the record being written
   TPtr<TFileWriter64> FFile;
+  bool FFailed = false;  // a record could not be stored: no later one is
 };
 
 class TSpatialReader {

@@ -221,7 +221,43 @@ TEST_P(FileWriter64Room, KeepsEveryAcknowledgedWriteWhenTheRoomRunsOut) {
   EXPECT_EQ(ReadBytes(name), expected);
 }
 
+// Less room than one growth unit (1 MiB here): the growth falls back to the
+// bytes each write needs, and everything that fits is written.
+TEST_P(FileWriter64Room, WritesWhatFitsInLessThanAUnit) {
+  const TSmallDisk disk(GetParam(), GetParam() == TRoomEnd::FullDisk ? 256 << 10 : 500 << 10);
+  const std::string name = disk / "small.bin";
+  std::string expected;
+  {
+    TFileWriter64 writer(name.c_str(), 1000000);
+    for (int i = 0; i < 200; ++i) {
+      const std::string record(1000, char('a' + i % 26));
+      ASSERT_TRUE(writer.Write(record.data(), 1000)) << i;
+      expected += record;
+    }
+  }
+  EXPECT_EQ(ReadBytes(name), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Ends, FileWriter64Room, ::testing::Values(TRoomEnd::FullDisk, TRoomEnd::SizeLimit),
                          [](const auto& info) { return RoomEndName(info.param); });
+
+// The file-size limit is asked before the file grows: a writer that meets
+// it answers false, and the process, which has SIGXFSZ at its default
+// action, is not killed.
+TEST(FileWriter64, MeetsTheFileSizeLimitWithoutTheSignal) {
+  TTestFolder folder;
+  const std::string name = folder / "limit.bin";
+  const uint64_t limit = 300 << 10;
+  const auto write = [&] {
+    signal(SIGXFSZ, SIG_DFL);
+    TFileWriter64 writer(name.c_str(), 1000000);
+    const std::string record(1000, 'l');
+    uint64_t written = 0;
+    while (writer.Write(record.data(), 1000)) written += 1000;
+    return written == limit / 1000 * 1000;
+  };
+  ASSERT_EQ(AnswerInChild({.sizeLimit = limit}, write), TChildAnswer::True);
+  EXPECT_EQ(FileLength(name), limit / 1000 * 1000);
+}
 
 }  // namespace

@@ -6,29 +6,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/gdi/TopDownBitmap.h"
 #include "platform/gdi/gdi.h"
+#include "tests/core/AddressSpace.h"
 #include "tests/gdi/TestDc.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELM_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELM_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
-
-// The address space the process holds now, in bytes.
-int64_t AddressSpace() {
-  std::ifstream statm("/proc/self/statm");
-  int64_t pages = 0;
-  statm >> pages;
-  return pages * sysconf(_SC_PAGESIZE);
-}
 
 // Answers through the exit code: 0 when every call answered as it should.
 void DrawUnderALimit() {

@@ -10,6 +10,7 @@
 
 #include "core/ObjectModel.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/SmallDisk.h"
 
 namespace {
 
@@ -72,6 +73,31 @@ TEST(WriterFile, WhatIsNoFileIsRefusedUntouched) {
   EXPECT_FALSE(fs::exists(folder / "missing"));
   EXPECT_EQ(fs::read_symlink(toFifo), "fifo");
   EXPECT_EQ(ReadBytes(readOnly), Old);
+}
+
+// A file made but not given its first bytes (no room for them under the
+// limit) is removed again; first bytes that fit are there.
+TEST(WriterFile, AFileThatCannotTakeItsFirstBytesIsRemoved) {
+  const TSmallDisk disk(TRoomEnd::SizeLimit, 16);
+  const std::string name = disk / "head.bspatial";
+  EXPECT_EQ(ThrownText([&] { TPtr<TFileWriter64> file(velm::CreateWriterFile(name.c_str(), std::string(48, 'h'))); }),
+            "can't open file");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(name)));
+  { TPtr<TFileWriter64> file(velm::CreateWriterFile(name.c_str(), "head")); }
+  EXPECT_EQ(ReadBytes(name), "head");
+}
+
+// The file at the end of a link is made anew with the bits it had.
+TEST(WriterFile, TheFileALinkLeadsToKeepsItsBits) {
+  TTestFolder folder;
+  WriteBytes(folder / "target", Old);
+  ASSERT_EQ(::chmod((folder / "target").c_str(), 0604), 0);
+  fs::create_symlink("target", folder / "roads.spatial");
+  WriteThrough(folder / "roads.spatial", "new");
+  struct stat status;
+  ASSERT_EQ(::stat((folder / "target").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0604u);
+  EXPECT_EQ(ReadBytes(folder / "target"), "new");
 }
 
 }  // namespace

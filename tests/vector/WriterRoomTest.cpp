@@ -11,6 +11,7 @@
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/vector/LineRecords.h"
 #include "vector/BinaryAttribute.h"
 #include "vector/BinarySpatial.h"
 #include "vector/TextAttribute.h"
@@ -22,17 +23,6 @@ namespace {
 // 3 MiB, three window units of the writers: a writer moves its window and
 // grows its file more than once before the room runs out.
 constexpr uint64_t kRoom = 3 << 20;
-constexpr int kVertices = 10;
-
-// A line of ten vertices that differs from record to record.
-std::vector<double> LineOf(int record) {
-  std::vector<double> xy(2 * kVertices);
-  for (int k = 0; k < kVertices; ++k) {
-    xy[2 * k] = 1000.5 + record + k;
-    xy[2 * k + 1] = -2000.25 - record * 0.5 - k;
-  }
-  return xy;
-}
 
 class WriterRoom : public ::testing::TestWithParam<TRoomEnd> {
  protected:

@@ -1,0 +1,345 @@
+// The four dataset writers (text and binary, spatial and attribute) as a
+// client sees them where the room runs out: a full filesystem and a file-size
+// limit (SIGXFSZ ignored). A writer answers a position only for a record it
+// stored; after its first -1 it answers -1 for good; a dataset that fits the
+// room is written whole, however little room that is; a binary writer that
+// cannot write its header leaves no file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "include/velmapi.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/core/SmallDisk.h"
+#include "tests/vector/LineRecords.h"
+
+namespace {
+
+// The attributes of record i: an int, a 200-character text, a double and a
+// 4-byte blob.
+std::string TextOf(int record) {
+  std::string text = "record " + std::to_string(record) + " ";
+  text.resize(200, char('a' + record % 26));
+  return text;
+}
+
+std::vector<unsigned char> BlobOf(int record) {
+  return {uint8_t(record), uint8_t(record >> 8), uint8_t(record >> 16), 0xA5};
+}
+
+std::string AttributeText(HATTRIBUTEREADER ar, int i) {
+  std::string buffer(256, '\0');
+  if (!GetAttributeAR(ar, i, buffer.data(), unsigned(buffer.size()))) return "(failed)";
+  return buffer.c_str();
+}
+
+// One writer of the table: it makes the file, adds record i (answering what
+// the add of the record answered) and frees the writer; the reader checks
+// that the records read back, in order, are the ones with the positions
+// given, each with exactly the values written, and answers how many it read.
+struct TDatasetWriter {
+  const char* label;
+  bool attribute;
+  bool binary;
+
+  const char* Extension() const {
+    if (attribute) return binary ? ".battribute" : ".attribute";
+    return binary ? ".bspatial" : ".spatial";
+  }
+};
+
+class TOpenWriter {
+ public:
+  TOpenWriter(const TDatasetWriter& kind, const std::string& name) : FKind(kind) {
+    if (kind.attribute) {
+      FAttribute = CreateExAW(name.c_str(), kind.binary);
+    } else {
+      FSpatial = CreateExSW(name.c_str(), kind.binary);
+    }
+  }
+  TOpenWriter(const TOpenWriter&) = delete;
+  TOpenWriter& operator=(const TOpenWriter&) = delete;
+  ~TOpenWriter() { Free(); }
+
+  bool Created() const { return FAttribute || FSpatial; }
+
+  int64_t Add(int record) {
+    if (!FKind.attribute) {
+      const int counts[] = {kVertices};
+      return AddRecord3DSW(FSpatial, record + 1, 2, counts, LineOf(record).data(), 1, HeightsOf(record).data());
+    }
+    const int64_t position = AddRecordAW(FAttribute, record + 1, 100 + record, "class");
+    AddIntAttributeAW(FAttribute, "INT", record);
+    AddAttributeAW(FAttribute, "TEXT", TextOf(record).c_str());
+    AddDoubleAttributeAW(FAttribute, "DOUBLE", record + 0.5);
+    AddBlobAttributeAW(FAttribute, "BLOB", BlobOf(record).data(), 4);
+    return position;
+  }
+
+  void Free() {
+    if (FAttribute) FreeAW(FAttribute);
+    if (FSpatial) FreeSW(FSpatial);
+    FAttribute = nullptr;
+    FSpatial = nullptr;
+  }
+
+ private:
+  const TDatasetWriter& FKind;
+  HATTRIBUTEWRITER FAttribute = nullptr;
+  HSPATIALWRITER FSpatial = nullptr;
+};
+
+struct TStored {
+  int record;
+  int64_t position;
+};
+
+// Reads the dataset back; every record must be the next one of stored, with
+// its values. Answers how many were read.
+size_t ReadBack(const TDatasetWriter& kind, const std::string& name, const std::vector<TStored>& stored) {
+  size_t read = 0;
+  if (kind.attribute) {
+    HATTRIBUTEREADER ar = CreateExAR(name.c_str(), kind.binary);
+    EXPECT_NE(ar, nullptr);
+    for (; ar && NextAR(ar); ++read) {
+      if (read >= stored.size()) {
+        ADD_FAILURE() << "a record that was not answered with a position: id " << GetIdAR(ar);
+        break;
+      }
+      const int record = stored[read].record;
+      EXPECT_EQ(GetPositionAR(ar), stored[read].position) << record;
+      EXPECT_EQ(GetIdAR(ar), record + 1);
+      EXPECT_EQ(GetUserIdAR(ar), 100 + record);
+      EXPECT_EQ(GetAttributeCountAR(ar), 4) << record;
+      EXPECT_EQ(GetIntAttributeAR(ar, 0), record);
+      EXPECT_EQ(AttributeText(ar, 1), TextOf(record));
+      EXPECT_EQ(GetDoubleAttributeAR(ar, 2), record + 0.5);
+      unsigned char blob[4] = {};
+      EXPECT_EQ(GetBlobAttributeAR(ar, 3, blob, 4), 4);
+      EXPECT_EQ(std::vector<unsigned char>(blob, blob + 4), BlobOf(record));
+      if (::testing::Test::HasFailure()) break;
+    }
+    FreeAR(ar);
+    return read;
+  }
+  HSPATIALREADER sr = CreateExSR(name.c_str(), kind.binary);
+  EXPECT_NE(sr, nullptr);
+  for (; sr && NextSR(sr); ++read) {
+    if (read >= stored.size()) {
+      ADD_FAILURE() << "a record that was not answered with a position: id " << GetIdSR(sr);
+      break;
+    }
+    const int record = stored[read].record;
+    EXPECT_EQ(GetPositionSR(sr), stored[read].position) << record;
+    EXPECT_EQ(GetIdSR(sr), record + 1);
+    EXPECT_EQ(GetLocal3DSR(sr), 12);
+    EXPECT_EQ(GetVertexCountSR(sr), kVertices);
+    EXPECT_EQ(std::vector<double>(GetMetricSR(sr), GetMetricSR(sr) + 2 * kVertices), LineOf(record));
+    const double* z = GetZSR(sr);
+    EXPECT_NE(z, nullptr) << record;
+    if (z) {
+      EXPECT_EQ(std::vector<double>(z, z + kVertices), HeightsOf(record));
+    }
+    if (::testing::Test::HasFailure()) break;
+  }
+  FreeSR(sr);
+  return read;
+}
+
+const TDatasetWriter kWriters[] = {
+    {"TextSpatial", false, false},
+    {"BinarySpatial", false, true},
+    {"TextAttribute", true, false},
+    {"BinaryAttribute", true, true},
+};
+
+struct TRoomCase {
+  TDatasetWriter writer;
+  TRoomEnd end;
+};
+
+std::vector<TRoomCase> RoomCases() {
+  std::vector<TRoomCase> cases;
+  for (const TDatasetWriter& writer : kWriters) {
+    for (const TRoomEnd end : {TRoomEnd::FullDisk, TRoomEnd::SizeLimit}) cases.push_back({writer, end});
+  }
+  return cases;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<TRoomCase>& info) {
+  return std::string(info.param.writer.label) + RoomEndName(info.param.end);
+}
+
+void PrintTo(const TRoomCase& room, std::ostream* out) { *out << room.writer.label << " " << RoomEndName(room.end); }
+
+class DatasetWriterRoom : public ::testing::TestWithParam<TRoomCase> {
+ protected:
+  const TDatasetWriter& Writer() const { return GetParam().writer; }
+};
+
+// 40,000 records into 3 MiB: the writer stores records until the room runs
+// out, then answers -1 for every later one. Each record answered with a
+// position reads back, in order, with its values, except at most the
+// attribute record still open when the failure came, which the -1 of the
+// next record reports.
+TEST_P(DatasetWriterRoom, AnswersAPositionOnlyForWhatItStored) {
+  const TSmallDisk disk(GetParam().end, 3 << 20);
+  const std::string name = disk / (std::string("dataset") + Writer().Extension());
+  std::vector<TStored> answered;
+  int firstFailure = -1;
+  {
+    TOpenWriter writer(Writer(), name);
+    ASSERT_TRUE(writer.Created());
+    for (int i = 0; i < 40000; ++i) {
+      const int64_t position = writer.Add(i);
+      if (firstFailure >= 0) {
+        ASSERT_EQ(position, -1) << "record " << i << " after the failure of record " << firstFailure;
+      } else if (position == -1) {
+        firstFailure = i;
+      } else {
+        answered.push_back({i, position});
+      }
+    }
+  }
+  ASSERT_GE(firstFailure, 0) << "the room never ran out";
+  ASSERT_GT(answered.size(), 1000u);
+  const size_t read = ReadBack(Writer(), name, answered);
+  if (Writer().attribute) {
+    EXPECT_GE(read + 1, answered.size());
+  } else {
+    EXPECT_EQ(read, answered.size());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DatasetWriterRoom, ::testing::ValuesIn(RoomCases()), CaseName);
+
+// Ten records fit a 256 KiB filesystem and a 500 KiB file-size limit, less
+// than the unit the writers grow their files by: every one is stored.
+class DatasetWriterSmallRoom : public ::testing::TestWithParam<TRoomCase> {};
+
+TEST_P(DatasetWriterSmallRoom, TenRecordsAreWrittenWhole) {
+  const TRoomCase& room = GetParam();
+  const TSmallDisk disk(room.end, room.end == TRoomEnd::FullDisk ? 256 << 10 : 500 << 10);
+  const std::string name = disk / (std::string("small") + room.writer.Extension());
+  std::vector<TStored> stored;
+  {
+    TOpenWriter writer(room.writer, name);
+    ASSERT_TRUE(writer.Created());
+    for (int i = 0; i < 10; ++i) {
+      const int64_t position = writer.Add(i);
+      ASSERT_GE(position, 0) << i;
+      stored.push_back({i, position});
+    }
+  }
+  EXPECT_EQ(ReadBack(room.writer, name, stored), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DatasetWriterSmallRoom, ::testing::ValuesIn(RoomCases()), CaseName);
+
+// A binary writer whose header finds no room is not created, and leaves no
+// file under the name; a text writer, which has no header, makes an empty
+// dataset.
+class DatasetWriterNoRoom : public ::testing::TestWithParam<TRoomEnd> {};
+
+TEST_P(DatasetWriterNoRoom, ABinaryWriterThatCannotBeCreatedLeavesNoFile) {
+  // Under the limit, less room than the smallest header (16 bytes).
+  const TSmallDisk disk(GetParam(), 8);
+  if (disk.Mounted()) disk.FillUp("filler");
+  for (const TDatasetWriter& kind : kWriters) {
+    const std::string name = disk / (std::string("none") + kind.Extension());
+    TOpenWriter writer(kind, name);
+    EXPECT_EQ(writer.Created(), !kind.binary) << kind.label;
+    writer.Free();
+    EXPECT_EQ(std::filesystem::exists(name), !kind.binary) << kind.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, DatasetWriterNoRoom, ::testing::Values(TRoomEnd::FullDisk, TRoomEnd::SizeLimit),
+                         [](const auto& info) { return RoomEndName(info.param); });
+
+// A dataset rewritten by a writer keeps the permission bits, owner and group
+// of the file it replaces; a new name gets 0666 under the umask.
+struct TFileStatus {
+  mode_t bits;
+  uid_t owner;
+  gid_t group;
+};
+
+TFileStatus StatusOf(const std::string& path) {
+  struct stat status = {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return {mode_t(status.st_mode & 0777), status.st_uid, status.st_gid};
+}
+
+// Rewrites the dataset with one record; true when it was created and stored it.
+bool Rewrite(const TDatasetWriter& kind, const std::string& name) {
+  TOpenWriter writer(kind, name);
+  return writer.Created() && writer.Add(0) >= 0;
+}
+
+TEST(DatasetWriterFile, APrivateDatasetStaysPrivate) {
+  TTestFolder folder;
+  for (const TDatasetWriter& kind : kWriters) {
+    const std::string name = folder / (std::string("private") + kind.Extension());
+    WriteBytes(name, "old");
+    ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+    ASSERT_TRUE(Rewrite(kind, name)) << kind.label;
+    EXPECT_EQ(StatusOf(name).bits, 0600u) << kind.label;
+    EXPECT_EQ(ReadBack(kind, name, {{0, kind.binary ? (kind.attribute ? 16 : 48) : 0}}), 1u) << kind.label;
+  }
+}
+
+TEST(DatasetWriterFile, ANewNameGetsTheBitsOfTheUmask) {
+  TTestFolder folder;
+  const mode_t before = ::umask(0027);
+  for (const TDatasetWriter& kind : kWriters) {
+    const std::string name = folder / (std::string("new") + kind.Extension());
+    EXPECT_TRUE(Rewrite(kind, name)) << kind.label;
+    EXPECT_EQ(StatusOf(name).bits, 0640u) << kind.label;
+  }
+  ::umask(before);
+}
+
+// As root, a dataset of another user keeps its owner, group and bits.
+TEST(DatasetWriterFile, AnotherUsersDatasetStaysTheirs) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "only root gives a file to another user";
+  TTestFolder folder;
+  for (const TDatasetWriter& kind : kWriters) {
+    const std::string name = folder / (std::string("theirs") + kind.Extension());
+    WriteBytes(name, "old");
+    ASSERT_EQ(::chown(name.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    ASSERT_TRUE(Rewrite(kind, name)) << kind.label;
+    const TFileStatus status = StatusOf(name);
+    EXPECT_EQ(status.bits, 0640u) << kind.label;
+    EXPECT_EQ(status.owner, kUnprivilegedUser) << kind.label;
+    EXPECT_EQ(status.group, kUnprivilegedGroup) << kind.label;
+  }
+}
+
+// A writer running as an unprivileged user on its own 0600 dataset.
+TEST(DatasetWriterFile, AnUnprivilegedWriterKeepsItsPrivateDatasetPrivate) {
+  const TChildSetup unprivileged = {.unprivileged = true};
+  if (const std::string why = WhyNoChild(unprivileged); !why.empty()) GTEST_SKIP() << why;
+  TTestFolder folder;
+  const TUnprivilegedFolder own(folder.Path(), 0700);
+  for (const TDatasetWriter& kind : kWriters) {
+    const std::string name = folder / (std::string("own") + kind.Extension());
+    WriteBytes(name, "old");
+    ASSERT_EQ(::chown(name.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+    ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
+    EXPECT_EQ(AnswerInChild(unprivileged, [&] { return Rewrite(kind, name); }), TChildAnswer::True) << kind.label;
+    const TFileStatus status = StatusOf(name);
+    EXPECT_EQ(status.bits, 0600u) << kind.label;
+    EXPECT_EQ(status.owner, UnprivilegedUser()) << kind.label;
+    EXPECT_EQ(status.group, UnprivilegedGroup()) << kind.label;
+  }
+}
+
+}  // namespace
