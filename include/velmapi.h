@@ -504,11 +504,11 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * group where the process may give them (a new name gets 0666 under the
  * umask). A writer that cannot be created leaves no file behind; a file it
  * was to replace is gone all the same. A symbolic link that leads to a
- * regular file stays, and the file it leads to is made anew. Anything else under the name
- * (a folder, a device, a FIFO, a socket, a link to one of these, a dangling
- * link, a link planted by another user in a sticky folder, which is followed
- * only as the whole-file saves follow links) is left untouched and the
- * writer is not created (null). A file is complete only after its Free...
+ * regular file stays, and the file it leads to is made anew. Anything else
+ * under the name (a folder, a device, a FIFO, a socket, a link to one of
+ * these, a dangling link, a link planted by another user in a sticky folder,
+ * which is followed only as the whole-file saves follow links) is left
+ * untouched and the writer is not created (null). A file is complete only after its Free...
  * call. A writer answers a position only for a record it stored; once a
  * record could not be stored (no room, a failed write), the failure is
  * final: every later record answers -1 and nothing more is written. The
