@@ -231,6 +231,7 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writ
   std::vector<std::pair<int64_t, int64_t>> tiles;
   ForEachPresentTile({left / s, (w == 0 ? left : right - 1) / s}, {top / s, (bottom - 1) / s},
                      [&](int64_t tx, int64_t ty) { tiles.emplace_back(tx, ty); });
+  // Column by column, each from the top: the order block calls load tiles in.
   std::sort(tiles.begin(), tiles.end());
   bool visited = false;
   for (const auto& [tx, ty] : tiles) {
