@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "core/WindowUnit.h"
 
 TFileMap::TFileMap(const char* name, uint32_t initialSize)
@@ -10,8 +12,10 @@ TFileMap::TFileMap(const char* name, uint32_t initialSize)
   if (FSize == 0) SetSize(initialSize);
 }
 
-TFileMap::TFileMap(const char* name, TExisting)
-    : FFile(os::FileHandle::OpenReadWrite(name)), FStep(static_cast<uint32_t>(WindowUnit(1000000))) {
+TFileMap::TFileMap(const char* name, TExisting) : TFileMap(os::FileHandle::OpenReadWrite(name)) {}
+
+TFileMap::TFileMap(os::FileHandle file)
+    : FFile(std::move(file)), FStep(static_cast<uint32_t>(WindowUnit(1000000))) {
   MapExisting();
 }
 

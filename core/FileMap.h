@@ -31,6 +31,10 @@ class TFileMap {
   // The open-existing mode: an existing file, mapped whole.
   struct TExisting {};
   TFileMap(const char* name, TExisting);
+  // The open-existing mode on a file the caller opened for reading and
+  // writing (an empty handle throws "can't open file"): the caller can look
+  // at the file through the handle before anything of it is reserved.
+  explicit TFileMap(os::FileHandle file);
   TFileMap(const TFileMap&) = delete;
   TFileMap& operator=(const TFileMap&) = delete;
   virtual ~TFileMap();

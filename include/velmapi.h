@@ -931,7 +931,11 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
  * size, or one without "_raster_".
  * WriteRasterHead sets headLength to size and copies bytes 88 to size - 1 of
  * buf into the head; answers size, or 0 when the head would reach the tiles
- * (past dataOffset, a non-zero tableOffset or the file's length).
+ * (past dataOffset, a non-zero tableOffset or the file's length), would pass
+ * the file-size limit or finds no room on the disk (a sparse file's head):
+ * these are checked, and the head's blocks reserved, before the first byte
+ * changes, so the file is then as it was. Only an I/O error in the middle of
+ * the write can leave a mixture of old and new user bytes.
  * TileCount answers the tiles of tileSize cells that n cells need.
  * RleCompress codes srcLen bytes of cells into runs (a 16-bit count, then the
  * cell) in dst, which has room for srcLen bytes; answers their length, or 0
@@ -1052,7 +1056,11 @@ typedef struct IRaster IRaster;
  * the tile go stores its height range from the file's cells, so the last one
  * covers the changes of all. A tile that cannot be opened
  * for writing (a read-only file, a sparse file the disk cannot hold) is read
- * only: SetPixel answers false on it and SetPixelBlock skips it.
+ * only: SetPixel answers false on it and SetPixelBlock skips it. A tile of
+ * another dimension than the first, or one that is no sound tile, delivers
+ * and takes nothing, and is refused before anything of it changes (no byte,
+ * no block reserved, no height range stored). A block of cells costs at most
+ * the listed tiles it meets: an empty block is answered at once.
  *
  * OpenTawsesRaster: the group as a raster (count 0), null when the list
  * cannot be read, holds no records or its first tile cannot be opened. A
@@ -1074,7 +1082,9 @@ ITransform* LoadTawsTransform(const char* listName);
  * raster file's view size in MiB); count 0, null when it is neither. A
  * writable open of a raster file takes the file's whole size on disk at once
  * (a sparse file's holes are filled) and fails without that room; a tile
- * list opens as OpenTawsesRaster does.
+ * list opens as OpenTawsesRaster does. Only a file that does not start with
+ * "_raster_" is tried as a tile list: a raster file that cannot be opened
+ * (a writable open of a read-only file, a damaged head) answers null.
  * IsRaster: whether the name is a raster file proper (a tile list is not).
  * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
  * answers its headLength; for a tile list it writes a head in the same

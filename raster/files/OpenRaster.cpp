@@ -31,6 +31,13 @@ struct TListGroup {
   TTileGroup group;
 };
 
+// Whether the file opens for reading and starts with the raster magic.
+bool HasRasterSignature(const char* fileName) {
+  const os::FileHandle file = os::FileHandle::OpenRead(FullFileName(fileName).c_str());
+  char magic[sizeof kMagic];
+  return file && file.ReadAt(0, magic, sizeof magic) && HasMagic(magic);
+}
+
 void WriteGroupHead(const TTileGroup& group, void* buf) {
   const int64_t s = group.tileSize;
   uint8_t head[kMadeUpHeadBytes] = {};
@@ -57,12 +64,16 @@ double SouthEdge(const TTileGroup& group) {
 
 }  // namespace
 
+// A raster file that cannot be opened (a writable open of a read-only file,
+// a damaged head) is no tile list: its own bytes, the user area among them,
+// could pass for tile lines, and the answer would be a group over files the
+// caller never named, taking its writes.
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly) {
   if (IsBlankName(fileName)) return nullptr;
   try {
     return new TRaster(fileName, viewMB, readOnly);
   } catch (...) {
-    return OpenTawsesRaster(fileName, readOnly);
+    return HasRasterSignature(fileName) ? nullptr : OpenTawsesRaster(fileName, readOnly);
   }
 }
 

@@ -10,8 +10,10 @@
 
 namespace raster {
 
-// The name as a raster file (viewMB: its view in MiB), else as a tile list;
-// count 0; null when it is neither.
+// The name as a raster file (viewMB: its view in MiB), else, when the file
+// does not start with the raster magic, as a tile list; count 0; null when
+// it is neither, and for a raster file that cannot be opened so (a writable
+// open of a read-only one): a raster file is never read as a tile list.
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
 // The tile group of the list; count 0; null when it cannot be opened.
 IRaster* OpenTawsesRaster(const char* listName, bool readOnly);

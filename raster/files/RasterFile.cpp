@@ -79,8 +79,13 @@ int WriteRasterHead(const char* fileName, const void* buf, int size) {
   if (size > head.dataOffset || (head.tableOffset != 0 && size > head.tableOffset) || uint64_t(size) > realSize) {
     return 0;
   }
-  // The user area goes first and the length that claims it last, so a write
-  // that fails midway leaves the fixed head, its old length included, as it was.
+  // The limit and the room are asked for before the first byte changes, as
+  // the whole-file saves do: the head lies inside the file, so a reservation
+  // only fills its holes, and a refusal leaves every byte as it was. The user
+  // area goes first and the length that claims it last, so a write that
+  // still fails midway (an I/O error) leaves the fixed head, its old length
+  // included, as it was.
+  if (!os::WithinFileSizeLimit(uint64_t(size)) || !file.Reserve(0, uint64_t(size))) return 0;
   const auto* user = static_cast<const uint8_t*>(buf) + kUserAreaOffset;
   uint8_t headLength[sizeof(int64_t)];
   StoreLE(headLength, int64_t(size));

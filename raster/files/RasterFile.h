@@ -28,9 +28,11 @@ int ReadRasterHead(const char* fileName, void* buf, int size);
 // head; the grid described by bytes 0 to 87 never changes. Answers size, or 0
 // when size is below 264, the file is missing, not writable or no raster
 // file, or the head would reach the tiles (past dataOffset, past a non-zero
-// tableOffset, or past the file's real length). A write that fails midway
-// (full disk, file-size limit) leaves the first 88 bytes, headLength among
-// them, as they were; only user bytes past them may have changed.
+// tableOffset, or past the file's real length), or when the bytes it would
+// write pass the file-size limit or cannot be given blocks on the disk (a
+// sparse file's holes): these are asked before the first byte changes, so
+// the file is then as it was. Only a write that fails midway (an I/O error)
+// may leave user bytes changed, never the first 88, headLength among them.
 int WriteRasterHead(const char* fileName, const void* buf, int size);
 
 // The tiles of tileSize cells that n cells need; 0 for a tile size below 1 or

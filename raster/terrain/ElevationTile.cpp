@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "core/Bytes.h"
 #include "core/Paths.h"
@@ -23,44 +24,62 @@ bool IsMissing(const char* path) {
          std::filesystem::is_directory(GetFileDir(path), error);
 }
 
-// Whether the header and the grid it announces fill the file exactly.
-bool IsSoundTile(const char* header, uint64_t length) {
+// Whether the header and the grid it announces fill the file exactly, with
+// the dimension asked for (any when it is 0).
+bool IsSoundTile(const char* header, uint64_t length, int32_t dimension) {
   if (length < sizeof(TAWSHEADER)) return false;
-  const int64_t dimension = LoadLE<int32_t>(header + offsetof(TAWSHEADER, dimension));
-  return LoadLE<uint32_t>(header + offsetof(TAWSHEADER, fileSize)) == length && dimension >= 2 &&
-         sizeof(TAWSHEADER) + 2 * uint64_t(dimension) * uint64_t(dimension) == length;
+  const int64_t stored = LoadLE<int32_t>(header + offsetof(TAWSHEADER, dimension));
+  return LoadLE<uint32_t>(header + offsetof(TAWSHEADER, fileSize)) == length && stored >= 2 &&
+         sizeof(TAWSHEADER) + 2 * uint64_t(stored) * uint64_t(stored) == length &&
+         (dimension == 0 || stored == dimension);
+}
+
+// The length of an open tile file; sizes are 32-bit.
+uint64_t TileLength(const os::FileHandle& file) {
+  uint64_t length;
+  if (!file.Size(length) || length > UINT32_MAX) throw "can't open file";
+  return length;
+}
+
+// Reads the header of the open tile file of that (non-zero) length and
+// refuses a tile it does not describe; nothing past the header is read, so a
+// refused tile costs no more than its header.
+std::vector<char> ReadSoundHeader(const os::FileHandle& file, uint64_t length, int32_t dimension) {
+  std::vector<char> header(std::min<uint64_t>(length, sizeof(TAWSHEADER)));
+  if (!file.ReadAt(0, header.data(), header.size())) throw "can't open file";
+  if (!IsSoundTile(header.data(), length, dimension)) throw "wrong file format";
+  return header;
 }
 
 // Opens the existing tile file for writing; a missing one is never created.
-// Only the empty regular file at this very name is removed, never a file a
-// link points to.
-TFileMap* OpenTileForWriting(const char* path) {
-  TPtr<TFileMap> fileMap;
-  try {
-    fileMap = new TFileMap(path, TFileMap::TExisting{});
-  } catch (const char*) {
-    if (IsMissing(path)) throw "Can't open file";
-    throw;
-  }
+// The header is checked through the descriptor before the file is mapped, so
+// a refused tile has no block reserved and no height range stored. Only the
+// empty regular file at this very name is removed, never a file a link
+// points to.
+TFileMap* OpenTileForWriting(const char* path, int32_t dimension) {
+  os::FileHandle file = os::FileHandle::OpenReadWrite(path);
+  if (!file) throw IsMissing(path) ? "Can't open file" : "can't open file";
+  const uint64_t length = TileLength(file);
+  if (length != 0) ReadSoundHeader(file, length, dimension);
+  TPtr<TFileMap> fileMap(new TFileMap(std::move(file)));
   if (fileMap->Size() == 0) {
     if (fileMap->HeldAt(path)) os::DeleteFile(path);
     throw "Can't open file";
   }
-  if (!IsSoundTile(fileMap->View(), fileMap->Size())) throw "wrong file format";
+  // Checked again on the mapping, which every cell is read through: the file
+  // may have changed since its header was read.
+  if (!IsSoundTile(fileMap->View(), fileMap->Size(), dimension)) throw "wrong file format";
   return fileMap.Release();
 }
 
 // Reads the whole existing tile file, opened read-only; the header is checked
 // before the grid is read, so only a sound tile's length is allocated.
-std::vector<char> ReadTile(const char* path) {
+std::vector<char> ReadTile(const char* path, int32_t dimension) {
   const os::FileHandle file = os::FileHandle::OpenRead(path);
   if (!file) throw IsMissing(path) ? "Can't open file" : "can't open file";
-  uint64_t length;
-  if (!file.Size(length) || length > UINT32_MAX) throw "can't open file";
+  const uint64_t length = TileLength(file);
   if (length == 0) throw "Can't open file";
-  std::vector<char> bytes(std::min<uint64_t>(length, sizeof(TAWSHEADER)));
-  if (!file.ReadAt(0, bytes.data(), bytes.size())) throw "can't open file";
-  if (!IsSoundTile(bytes.data(), length)) throw "wrong file format";
+  std::vector<char> bytes = ReadSoundHeader(file, length, dimension);
   bytes.resize(length);
   if (!file.ReadAt(sizeof(TAWSHEADER), bytes.data() + sizeof(TAWSHEADER), length - sizeof(TAWSHEADER))) {
     throw "can't open file";
@@ -70,11 +89,11 @@ std::vector<char> ReadTile(const char* path) {
 
 }  // namespace
 
-TTawsMap::TTawsMap(const char* path, TTawsAccess access) : path(path) {
+TTawsMap::TTawsMap(const char* path, TTawsAccess access, int32_t expectedDimension) : path(path) {
   if (access == TTawsAccess::Write) {
-    fileMap = OpenTileForWriting(path);
+    fileMap = OpenTileForWriting(path, expectedDimension);
   } else {
-    copy = ReadTile(path);
+    copy = ReadTile(path, expectedDimension);
   }
   dimension = LoadLE<int32_t>(Header() + offsetof(TAWSHEADER, dimension));
   grid = Header() + sizeof(TAWSHEADER);

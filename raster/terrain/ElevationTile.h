@@ -21,9 +21,11 @@
 //                       but only when the path itself is that regular file;
 //   "can't map file"    a mapping that cannot be made (writer);
 //   "wrong file format" a file shorter than the header, whose fileSize is not
-//                       its length, whose dimension is below 2 or whose grid
-//                       does not fill the file exactly; the file is left as
-//                       it was.
+//                       its length, whose dimension is below 2 or is not the
+//                       expected dimension (when one is given), or whose
+//                       grid does not fill the file exactly.
+// A refused file is left as it was, bytes and blocks: a writer checks the
+// header before it reserves or maps anything.
 // Destroying a writer calls UpdateMinMax, which writes the header's height
 // range only when it changed, so a tile that was only read stays unchanged.
 #pragma once
@@ -74,7 +76,8 @@ enum class TTawsAccess { Read, Write };
 
 class TTawsMap {
  public:
-  explicit TTawsMap(const char* path, TTawsAccess access = TTawsAccess::Write);
+  // expectedDimension 0 takes a tile of any dimension.
+  explicit TTawsMap(const char* path, TTawsAccess access = TTawsAccess::Write, int32_t expectedDimension = 0);
   TTawsMap(const TTawsMap&) = delete;
   TTawsMap& operator=(const TTawsMap&) = delete;
   virtual ~TTawsMap();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -77,18 +79,19 @@ TTaRaster::TTaRaster(const char* listName, bool readOnly)
   FSizeEstimate = records * tileBytes * 11 / 10;
 }
 
-bool TTaRaster::FitsGroup(const TTawsMap& tile) const { return tile.dimension == FGroup.tileSize + 1; }
-
+// The tile's own checks come before it is opened for writing, so a tile of
+// another dimension is refused with nothing of it reserved or stored.
 TTawsMap* TTaRaster::OpenTile(int32_t record) const {
   const std::string path = FDatabase->GetTileFile(record);
+  const int32_t dimension = FGroup.tileSize + 1;
   if (!FReadOnly) {
     try {
-      return new TTawsMap(path.c_str(), TTawsAccess::Write);
+      return new TTawsMap(path.c_str(), TTawsAccess::Write, dimension);
     } catch (...) {
     }
   }
   try {
-    return new TTawsMap(path.c_str(), TTawsAccess::Read);
+    return new TTawsMap(path.c_str(), TTawsAccess::Read, dimension);
   } catch (...) {
     return nullptr;
   }
@@ -105,7 +108,7 @@ char* TTaRaster::LoadTile(int32_t tx, int32_t ty) {
   if (record == FCellMap.end()) return nullptr;
   Flush();
   TPtr<TTawsMap> tile(OpenTile(record->second));
-  if (!tile || !FitsGroup(*tile)) return nullptr;
+  if (!tile) return nullptr;
   const int64_t s = FGroup.tileSize;
   if (tile->Writable()) {
     FTile = tile.Release();
@@ -198,13 +201,15 @@ bool TTaRaster::InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) con
          y + int64_t(h) <= FCachedTop + s;
 }
 
-// Walks the tiles a block meets, tile columns outside and tile rows inside,
-// and hands copy each row segment: (tile bytes, block offset, length); true
-// when a segment was handed. A tile that holds no cell of the block is not
-// loaded, so a block ending on a tile border costs no load of the next tile.
-// An empty block (w or h 0) is walked as it lies: a zero-wide one answers
-// whether its rows meet a present tile. For writing, tiles loaded for reading
-// only are skipped like tiles that cannot be loaded.
+// Walks the present tiles a block meets, tile columns outside and tile rows
+// inside, and hands copy each row segment: (tile bytes, block offset,
+// length); true when a segment was handed. Only tiles holding cells of the
+// block inside the raster are looked at, found as ForEachPresentTile finds
+// them: a block costs at most the tiles it meets, however far it reaches
+// past the grid. A zero-wide block answers whether its rows meet a present
+// tile, handing segments of length 0; a block without rows meets none. For
+// writing, tiles loaded for reading only are skipped like tiles that cannot
+// be loaded.
 template <class Copy>
 bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writing, Copy copy) {
   if (w < 0 || h < 0 || x >= FGroup.width || int64_t(x) + w < 0 || y >= FGroup.height || int64_t(y) + h < 0) {
@@ -216,23 +221,30 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writ
     for (int64_t r = 0; r < h; ++r) copy(first + r * FRowBytes, r * w * kCellSize, int64_t(w) * kCellSize);
     return true;
   }
-  const bool empty = w == 0 || h == 0;
+  // The block's cells inside the raster: columns left to right - 1 (a
+  // zero-wide block keeps its column x), rows top to bottom - 1.
+  const int64_t left = std::max<int64_t>(x, 0);
+  const int64_t right = std::min<int64_t>(int64_t(x) + w, FGroup.width);
+  const int64_t top = std::max<int64_t>(y, 0);
+  const int64_t bottom = std::min<int64_t>(int64_t(y) + h, FGroup.height);
+  if (top >= bottom || (w != 0 && left >= right)) return false;
+  std::vector<std::pair<int64_t, int64_t>> tiles;
+  ForEachPresentTile({left / s, (w == 0 ? left : right - 1) / s}, {top / s, (bottom - 1) / s},
+                     [&](int64_t tx, int64_t ty) { tiles.emplace_back(tx, ty); });
+  // Column by column, each from the top: the order block calls load tiles in.
+  std::sort(tiles.begin(), tiles.end());
   bool visited = false;
-  for (int64_t tx = x / s; tx <= (int64_t(x) + w) / s; ++tx) {
-    const int64_t x0 = std::max(tx * s, int64_t(x)) - tx * s;
-    const int64_t x1 = std::min(int64_t(x) + w, (tx + 1) * s) - tx * s;
-    if (x1 <= x0 && !empty) continue;
-    for (int64_t ty = y / s; ty <= (int64_t(y) + h) / s; ++ty) {
-      const int64_t y0 = std::max(ty * s, int64_t(y)) - ty * s;
-      const int64_t y1 = std::min(int64_t(y) + h, (ty + 1) * s) - ty * s;
-      if (y1 <= y0 && !empty) continue;
-      char* cells = LoadTile(int32_t(tx), int32_t(ty));
-      if (!cells || (writing && !CachedTileWritable())) continue;
-      for (int64_t r = y0; r < y1; ++r) {
-        const int64_t blockCell = (ty * s + r - y) * w + (tx * s + x0 - x);
-        copy(cells + CellOffset(x0, r), blockCell * kCellSize, (x1 - x0) * kCellSize);
-        visited = true;
-      }
+  for (const auto& [tx, ty] : tiles) {
+    char* cells = LoadTile(int32_t(tx), int32_t(ty));
+    if (!cells || (writing && !CachedTileWritable())) continue;
+    const int64_t x0 = std::max(tx * s, left) - tx * s;
+    const int64_t x1 = std::min((tx + 1) * s, right) - tx * s;
+    const int64_t y0 = std::max(ty * s, top) - ty * s;
+    const int64_t y1 = std::min((ty + 1) * s, bottom) - ty * s;
+    for (int64_t r = y0; r < y1; ++r) {
+      const int64_t blockCell = (ty * s + r - y) * w + (tx * s + x0 - x);
+      copy(cells + CellOffset(x0, r), blockCell * kCellSize, (x1 - x0) * kCellSize);
+      visited = true;
     }
   }
   return visited;

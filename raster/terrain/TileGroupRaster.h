@@ -25,8 +25,9 @@
 // GetTile answers s x s cells, s a row; those of a tile held for writing are
 // a copy of its file's cells as they are at the call.
 //
-// Walks over the group's tiles (raster::ForEachTile) cost what the list
-// names, not the grid its bound claims.
+// Walks over the group's tiles (raster::ForEachTile) and blocks of cells
+// cost what the list names, not the grid its bound claims: a block reaching
+// far past the grid, or one without cells, is answered at once.
 //
 // The constructor throws "can't load tawslist" (no list, no records, a grid
 // that is empty or whose size overflows 32 bits) or the first tile's texts.
@@ -92,11 +93,10 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   // tile then stays). Its rows lie FRowBytes apart.
   char* LoadTile(int32_t tx, int32_t ty);
   // The tile of the record, opened for writing in a writable group when its
-  // file lets it, else for reading; null when it cannot be opened.
+  // file lets it, else for reading; null when it cannot be opened or is not
+  // of the group's dimension (its file's rows are then not s + 1 cells
+  // apart), which is refused before anything of the file changes.
   TTawsMap* OpenTile(int32_t record) const;
-  // Whether the tile file of the record has the group's dimension; the file's
-  // rows are s + 1 cells apart.
-  bool FitsGroup(const TTawsMap& tile) const;
   bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
   // The byte offset of cell (column, row) of the cached tile from its first.
   int64_t CellOffset(int64_t column, int64_t row) const;

@@ -132,6 +132,21 @@ TEST_F(FileMap, OpenExistingNeverCreatesAFileAndLeavesAnEmptyOneUnmapped) {
   EXPECT_EQ(map.View(), nullptr);
 }
 
+// A file the caller opened maps as the open-existing mode maps it; no file
+// opened refuses.
+TEST_F(FileMap, MapsAFileTheCallerOpenedWhole) {
+  WriteBytes(name, "tile bytes");
+  {
+    TFileMap map(os::FileHandle::OpenReadWrite(name.c_str()));
+    EXPECT_EQ(map.Size(), 10u);
+    EXPECT_EQ(std::string(map.View(), 10), "tile bytes");
+    map.View()[0] = 'T';
+    EXPECT_TRUE(map.HeldAt(name.c_str()));
+  }
+  EXPECT_EQ(ReadBytes(name), "Tile bytes");
+  EXPECT_EQ(ThrownText([] { TFileMap map{os::FileHandle()}; }), "can't open file");
+}
+
 TEST_F(FileMap, IsHeldAtItsOwnNameOnlyNotThroughALinkOrAnotherFile) {
   WriteBytes(name, "x");
   const std::string link = folder / "link.bin";

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "include/velmapi.h"
@@ -202,9 +205,9 @@ TEST(RasterFileExport, WriteRasterHeadStaysInsideTheRealFile) {
   EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 280), 280);
 }
 
-// A head write cut by a file-size limit at 4,096 bytes: the length that would
-// claim the new user bytes is written last, so it is never written, and every
-// reader still sees the old head.
+// A head write that would pass a file-size limit of 4,096 bytes is refused
+// before its first byte: the file, the old head with it, is as it was, and
+// every reader still sees the old head.
 TEST(RasterFileExport, WriteRasterHeadCutShortKeepsTheOldHead) {
   TTestFolder folder;
   const std::string path = folder / "r";
@@ -220,6 +223,7 @@ TEST(RasterFileExport, WriteRasterHeadCutShortKeepsTheOldHead) {
   EXPECT_EQ(after.substr(0, 88), before.substr(0, 88));
   EXPECT_EQ(HeadField(after, 16), 1000);
   EXPECT_EQ(after.substr(4096), before.substr(4096));
+  EXPECT_TRUE(after == before);
 
   std::vector<uint8_t> head(264);
   EXPECT_EQ(ReadRasterHead(path.c_str(), head.data(), 264), 1000);
@@ -229,6 +233,76 @@ TEST(RasterFileExport, WriteRasterHeadCutShortKeepsTheOldHead) {
   EXPECT_EQ(raster->Width(), 100);
   EXPECT_EQ(raster->Height(), 60);
   raster->Release();
+}
+
+// The limit bounds the bytes the call writes, not the file: a head ending
+// inside the limit is written into a file longer than the limit, and one
+// passing it is refused with the file byte for byte as it was.
+TEST(RasterFileExport, WriteRasterHeadUnderAFileSizeLimitWritesAllOrNothing) {
+  struct Case {
+    uint64_t limit;
+    int size;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {1024, 4096, false}, {1024, 1025, false}, {1024, 1024, true}, {4096, 4096, true}, {300, 264, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("limit " + std::to_string(c.limit) + ", head " + std::to_string(c.size));
+    TTestFolder folder;
+    const std::string path = folder / "r";
+    ASSERT_TRUE(CreateRaster(path.c_str(), 64, 64, 64, 64, 2, 4096));
+    ASSERT_EQ(FileLength(path), 12288u);
+    const std::vector<uint8_t> old(4096, 0x11);
+    ASSERT_EQ(WriteRasterHead(path.c_str(), old.data(), 4096), 4096);
+    const std::string before = ReadBytes(path);
+
+    std::vector<uint8_t> mine(size_t(c.size));
+    for (size_t i = 0; i < mine.size(); ++i) mine[i] = uint8_t(i * 7 + 3);
+    EXPECT_EQ(AnswerUnderSizeLimit(c.limit, [&] { return WriteRasterHead(path.c_str(), mine.data(), c.size) == c.size; }),
+              c.written);
+    const std::string after = ReadBytes(path);
+    if (!c.written) {
+      EXPECT_TRUE(after == before);
+      continue;
+    }
+    EXPECT_EQ(HeadField(after, 16), c.size);
+    EXPECT_EQ(after.substr(88, size_t(c.size) - 88), std::string(mine.begin() + 88, mine.end()));
+    EXPECT_TRUE(after.substr(size_t(c.size)) == before.substr(size_t(c.size)));
+  }
+}
+
+// A raster copied sparse, its 65,536-byte head a hole, onto a disk then
+// filled: the head's blocks cannot be had, so the call answers 0 before its
+// first byte and the file reads as before; with room again the same call
+// writes the head.
+TEST(RasterFileExport, WriteRasterHeadOnAFullDiskLeavesASparseHeadAsItWas) {
+  TSmallDisk disk(TRoomEnd::FullDisk, 1 << 20);
+  if (!disk.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+  TTestFolder folder;
+  const std::string made = folder / "made";
+  ASSERT_TRUE(CreateRaster(made.c_str(), 256, 256, 256, 256, 1, 65536));
+  const std::string path = disk / "sparse";
+  WriteBytes(path, ReadBytes(made).substr(0, 264));
+  ASSERT_EQ(truncate(path.c_str(), off_t(FileLength(made))), 0);
+  struct stat sparse;
+  ASSERT_EQ(stat(path.c_str(), &sparse), 0);
+  ASSERT_LT(sparse.st_blocks * 512, 65536);
+  const std::string before = ReadBytes(path);
+  disk.FillUp("filler");
+
+  std::vector<uint8_t> mine(65536);
+  for (size_t i = 0; i < mine.size(); ++i) mine[i] = uint8_t(i % 251 + 1);
+  EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 65536), 0);
+  EXPECT_TRUE(ReadBytes(path) == before);
+  std::vector<uint8_t> head(264);
+  EXPECT_EQ(ReadRasterHead(path.c_str(), head.data(), 264), 264);
+
+  std::filesystem::remove(disk / "filler");
+  EXPECT_EQ(WriteRasterHead(path.c_str(), mine.data(), 65536), 65536);
+  const std::string after = ReadBytes(path);
+  EXPECT_EQ(HeadField(after, 16), 65536);
+  EXPECT_TRUE(after.substr(88, 65536 - 88) == std::string(mine.begin() + 88, mine.end()));
 }
 
 TEST(RasterFileExport, BothSpellingsAreTheSameFunctions) {

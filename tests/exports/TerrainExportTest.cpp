@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "include/velmapi.h"
@@ -138,6 +141,119 @@ TEST(OpenRasterByName, OpensARasterFileAndRefusesWhatIsNeither) {
   EXPECT_EQ(ReadRasterHeadEx((folder / "missing").c_str(), head, 264), 0);
   EXPECT_FALSE(IsRaster(text.c_str()));
   EXPECT_EQ(OpenTawsesRaster(nullptr, true), nullptr);
+}
+
+// A read-only raster file whose user area holds a tile line, with the tile
+// beside it: named as a tile list it opens as a 16 x 16 group. OpenRaster
+// answers it as the raster file read-only and null for writing, as root and
+// as the unprivileged user; a damaged raster file answers null; a real tile
+// list still opens as a group either way. No tile changes.
+TEST(OpenRasterByName, ARasterFileIsNeverOpenedAsATileList) {
+  TTestFolder folder;
+  const std::string tile = folder / "T0.taws";
+  WriteFileBytes(tile, TawsBytes(17, [](int r, int c) { return r + c; }));
+  const std::string line = "1, 10, 51, 11, 50, T0";
+  const std::string file = folder / "image.rst";
+  ASSERT_TRUE(CreateRaster(file.c_str(), 100, 60, 32, 32, 1, 1024));
+  std::string head(300, '\0');
+  head.replace(88, line.size() + 4, "\r\n" + line + "\r\n");
+  ASSERT_EQ(WriteRasterHead(file.c_str(), head.data(), int(head.size())), 300);
+  IRaster* asList = OpenTawsesRaster(file.c_str(), true);
+  ASSERT_NE(asList, nullptr);
+  asList->AddRef();
+  EXPECT_EQ(asList->Width(), 16);
+  asList->Release();
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  const std::string damaged = folder / "damaged.rst";
+  WriteBytes(damaged, "_raster_\r\n" + line + "\r\n");
+  const std::string list = folder / "group.txt";
+  WriteTileList(list, {line});
+  const std::string before = ReadBytes(tile);
+
+  // Releases the raster and answers what it was: its width and cell size.
+  const auto shape = [](IRaster* raster) {
+    if (!raster) return std::pair(0, 0);
+    raster->AddRef();
+    const std::pair answer(raster->Width(), raster->CellSize());
+    raster->Release();
+    return answer;
+  };
+  const auto opensAsItIs = [&] {
+    return shape(OpenRaster(file.c_str(), 10, true)) == std::pair(100, 1) &&
+           shape(OpenRaster(file.c_str(), 10, false)) == std::pair(0, 0) &&
+           shape(OpenRaster(damaged.c_str(), 10, true)) == std::pair(0, 0) &&
+           shape(OpenRaster(damaged.c_str(), 10, false)) == std::pair(0, 0) &&
+           shape(OpenRaster(list.c_str(), 10, true)) == std::pair(16, 2) &&
+           shape(OpenRaster(list.c_str(), 10, false)) == std::pair(16, 2);
+  };
+  EXPECT_TRUE(opensAsItIs());
+  {
+    const TUnprivilegedFolder theirs(folder.Path(), 0755);
+    if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
+    EXPECT_EQ(AnswerInChild({.unprivileged = true}, opensAsItIs), TChildAnswer::True);
+  }
+  EXPECT_TRUE(ReadBytes(tile) == before);
+}
+
+// Blocks without cells reaching as far as an int goes either way, on a raster
+// file and on a group of dimension-2 tiles over the same 3 x 2 grid, every
+// tile present: both answer the same, reading and writing, and at once. So
+// does the group of a list claiming a grid of 2e9 x 2e9 tiles.
+TEST(EmptyBlocks, AnswerTheSameOnARasterFileAndATileGroupAtOnce) {
+  TTestFolder folder;
+  const std::string file = folder / "image.rst";
+  ASSERT_TRUE(CreateRaster(file.c_str(), 3, 2, 1, 1, 2, 0));
+  const std::string list = folder / "group.txt";
+  {
+    std::ofstream lines(list, std::ios::binary);
+    for (int ty = 0; ty < 2; ++ty) {
+      for (int tx = 0; tx < 3; ++tx) {
+        const std::string name = "T" + std::to_string(tx) + "_" + std::to_string(ty);
+        WriteFileBytes(folder / (name + ".taws"), TawsBytes(2, [](int, int) { return 7; }));
+        lines << "1, " << 10 + tx << ", " << 51 - ty << ", " << 11 + tx << ", " << 50 - ty << ", " << name << "\r\n";
+      }
+    }
+  }
+  struct Case {
+    int x, y, w, h;
+    bool answer;
+  };
+  constexpr int kMax = std::numeric_limits<int>::max();
+  constexpr int kMin = std::numeric_limits<int>::min() + 1;
+  const std::vector<Case> cases = {
+      {0, 0, 0, kMax, true},      {2, 1, 0, kMax, true},      {0, -5, 0, 6, true},       {0, 0, 0, 1, true},
+      {0, 0, kMax, 0, false},     {kMin, 0, kMax, 0, false},  {kMin, kMin, kMax, 0, false},
+      {0, kMin, 0, kMax, false},  {2, kMin, 0, kMax, false},  {0, -5, 0, 5, false},      {3, 0, 0, kMax, false},
+      {0, 2, kMax, 0, false},     {1, 1, 0, 0, false},        {kMin, 1, 0, kMax, false}, {kMax, 0, 0, kMax, false},
+  };
+  struct Opened {
+    const char* what;
+    IRaster* raster;
+    bool compared;
+  };
+  const std::vector<Opened> rasters = {
+      {"raster file", OpenRaster(file.c_str(), 10, false), true},
+      {"tile group", OpenTawsesRaster(list.c_str(), false), true},
+      {"huge tile group", OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true), false},
+  };
+  for (const Opened& opened : rasters) {
+    ASSERT_NE(opened.raster, nullptr) << opened.what;
+    opened.raster->AddRef();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(opened.what) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
+                   std::to_string(c.w) + " x " + std::to_string(c.h));
+      int16_t cell = 0;
+      const auto start = std::chrono::steady_clock::now();
+      const bool read = opened.raster->GetPixelBlock(c.x, c.y, c.w, c.h, &cell);
+      const bool written = opened.raster->SetPixelBlock(c.x, c.y, c.w, c.h, &cell);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+      if (opened.compared) {
+        EXPECT_EQ(read, c.answer);
+        EXPECT_EQ(written, c.answer);
+      }
+    }
+    opened.raster->Release();
+  }
 }
 
 // Tiles without a write bit in a folder that cannot be written (a read-only

@@ -134,6 +134,51 @@ TEST_F(ElevationTile, RefusesAHeaderThatDoesNotDescribeTheFileAndLeavesItsBytes)
   }
 }
 
+// A sparse tile that a writer refuses (another dimension than asked for, a
+// header that does not describe the file) is refused before its blocks are
+// reserved: its bytes, blocks and times stay. The sound one of the asked
+// dimension is taken, its blocks reserved.
+TEST_F(ElevationTile, ARefusedSparseTileKeepsItsBlocks) {
+  struct Case {
+    const char* what;
+    uint32_t fileSize;
+    int32_t expected;
+    bool taken;
+  };
+  const uint32_t length = uint32_t(sizeof(TAWSHEADER) + 2 * 301 * 301);
+  const std::vector<Case> cases = {
+      {"another dimension", length, 101, false},
+      {"fileSize one more", length + 1, 0, false},
+      {"fileSize one more, the dimension asked", length + 1, 301, false},
+      {"the dimension asked", length, 301, true},
+      {"any dimension", length, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string head = TawsBytes(301, [](int, int) { return 0; }).substr(0, sizeof(TAWSHEADER));
+    std::memcpy(head.data() + offsetof(TAWSHEADER, fileSize), &c.fileSize, sizeof c.fileSize);
+    std::filesystem::remove(path);
+    WriteFileBytes(path, head);
+    ASSERT_EQ(truncate(path.c_str(), off_t(length)), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    ASSERT_LT(before.st_blocks * 512, 65536) << "the folder's file system keeps no sparse files";
+    const std::string bytes = ReadBytes(path);
+    const std::string thrown = ThrownText([&] { TTawsMap tile(path.c_str(), TTawsAccess::Write, c.expected); });
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    if (c.taken) {
+      EXPECT_EQ(thrown, "");
+      EXPECT_GE(after.st_blocks * 512, int64_t(length));
+      continue;
+    }
+    EXPECT_EQ(thrown, "wrong file format");
+    EXPECT_EQ(after.st_blocks, before.st_blocks);
+    ExpectUnchanged(path, bytes, before);
+    EXPECT_EQ(ThrownText([&] { TTawsMap tile(path.c_str(), TTawsAccess::Read, c.expected); }), "wrong file format");
+  }
+}
+
 TEST_F(ElevationTile, ClosingStoresTheHeightRangeOfTheGrid) {
   struct Case {
     std::vector<int> cells;

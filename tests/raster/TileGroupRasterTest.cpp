@@ -180,6 +180,45 @@ TEST(TaRaster, MissingTilesAndTilesOfAnotherDimensionLeaveTheCachedTile) {
   EXPECT_EQ(raster.GetTile(0, 0), first);
 }
 
+// A writable group over a first tile of dimension 101 and a sparse second of
+// dimension 1001: every call over the second answers false, and the second is
+// never opened for writing, so its bytes, its blocks and its times stay; the
+// first takes writes as before.
+TEST(TaRaster, AWritableGroupRefusesATileOfAnotherDimensionUntouched) {
+  TileGroupFolder group(101);
+  group.WriteTile(0, 0);
+  const std::string other = group.Tile(1, 0) + ".taws";
+  WriteFileBytes(other, TawsBytes(1001, [](int, int) { return 0; }, 3, 4).substr(0, sizeof(TAWSHEADER)));
+  ASSERT_EQ(truncate(other.c_str(), off_t(sizeof(TAWSHEADER) + 2 * 1001 * 1001)), 0);
+  WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0)});
+  const std::string before = ReadBytes(other);
+  struct stat old;
+  ASSERT_EQ(stat(other.c_str(), &old), 0);
+  ASSERT_LT(old.st_blocks * 512, 65536);
+  {
+    TTaRaster raster(group.list.c_str(), false);
+    const int16_t value = 500;
+    int16_t cell = 0;
+    EXPECT_FALSE(raster.SetPixel(150, 50, &value));
+    EXPECT_FALSE(raster.GetPixel(150, 50, &cell));
+    EXPECT_FALSE(raster.SetPixelBlock(100, 0, 10, 10, std::vector<int16_t>(100, value).data()));
+    std::vector<int16_t> block(100, 1);
+    EXPECT_FALSE(raster.GetPixelBlock(100, 0, 10, 10, block.data()));
+    EXPECT_EQ(raster.GetTile(1, 0), nullptr);
+    EXPECT_TRUE(raster.SetPixel(50, 50, &value));
+    ASSERT_TRUE(raster.GetPixel(50, 50, &cell));
+    EXPECT_EQ(cell, value);
+    EXPECT_FALSE(raster.GetPixel(100, 0, &cell));
+  }
+  struct stat now;
+  ASSERT_EQ(stat(other.c_str(), &now), 0);
+  EXPECT_EQ(now.st_blocks, old.st_blocks);
+  EXPECT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec);
+  EXPECT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec);
+  EXPECT_TRUE(ReadBytes(other) == before);
+  EXPECT_EQ(TawsCell(ReadBytes(group.Tile(0, 0) + ".taws"), 101, 50, 50), 500);
+}
+
 // A writable group writes its cells into the tile file at once; the stored
 // height range follows when the group lets the tile go.
 TEST(TaRaster, CellsReachTheTileFileAtOnceAndTheRangeOnSwitchAndRelease) {
