@@ -118,8 +118,15 @@ bool FileHandle::Size(uint64_t& size) const {
   return true;
 }
 
+bool FileHandle::MayExtendTo(uint64_t end) const {
+  uint64_t size;
+  if (WithinFileSizeLimit(end) || (Size(size) && end <= size)) return true;
+  errno = EFBIG;
+  return false;
+}
+
 bool FileHandle::SetEnd(uint64_t size) const {
-  if (FDescriptor < 0 || size > kMaxFileSize) return false;
+  if (FDescriptor < 0 || size > kMaxFileSize || !MayExtendTo(size)) return false;
   int result;
   do {
     result = ::ftruncate(FDescriptor, static_cast<off_t>(size));
@@ -136,6 +143,7 @@ bool FileHandle::Grow(uint64_t size) const {
 bool FileHandle::Reserve(uint64_t offset, uint64_t length) const {
   if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
   if (length == 0) return true;
+  if (!MayExtendTo(offset + length)) return false;
   // The end of the file counts as a hole, so a range past it is reserved too.
   // The blocks before the first hole are there already: the reservation
   // starts at it, which also spares a file open for writing only the reads
@@ -155,6 +163,12 @@ bool FileHandle::ReadAt(uint64_t offset, void* data, uint64_t length) const {
 }
 
 bool FileHandle::WriteAt(uint64_t offset, const void* data, uint64_t length) const {
+  // The system refuses a write that reaches past the limit also over bytes
+  // the file holds already.
+  if (offset <= kMaxFileSize && length <= kMaxFileSize - offset && !WithinFileSizeLimit(offset + length)) {
+    errno = EFBIG;
+    return false;
+  }
   return TransferAll(offset, static_cast<const char*>(data), length, ::pwrite);
 }
 

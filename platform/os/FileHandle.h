@@ -8,6 +8,10 @@
 // (checked explicitly: as root, open(2) would grant any file). A file opened for
 // reading must be a regular file too. Failures answer an empty handle or false;
 // nothing here throws.
+//
+// No call here asks the system for a length or a write past the process's
+// file-size limit, which would raise SIGXFSZ and end a process that has not
+// ignored it: such a call answers false with errno EFBIG instead.
 #pragma once
 
 #include <sys/stat.h>
@@ -95,6 +99,9 @@ class FileHandle {
   static FileHandle Open(const char* name, int flags, bool needsWriteBit, mode_t mode = 0666);
   template <class Byte, class Transfer>
   bool TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const;
+  // Whether the file may be extended to end bytes under the file-size limit
+  // (a file already that long needs no extension); sets EFBIG when not.
+  bool MayExtendTo(uint64_t end) const;
 
   int FDescriptor = -1;
 };

@@ -49,6 +49,9 @@ struct TChildSetup {
   bool unprivileged = false;
   // RLIMIT_FSIZE with SIGXFSZ ignored, so that passing it fails a call; 0: none.
   uint64_t sizeLimit = 0;
+  // With sizeLimit: SIGXFSZ left at its default, so that a call which passes
+  // the limit ends the child instead of failing.
+  bool limitSignals = false;
   unsigned refused = kRefuseNothing;
 };
 
@@ -137,7 +140,7 @@ inline int SetUp(const TChildSetup& setup) {
     return kNoUser;
   }
   if (setup.sizeLimit != 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGXFSZ, setup.limitSignals ? SIG_DFL : SIG_IGN);
     rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) return kNoLimit;
     limit.rlim_cur = setup.sizeLimit;

@@ -122,11 +122,15 @@ TEST(RasterFileExport, CreateRasterRefusesWhatItMustNotMake) {
   EXPECT_EQ(FileLength(folder / "empty"), 264u);
 }
 
-// Under a file-size limit the space cannot be reserved: no file is left.
+// Under a file-size limit the space cannot be reserved: no file is left, and
+// with SIGXFSZ at its default the caller still gets its answer.
 TEST(RasterFileExport, CreateRasterUnderAFileSizeLimitLeavesNoFile) {
   TTestFolder folder;
   const std::string path = folder / "big";
-  EXPECT_FALSE(AnswerUnderSizeLimit(1 << 20, [&] { return CreateRaster(path.c_str(), 4096, 4096, 256, 256, 1, 0); }));
+  const auto create = [&] { return CreateRaster(path.c_str(), 4096, 4096, 256, 256, 1, 0); };
+  EXPECT_FALSE(AnswerUnderSizeLimit(1 << 20, create));
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(AnswerInChild({.sizeLimit = 1 << 20, .limitSignals = true}, create), TChildAnswer::False);
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 

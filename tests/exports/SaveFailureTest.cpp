@@ -198,14 +198,7 @@ TEST_P(SaveFailure, UnderAFileSizeLimitNoSaveRaisesTheSignal) {
       ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
       names.insert(File("other"));
     }
-    const TChildAnswer answer = AnswerInChild({}, [&] {
-      ::signal(SIGXFSZ, SIG_DFL);
-      rlimit limit;
-      if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(child_process::kNoLimit);
-      limit.rlim_cur = kLimit;
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(child_process::kNoLimit);
-      return Save(path, true);
-    });
+    const TChildAnswer answer = AnswerInChild({.sizeLimit = kLimit, .limitSignals = true}, [&] { return Save(path, true); });
     if (answer == TChildAnswer::NotSetUp) GTEST_SKIP() << "no file-size limit can be set";
     EXPECT_EQ(answer, GetParam().answers ? TChildAnswer::False : TChildAnswer::True) << "in place: " << inPlace;
     EXPECT_EQ(ReadBytes(path), old) << "in place: " << inPlace;

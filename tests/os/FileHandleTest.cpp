@@ -249,6 +249,30 @@ TEST_F(FileHandle, ReadsAndWritesWholeRangesAtOffsets) {
   EXPECT_FALSE(readOnly.WriteAt(0, "x", 1));
 }
 
+// A length or a write past the file-size limit is refused before the system
+// sees it, so that SIGXFSZ at its default ends no process; within the limit,
+// and over what a longer file holds already, everything works as before.
+TEST_F(FileHandle, NeverPassesTheFileSizeLimit) {
+  constexpr uint64_t kLimit = 4096;
+  const std::string longer = folder / "longer.bin";
+  WriteBytes(longer, std::string(3 * kLimit, 'x'));
+  const auto refused = [](bool answer) { return !answer && errno == EFBIG; };
+  const TChildAnswer answer = AnswerInChild({.sizeLimit = kLimit, .limitSignals = true}, [&] {
+    const os::FileHandle file = os::FileHandle::OpenReadWrite(writable.c_str());
+    const os::FileHandle big = os::FileHandle::OpenReadWrite(longer.c_str());
+    const char bytes[200] = {};
+    return refused(file.SetEnd(kLimit + 1)) && refused(file.Grow(2 * kLimit)) &&
+           refused(file.Reserve(kLimit - 100, 200)) && refused(file.WriteAt(kLimit - 100, bytes, 200)) &&
+           refused(big.WriteAt(0, bytes, kLimit + 1)) && file.SetEnd(kLimit) && file.SetEnd(8) &&
+           file.WriteAt(kLimit - 200, bytes, 200) && file.SetEnd(8) && big.Reserve(0, 3 * kLimit) &&
+           big.SetEnd(2 * kLimit) && big.WriteAt(0, bytes, 200);
+  });
+  if (answer == TChildAnswer::NotSetUp) GTEST_SKIP() << "no file-size limit can be set";
+  EXPECT_EQ(answer, TChildAnswer::True);
+  EXPECT_EQ(ReadBytes(writable), "writable");
+  EXPECT_EQ(ReadBytes(longer), std::string(200, '\0') + std::string(2 * kLimit - 200, 'x'));
+}
+
 TEST_F(FileHandle, DeletesOnlyWritableFiles) {
   EXPECT_FALSE(os::DeleteFile(missing.c_str()));
   EXPECT_FALSE(os::DeleteFile(folder.Path().c_str()));
