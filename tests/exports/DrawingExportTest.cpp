@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/FakeTransformedRaster.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "platform/gdi/TopDownBitmap.h"
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/TestDc.h"
 
 #if defined(__SANITIZE_ADDRESS__)
