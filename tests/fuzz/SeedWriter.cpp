@@ -11,14 +11,15 @@
 // Usage: SeedWriter FOLDER
 #include <climits>
 #include <cstddef>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@
 #include "tests/vector/IndexFile.h"
 #include "vector/BinaryAttribute.h"
 #include "vector/BinarySpatial.h"
+#include "vector/TextAttribute.h"
+#include "vector/TextSpatial.h"
 
 namespace {
 
@@ -48,8 +51,7 @@ std::string ReadAll(const fs::path& path) {
 }
 
 // One target's folder of seeds. Write stores bytes made in memory; Make lets
-// a writer of the library make the file, under the name the target's reader
-// expects, and answers its bytes.
+// a writer of the library make the file itself.
 class TSeeds {
  public:
   TSeeds(const fs::path& root, const char* target) : FFolder(root / "seeds" / target) {
@@ -59,23 +61,20 @@ class TSeeds {
   void Write(const std::string& name, const std::string& bytes) const { WriteFileBytes(FFolder / name, bytes); }
 
   // The writer makes the file at the path it is given; a writer that fails
-  // leaves no seed and fails the run.
-  std::string Make(const std::string& name, const std::function<bool(const char*)>& writer) const {
+  // fails the run.
+  void Make(const std::string& name, const std::function<bool(const char*)>& writer) const {
     const fs::path path = FFolder / name;
     fs::remove(path);
     if (!writer(path.c_str())) throw std::runtime_error("the writer of " + path.string() + " failed");
-    return ReadAll(path);
   }
 
-  // As Make, with the file made in a scratch place and stored under name as
-  // the bytes that turn gives them.
+  // As Make, the seed being the bytes that turn gives the file made.
   void MakeAs(const std::string& name, const std::function<bool(const char*)>& writer,
               const std::function<std::string(const std::string&)>& turn) const {
-    const fs::path scratch = FFolder / (name + ".made");
-    fs::remove(scratch);
-    if (!writer(scratch.c_str())) throw std::runtime_error("the writer of " + scratch.string() + " failed");
-    const std::string bytes = ReadAll(scratch);
-    fs::remove(scratch);
+    const std::string made = name + ".made";
+    Make(made, writer);
+    const std::string bytes = ReadAll(FFolder / made);
+    fs::remove(FFolder / made);
     Write(name, turn(bytes));
   }
 
@@ -263,24 +262,30 @@ void CornerFiles(const fs::path& root) {
   seeds.Make("degrees.corners", corners(3600, 1800, {10, 50, 11, 50.5}));
 }
 
-// Binary spatial files of every kind of record: a line, a point, an area of
-// two rings, and records with heights.
-void BinarySpatialFiles(const fs::path& root) {
-  const TSeeds seeds(root, "BinarySpatialFuzz");
-  seeds.Make("line-and-point.bspatial", [](const char* path) {
-    velm::TBinarySpatialWriter writer(path);
+// Spatial files of every kind of record, binary and text alike: a line, a
+// point, an area of two rings, and a line with heights.
+template <class Writer>
+void SpatialFiles(const fs::path& root, const char* target, const std::string& extension) {
+  const TSeeds seeds(root, target);
+  seeds.Make("line-and-point" + extension, [](const char* path) {
+    Writer writer(path);
     const int line[] = {3}, point[] = {1};
     const double lineXy[] = {0, 0, 10, 0, 10, 5}, pointXy[] = {4, 4};
     return writer.AddRecord(7, 2, line, lineXy, 1, nullptr) >= 0 && writer.AddRecord(9, 1, point, pointXy, 1, nullptr) >= 0;
   });
-  seeds.Make("area-and-heights.bspatial", [](const char* path) {
-    velm::TBinarySpatialWriter writer(path);
+  seeds.Make("area-and-heights" + extension, [](const char* path) {
+    Writer writer(path);
     const int rings[] = {5, 4}, line[] = {2};
     const double ringXy[] = {0, 0, 8, 0, 8, 8, 0, 8, 0, 0, 2, 2, 4, 2, 3, 4, 2, 2};
     const double lineXy[] = {-1.5, 2.25, 3.75, -4.5}, lineZ[] = {120, 135.5};
     return writer.AddRecord(1, 3, rings, ringXy, 2, nullptr) >= 0 && writer.AddRecord(2, 2, line, lineXy, 1, lineZ) >= 0;
   });
 }
+
+void BinarySpatialFiles(const fs::path& root) {
+  SpatialFiles<velm::TBinarySpatialWriter>(root, "BinarySpatialFuzz", ".bspatial");
+}
+void TextSpatialFiles(const fs::path& root) { SpatialFiles<velm::TSpatialWriter>(root, "TextSpatialFuzz", ".spatial"); }
 
 void BinaryAttributeFiles(const fs::path& root) {
   const TSeeds seeds(root, "BinaryAttributeFuzz");
@@ -295,6 +300,16 @@ void BinaryAttributeFiles(const fs::path& root) {
   seeds.Make("empty-record.battribute", [](const char* path) {
     velm::TBinaryAttributeWriter writer(path);
     return writer.AddRecord(1, 0, "") >= 0 && writer.CloseRecord();
+  });
+}
+
+void TextAttributeFiles(const fs::path& root) {
+  TSeeds(root, "TextAttributeFuzz").Make("two-records.attribute", [](const char* path) {
+    velm::TAttributeWriter writer(path);
+    const bool written = writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AppendAttribute("NAME", "Main \"street\", north") &&
+                         writer.AppendAttribute("LANES", "4") && writer.AddRecord(9, 90, "WELL") >= 0;
+    writer.Flush();
+    return written;
   });
 }
 
@@ -388,7 +403,7 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   try {
     for (const auto& kind : {TawsTiles, TileLists, Rasters, DibSections, Signs, Histograms, Palettes, CornerFiles,
-                             BinarySpatialFiles, BinaryAttributeFiles, SpatialIndexes, Classifications, DamagedInputs}) {
+                             BinarySpatialFiles, TextSpatialFiles, BinaryAttributeFiles, TextAttributeFiles, SpatialIndexes, Classifications, DamagedInputs}) {
       kind(root);
     }
   } catch (const std::exception& error) {

@@ -3,7 +3,7 @@
 # the tests' fixtures make now: the seed writer writes them again into a fresh
 # folder, and every file it writes must be there, byte for byte. A format or
 # fixture that changed on purpose is taken in by running the writer on the
-# source folder: SeedWriter tests/fuzz.
+# source folder: build/tests/SeedWriter tests/fuzz.
 # Usage: check-seeds.sh SEED_WRITER SOURCE_DIR
 set -euo pipefail
 writer=$1
