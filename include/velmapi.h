@@ -93,7 +93,7 @@
 #include <stdint.h>
 
 /* The drawing types the raster drawing functions take (HDC, COLORREF, ...). */
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #ifndef __cplusplus
 #include <stdbool.h>
 

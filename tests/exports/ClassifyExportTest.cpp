@@ -1,5 +1,5 @@
 // The classification families as a client sees them: only the client header.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Coordinate tables and the operating-system command as a client sees them:
 // only the client header.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/vector/LineRecords.h"

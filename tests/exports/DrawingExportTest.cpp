@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/gdi/TestDc.h"
 #include "tests/raster/FakeTransformedRaster.h"

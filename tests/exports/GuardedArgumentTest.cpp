@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 
 namespace {

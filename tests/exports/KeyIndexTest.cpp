@@ -1,5 +1,5 @@
 // The SI and II64 families as a client sees them: only the client header.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <gtest/gtest.h>
 

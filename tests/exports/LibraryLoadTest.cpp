@@ -2,7 +2,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Palettes and height histograms as a client sees them: only the client
 // header. The exports answer null or false where the library refuses.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/PlantedLinks.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"

@@ -1,7 +1,7 @@
 // Raster windows and raster views as a client sees them: only the client
 // header. The guarded view factory answers null; the drawing's exception
 // class crosses the library's boundary and is caught by its type.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <gtest/gtest.h>
 

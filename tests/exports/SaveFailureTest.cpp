@@ -17,7 +17,7 @@
 #include <set>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"

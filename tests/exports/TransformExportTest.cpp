@@ -1,6 +1,6 @@
 // Transform factories and corner files as a client sees them: only the client
 // header.
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 
 namespace {

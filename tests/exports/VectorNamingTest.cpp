@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/exports/ClientIndex.h"
 

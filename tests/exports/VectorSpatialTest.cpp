@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/exports/ClientIndex.h"
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 
 #include "platform/gdi/TopDownBitmap.h"
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
+
 #include "tests/core/AddressSpace.h"
 #include "tests/gdi/TestDc.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/gdi/TopDownBitmap.h"
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/FailingAllocation.h"
 #include "tests/gdi/TestDc.h"
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/core/ChildProcess.h"
 #include "tests/gdi/TestDc.h"
 

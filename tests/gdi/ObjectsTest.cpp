@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace {

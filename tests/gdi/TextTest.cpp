@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "platform/gdi/gdi.h"
+#include <velmapi/gdi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace {

@@ -9,7 +9,9 @@
 # the machine. A text block holds what the last command of the sh block
 # before it prints (standard output and error together), exactly; every
 # other command must succeed. Then the installed header alone must compile
-# as C99, C11, C++17 and C++20 without a warning.
+# as C99, C11, C++17 and C++20 without a warning, include/ must hold the
+# library's names only, and a client that draws (drawing-client/) must build
+# and run as C11 and C++17, through pkg-config and through find_package.
 # Usage: install-test.sh BUILD_DIR SOURCE_DIR [CLIENT_FLAGS]: CLIENT_FLAGS are
 # added to every client compile (the sanitizer flags of a sanitized build,
 # whose libraries need their run time in the program).
@@ -122,7 +124,32 @@ for compiler in "${compilers[@]}"; do
   done
 done
 
-libdir=$work/home/velmapi/lib
+# Everything under include/ carries the library's name: the client header
+# and the folder named for the library, which holds the drawing header.
+prefix=$work/home/velmapi
+installed=$(cd "$prefix/include" && find . -mindepth 1 | sort | tr '\n' ' ')
+[[ $installed == "./velmapi ./velmapi.h ./velmapi/gdi.h " ]] ||
+  fail "include/ holds other names than the library's: $installed"
+
+# A client that draws with the header's types (HDC, COLORREF, RGB), as C11
+# and as C++17, built through pkg-config and through find_package, and run.
+drawing=$(dirname "$(realpath "$0")")/drawing-client
+warnings="-Wall -Wextra -Wpedantic -Werror $client_flags"
+package=$(PKG_CONFIG_PATH=$prefix/lib/pkgconfig pkg-config --cflags --libs velmapi)
+# shellcheck disable=SC2086 # the flags are lists of words
+cc -std=c11 $warnings "$drawing/draw.c" $package -Wl,-rpath,"$prefix/lib" -o "$work/draw-c" >"$work/draw.log" 2>&1 &&
+  c++ -std=c++17 $warnings "$drawing/draw.cpp" $package -Wl,-rpath,"$prefix/lib" -o "$work/draw-cpp" >>"$work/draw.log" 2>&1 ||
+  fail "the drawing client through pkg-config: $(cat "$work/draw.log")"
+cmake -S "$drawing" -B "$work/draw-build" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="$warnings" \
+  -DCMAKE_CXX_FLAGS="$warnings" >"$work/draw.log" 2>&1 && cmake --build "$work/draw-build" >>"$work/draw.log" 2>&1 ||
+  fail "the drawing client through find_package: $(cat "$work/draw.log")"
+for program in "$work/draw-c" "$work/draw-cpp" "$work/draw-build/draw-c" "$work/draw-build/draw-cpp"; do
+  drew=$(HOME=$work/home "$program" 2>&1) || fail "$program: $drew"
+  [[ $drew == "first pixel 0x1e140a, letter drawn" ]] || fail "$program printed: $drew"
+done
+
+libdir=$prefix/lib
 soname=$(objdump -p "$libdir"/libvelmapi.so.*.*.* | awk '/SONAME/ {print $2}')
 [[ $soname =~ ^libvelmapi\.so\.[0-9]+$ ]] || fail "soname without a major version: $soname"
-echo "the README's steps hold: $steps command blocks run, $checked outputs as written; the header compiles alone"
+echo "the README's steps hold: $steps command blocks run, $checked outputs as written; the header compiles alone;" \
+  "include/ holds the library's names only; the drawing client draws as C11 and C++17"

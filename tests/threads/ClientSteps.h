@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace client {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 
 int main(int argc, char** argv) {
   if (argc != 5) return 1;

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "include/velmapi.h"
+#include <velmapi.h>
 #include "tests/gdi/TestDc.h"
 
 namespace {
