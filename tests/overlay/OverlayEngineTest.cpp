@@ -139,13 +139,13 @@ TEST(OverlayFailures, EachCodeHasItsCause) {
     }
   }
   {
-    // The same square started at another vertex: the union walk leaves one
-    // vertex, which cannot be split into polygons.
+    // The same square started at another vertex shares every edge: its
+    // union is the square, not a failure.
     TCrossPolyPolygonM engine;
     const TSample turned{{{10, 0}, {10, 10}, {0, 10}, {0, 0}}, {4}};
     Load(engine, Square(0, 10), turned);
-    EXPECT_FALSE(engine.Union(code));
-    EXPECT_EQ(code, OverlaySplitFailed);
+    EXPECT_TRUE(engine.Union(code));
+    EXPECT_EQ(ResultArea(engine), 100);
   }
   EXPECT_FALSE(TCrossPolyPolygonM().SetA(Square(0, 1).points.data(), Square(0, 1).sizes.data(), 0));
 }
