@@ -299,6 +299,21 @@ TEST(OverlayTouching, AVertexWhereTheOperandsTouchIsNoCrossing) {
   EXPECT_EQ(a.VertexCount(), 4) << "the crossing found on the vertex is removed as a duplicate";
 }
 
+// Results hold only real rings: a hole of no area goes, and a polygon whose
+// outer ring has no area goes with its holes. Here the union of operands
+// apart from each other hands out both as they are, but for those rings.
+TEST(OverlayResults, RingsWithoutAreaAreDropped) {
+  const TSample flatWithHole{{{0, 0}, {4, 0}, {8, 0}, {1, 1}, {2, 1}, {2, 2}}, {3, 3}};
+  const TSample squareWithFlatHole{{{20, 20}, {30, 20}, {30, 30}, {20, 30}, {22, 22}, {24, 24}, {26, 26}}, {4, 3}};
+  TCrossPolyPolygonM engine;
+  Load(engine, flatWithHole, squareWithFlatHole);
+  int32_t code = -1;
+  ASSERT_TRUE(engine.Union(code));
+  ASSERT_EQ(engine.Results().Count(), 1);
+  EXPECT_EQ(engine.Results().GetItem(1)->RingCount(), 1);
+  EXPECT_EQ(ResultArea(engine), 100);
+}
+
 // ---- Equal operands, drawing, message pump -------------------------------------------
 
 TEST(OverlayEngine, EqualOperandsGiveAOrNothing) {
