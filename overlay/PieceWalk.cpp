@@ -1,26 +1,11 @@
 #include "overlay/PieceWalk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
 
 namespace {
-
-// A piece as a hash key: its two ends in order.
-struct TSegmentKey {
-  TPointKey from;
-  TPointKey to;
-  bool operator==(const TSegmentKey& other) const { return from == other.from && to == other.to; }
-};
-
-struct TSegmentKeyHash {
-  size_t operator()(const TSegmentKey& key) const {
-    const TPointKeyHash hash;
-    return hash(key.from) * 31 + hash(key.to);
-  }
-};
-
-using TSegmentIndex = std::unordered_map<TSegmentKey, int32_t, TSegmentKeyHash>;
 
 // Where a piece that is no piece of the other operand runs. Its midpoint
 // lies on the other's boundary only where the crossing step merged nearby
@@ -51,27 +36,79 @@ void TPieceWalk::AddPieces(const TAttrMetric& operand, int32_t op) {
   }
 }
 
+void TPieceWalk::IndexPieces(TSegmentIndex (&byEnds)[2]) const {
+  for (TSegmentIndex& index : byEnds) index.clear();
+  for (int32_t i = 0; i < int32_t(FPieces.size()); ++i) {
+    const TPiece& piece = FPieces[size_t(i)];
+    byEnds[piece.op - 1].emplace(TSegmentKey{{piece.from.x, piece.from.y}, {piece.to.x, piece.to.y}}, i);
+  }
+}
+
+const TPieceWalk::TPiece* TPieceWalk::Twin(const TSegmentIndex& other, const TPiece& piece, bool& along) const {
+  const TPointKey from(piece.from.x, piece.from.y);
+  const TPointKey to(piece.to.x, piece.to.y);
+  auto found = other.find(TSegmentKey{from, to});
+  along = found != other.end();
+  if (!along) found = other.find(TSegmentKey{to, from});
+  return found == other.end() ? nullptr : &FPieces[size_t(found->second)];
+}
+
+void TPieceWalk::SplitAtVertices(size_t i, const TAttrMetric& other) {
+  const TDoublePoint from = FPieces[i].from;
+  const TDoublePoint to = FPieces[i].to;
+  std::vector<TDoublePoint> on;
+  for (int32_t g = 0; g < other.VertexCount(); ++g) {
+    const TAttrVertex& v = other.Vertices()[g];
+    if (ClassifyPoint(v.x, v.y, from.x, from.y, to.x, to.y) == PointBetween) on.push_back({v.x, v.y});
+  }
+  const auto distance = [from](const TDoublePoint& p) {
+    return (p.x - from.x) * (p.x - from.x) + (p.y - from.y) * (p.y - from.y);
+  };
+  std::sort(on.begin(), on.end(), [&](const TDoublePoint& p, const TDoublePoint& q) { return distance(p) < distance(q); });
+  on.erase(std::unique(on.begin(), on.end(), [](const TDoublePoint& p, const TDoublePoint& q) { return SamePlace(p, q); }),
+           on.end());
+  if (on.empty()) return;
+  on.push_back(to);
+  FPieces[i].to = on[0];
+  for (size_t k = 0; k + 1 < on.size(); ++k) {
+    TPiece part = FPieces[i];
+    part.from = on[k];
+    part.to = on[k + 1];
+    FPieces.push_back(part);
+  }
+}
+
 void TPieceWalk::Label(const TAttrMetric& a, const TAttrMetric& b, const TPosition& position) {
   FPieces.clear();
   AddPieces(a, 1);
   FCountA = int32_t(FPieces.size());
   AddPieces(b, 2);
+  const TAttrMetric* operands[2] = {&a, &b};
   TSegmentIndex byEnds[2];
-  for (int32_t i = 0; i < int32_t(FPieces.size()); ++i) {
-    const TPiece& piece = FPieces[size_t(i)];
-    byEnds[piece.op - 1].emplace(TSegmentKey{{piece.from.x, piece.from.y}, {piece.to.x, piece.to.y}}, i);
+  IndexPieces(byEnds);
+  // A piece without a twin runs inside or outside the other operand, unless
+  // it runs along the other's boundary past one of its vertices: the
+  // crossing step makes a point a vertex only of the two edges that first
+  // found it. Such a piece is split at those vertices.
+  const size_t original = FPieces.size();
+  std::vector<bool> decided(original, false);
+  for (size_t i = 0; i < original; ++i) {
+    TPiece& piece = FPieces[i];
+    bool along = false;
+    if (Twin(byEnds[2 - piece.op], piece, along)) continue;
+    const RingPosition r = position(3 - piece.op, (piece.from.x + piece.to.x) * 0.5, (piece.from.y + piece.to.y) * 0.5);
+    decided[i] = r != RingOnBoundary;
+    piece.kind = r == RingInside ? TPieceKind::Inside : TPieceKind::Outside;
+    if (!decided[i]) SplitAtVertices(i, *operands[2 - piece.op]);
   }
-  for (TPiece& piece : FPieces) {
-    const TSegmentIndex& other = byEnds[2 - piece.op];
-    const TPointKey from(piece.from.x, piece.from.y);
-    const TPointKey to(piece.to.x, piece.to.y);
-    const auto along = other.find(TSegmentKey{from, to});
-    const auto against = along == other.end() ? other.find(TSegmentKey{to, from}) : other.end();
-    if (along != other.end() || against != other.end()) {
-      const bool twinLeft = FPieces[size_t((along != other.end() ? along : against)->second)].interiorLeft;
-      const bool same = (piece.interiorLeft == twinLeft) == (along != other.end());
+  if (FPieces.size() > original) IndexPieces(byEnds);
+  for (size_t i = 0; i < FPieces.size(); ++i) {
+    TPiece& piece = FPieces[i];
+    bool along = false;
+    if (const TPiece* twin = Twin(byEnds[2 - piece.op], piece, along)) {
+      const bool same = (piece.interiorLeft == twin->interiorLeft) == along;
       piece.kind = same ? TPieceKind::SameSide : TPieceKind::OppositeSides;
-    } else {
+    } else if (i >= original || !decided[i]) {
       piece.kind = RunsWhere(piece.from, piece.to, 3 - piece.op, position);
     }
   }

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "overlay/Geometry.h"
@@ -38,7 +39,7 @@ class TPieceWalk {
   // Labels every piece of the open rings of a and b.
   void Label(const TAttrMetric& a, const TAttrMetric& b, const TPosition& position);
   // The kind of the piece that starts at global vertex g of operand op, as
-  // the last Label found it.
+  // the last Label found it (of its first part, where Label split it).
   TPieceKind Kind(int32_t op, int32_t g) const;
   // The rings of the result of op over the last labelled operands, each an
   // open list of vertices without flags that passes no point twice.
@@ -55,12 +56,30 @@ class TPieceWalk {
     bool interiorLeft;  // the operand's interior lies left of from->to
     TPieceKind kind;
   };
+  // A piece as a hash key: its two ends in order.
+  struct TSegmentKey {
+    TPointKey from;
+    TPointKey to;
+    bool operator==(const TSegmentKey& other) const { return from == other.from && to == other.to; }
+  };
+  struct TSegmentKeyHash {
+    size_t operator()(const TSegmentKey& key) const { return TPointKeyHash()(key.from) * 31 + TPointKeyHash()(key.to); }
+  };
+  using TSegmentIndex = std::unordered_map<TSegmentKey, int32_t, TSegmentKeyHash>;
   struct TDirected {
     TDoublePoint from;
     TDoublePoint to;
   };
 
   void AddPieces(const TAttrMetric& operand, int32_t op);
+  // byEnds[op - 1] finds the pieces of operand op by their ends.
+  void IndexPieces(TSegmentIndex (&byEnds)[2]) const;
+  // The piece of the other operand with the same ends, along tells whether
+  // in the same direction; null for none.
+  const TPiece* Twin(const TSegmentIndex& other, const TPiece& piece, bool& along) const;
+  // Splits piece i at the vertices of other that lie inside it; the parts
+  // after the first are appended.
+  void SplitAtVertices(size_t i, const TAttrMetric& other);
   // Whether the result of op keeps the piece, and in which direction.
   static bool Keeps(TOverlayOp op, const TPiece& piece, bool& forward);
   // Of the unused pieces leaving the end of edges[arriving], and first, the

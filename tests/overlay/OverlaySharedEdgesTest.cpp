@@ -229,8 +229,9 @@ TSample GridStar(std::mt19937& random, int n, double cx, double cy, double r) {
   return star;
 }
 
-// Stars of 10 to 40 vertices snapped to the integer grid (fixed seed): every
-// pair that GEOS judges valid gets GEOS's area in all three operations.
+// Stars of 10 to 40 vertices snapped to the integer grid (fixed seed), every
+// third A with a snapped star hole: every pair that GEOS judges valid gets
+// GEOS's area in all three operations.
 TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
   std::mt19937 random(20261215);
   std::uniform_int_distribution<int> vertices(10, 40);
@@ -240,7 +241,12 @@ TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
   int failures = 0;
   for (int pair = 0; pair < 600 && failures < 10; ++pair) {
     const double r = 4 + pair % 9;
-    const TSample a = GridStar(random, vertices(random), 0, 0, r);
+    TSample a = GridStar(random, vertices(random), 0, 0, r);
+    if (pair % 3 == 0) {  // a hole that B's edges may share or touch
+      const TSample hole = GridStar(random, vertices(random) / 2, 1, 0, r / 3);
+      a.points.insert(a.points.end(), hole.points.begin(), hole.points.end());
+      a.sizes.push_back(hole.sizes[0]);
+    }
     const TSample b = GridStar(random, vertices(random), offset(random), offset(random), r);
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const std::optional<double> want = geos.Area(op, a, b);
