@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <unordered_map>
 
 #include "overlay/Geometry.h"
@@ -587,27 +586,31 @@ void TCrossPolyPolygonM::WalkPieces(TOverlayOp walk) {
 
 void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings) {
   FResults->Clear();
-  std::vector<double> areas;
-  std::vector<TRingBox> boxes;
-  std::vector<const std::vector<TAttrVertex>*> outers;
+  std::vector<double> twiceAreas;
   for (const std::vector<TAttrVertex>& ring : rings) {
     const int32_t n = int32_t(ring.size());
-    if (!IsRealRing(ring.data(), n) || TwiceSignedArea(ring.data(), n) < 0) continue;
-    SetRing(ring);
-    FResults->AddCopy(*FWorkRing);
-    areas.push_back(TwiceSignedArea(ring.data(), n));
-    boxes.push_back(RingBox(ring.data(), n));
-    outers.push_back(&ring);
+    twiceAreas.push_back(IsRealRing(ring.data(), n) ? TwiceSignedArea(ring.data(), n) : 0);
   }
-  for (const std::vector<TAttrVertex>& ring : rings) {
-    const int32_t n = int32_t(ring.size());
-    if (!IsRealRing(ring.data(), n) || TwiceSignedArea(ring.data(), n) > 0) continue;
+  std::vector<size_t> outers;  // ring numbers, in result order
+  std::vector<TRingBox> boxes;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (twiceAreas[i] <= 0) continue;
+    SetRing(rings[i]);
+    FResults->AddCopy(*FWorkRing);
+    outers.push_back(i);
+    boxes.push_back(RingBox(rings[i].data(), int32_t(rings[i].size())));
+  }
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (twiceAreas[i] >= 0) continue;
+    const std::vector<TAttrVertex>& hole = rings[i];
     size_t around = outers.size();
     for (size_t j = 0; j < outers.size(); ++j) {
-      const bool within = RingWithinRing(ring.data(), n, outers[j]->data(), int32_t(outers[j]->size()), boxes[j]);
-      if (within && (around == outers.size() || areas[j] < areas[around])) around = j;
+      const std::vector<TAttrVertex>& outer = rings[outers[j]];
+      if (RingWithinRing(hole.data(), int32_t(hole.size()), outer.data(), int32_t(outer.size()), boxes[j]) &&
+          (around == outers.size() || twiceAreas[outers[j]] < twiceAreas[outers[around]]))
+        around = j;
     }
-    if (around < outers.size()) FResults->GetItem(int32_t(around) + 1)->AddRing(ring.data(), n);
+    if (around < outers.size()) FResults->GetItem(int32_t(around) + 1)->AddRing(hole.data(), int32_t(hole.size()));
   }
   FWorkRing->Clear();
 }
