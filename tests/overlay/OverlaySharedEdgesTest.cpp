@@ -112,7 +112,7 @@ std::vector<TCase> TouchingCases() {
       {"a triangle touching the inside of an edge", square, {{{5, 0}, {7, 3}, {3, 3}}, {3}}},
       {"a vertex on an edge from outside", square, {{{5, 10}, {8, 14}, {2, 14}}, {3}}},
       {"a shift of 1e-12", small, Shifted(small, 1e-12, 0)},
-      {"a comb against its transpose", Comb(200, 150.5, false), Comb(200, 150.5, true)},
+      {"a comb against its transpose", Comb(200, 20.5, false), Comb(200, 20.5, true)},
   };
 }
 
