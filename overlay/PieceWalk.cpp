@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
 
 namespace {
 
-// Where a piece that is no piece of the other operand runs. Its midpoint
-// lies on the other's boundary only where the crossing step merged nearby
-// points; a point a quarter along then decides, and outside is the answer
-// when that too lies on the boundary.
+// Where a piece that is no piece of the other operand, and was not split
+// along it, runs. Its midpoint lies on the other's boundary only where the
+// crossing step merged points that read the same to 15 digits; a point a
+// quarter along then decides, and outside is the answer when that too lies
+// on the boundary.
 TPieceKind RunsWhere(const TDoublePoint& from, const TDoublePoint& to, int32_t other,
                      const TPieceWalk::TPosition& position) {
   RingPosition r = position(other, (from.x + to.x) * 0.5, (from.y + to.y) * 0.5);

@@ -38,8 +38,9 @@ class TPieceWalk {
 
   // Labels every piece of the open rings of a and b.
   void Label(const TAttrMetric& a, const TAttrMetric& b, const TPosition& position);
-  // The kind of the piece that starts at global vertex g of operand op, as
-  // the last Label found it (of its first part, where Label split it).
+  // The kind of the piece that starts at global vertex g (1 to the vertex
+  // count) of operand op, as the last Label found it; of its first part
+  // where Label split it.
   TPieceKind Kind(int32_t op, int32_t g) const;
   // The rings of the result of op over the last labelled operands, each an
   // open list of vertices without flags that passes no point twice.
