@@ -70,6 +70,26 @@ bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
   return PointInRing(ring, n, px, py) >= RingOnBoundary;
 }
 
+double TwiceSignedArea(const TAttrVertex* ring, int32_t n) {
+  double twice = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TAttrVertex& p = ring[i];
+    const TAttrVertex& q = ring[(i + 1) % n];
+    twice += p.x * q.y - q.x * p.y;
+  }
+  return twice;
+}
+
+bool IsRealRing(const TAttrVertex* ring, int32_t n) {
+  if (!ring || n < 3) return false;
+  const auto at = [ring](int32_t i) { return TDoublePoint{ring[i].x, ring[i].y}; };
+  int32_t second = 1;
+  while (second < n && SamePlace(at(second), at(0))) ++second;
+  int32_t third = second + 1;
+  while (third < n && (SamePlace(at(third), at(0)) || SamePlace(at(third), at(second)))) ++third;
+  return third < n && TwiceSignedArea(ring, n) != 0;
+}
+
 TRingBox RingBox(const TAttrVertex* ring, int32_t n) {
   if (!ring || n < 1) return TRingBox{{0, 0, 0, 0}, false};
   TRingBox made{{ring[0].x, ring[0].y, ring[0].x, ring[0].y}, true};

@@ -63,6 +63,11 @@ TRingBox RingBox(const TAttrVertex* ring, int32_t n);
 // A point above, below or right of a finite ring box: the ray test misses
 // every edge of the ring, so PointInRing answers RingOutside.
 bool RayMissesBox(const TRingBox& box, double px, double py);
+// Twice the signed area of a ring: positive when it runs counter-clockwise.
+double TwiceSignedArea(const TAttrVertex* ring, int32_t n);
+// A ring of at least three distinct vertices that encloses an area; a
+// closing vertex that repeats the first counts once.
+bool IsRealRing(const TAttrVertex* ring, int32_t n);
 // Ring 1 is the outer contour, every further ring a hole.
 RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py);
 

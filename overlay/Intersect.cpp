@@ -93,6 +93,7 @@ void TIntersect::ClearVertices() {
   FVertexGrid.Clear();
   FOnEdgeCount = 0;
   FCrossingCount = 0;
+  FTouchCount = 0;
 }
 
 void TIntersect::ClearEdges() {
@@ -318,10 +319,12 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   const TDoublePoint q2 = Point(e2.to);
   if (!SegmentBoxesOverlap(p1, p2, q1, q2)) return;
   if ((SamePlace(p1, q1) && SamePlace(p2, q2)) || (SamePlace(p1, q2) && SamePlace(p2, q1))) {
+    if (id1 != id2) ++FTouchCount;
     RecordCrossing(pair, p1, count, records);
     return;
   }
   const bool sharedEnd = SamePlace(p1, q1) || SamePlace(p2, q2) || SamePlace(p1, q2) || SamePlace(p2, q1);
+  if (sharedEnd && id1 != id2) ++FTouchCount;
   if (e1.endFlag == 1 && e2.endFlag == 1 && sharedEnd) return;
   // Each end of one edge against the other edge, in the order of recording.
   const TDoublePoint* const ends[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
@@ -346,6 +349,7 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
       recorded = true;
     }
   }
+  if (recorded && !sharedEnd && id1 != id2) ++FTouchCount;
   TDoublePoint crossing{0, 0};
   if (!recorded && SegmentIntersection(p1, p2, q1, q2, crossing)) RecordCrossing(pair, crossing, count, records);
 }
@@ -354,6 +358,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   count = 0;
   if (records) ClearRecList(*records);
   if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
+  FTouchCount = 0;
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);

@@ -93,6 +93,11 @@ class TIntersect {
   int32_t VertexCount() const { return int32_t(FVertices.size()); }
   int32_t EdgeCount() const { return int32_t(FEdges.size()); }
   int32_t CrossingCount() const { return FCrossingCount; }
+  // Pairs of edges of different ids, met by the last FindEdgeCrossings, that
+  // touch rather than cross: they share an end, an end of one lies on the
+  // other, or they run along each other. Zero when the poly-polygons meet
+  // only where their edges cross inside both.
+  int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
   const TDoubleDoubleCont& VerticesOnEdges() const { return *FVerticesOnEdges; }
@@ -162,6 +167,7 @@ class TIntersect {
   TDoubleRect FBox{BoxSentinel, BoxSentinel, -BoxSentinel, -BoxSentinel};
   int32_t FOnEdgeCount = 0;
   int32_t FCrossingCount = 0;
+  int32_t FTouchCount = 0;
   TPtr<TDoubleDoubleCont> FCrossings;
   TPtr<TDoubleDoubleCont> FTagId1;
   TPtr<TDoubleDoubleCont> FTagId2;

@@ -2,35 +2,18 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
 #include <unordered_map>
 
 #include "overlay/Geometry.h"
 
 namespace {
 
-// A point's position as a hash key; -0 is filed as 0 so that keys agree with ==.
-struct TPointKey {
-  double x;
-  double y;
-  bool operator==(const TPointKey& other) const { return x == other.x && y == other.y; }
-};
-
-struct TPointKeyHash {
-  size_t operator()(const TPointKey& key) const {
-    uint64_t bits[2];
-    std::memcpy(&bits[0], &key.x, sizeof key.x);
-    std::memcpy(&bits[1], &key.y, sizeof key.y);
-    return std::hash<uint64_t>()(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1]);
-  }
-};
-
 bool Fail(int32_t& code, OverlayFailureCode failure) {
   code = failure;
   return false;
 }
 
-TPointKey KeyOf(const TAttrVertex& v) { return TPointKey{v.x == 0 ? 0.0 : v.x, v.y == 0 ? 0.0 : v.y}; }
+TPointKey KeyOf(const TAttrVertex& v) { return TPointKey(v.x, v.y); }
 
 RingPosition FirstVertexIn(const TAttrMetric& poly, const TAttrMetric& of) {
   return PointInPolyPolygon(poly, of.Vertices()[0].x, of.Vertices()[0].y);
@@ -85,7 +68,8 @@ TCrossPolyPolygonM::TCrossPolyPolygonM()
       FDrawPolys(new cArrPolyMetric),
       FMovedRings(new TIntCont),
       FLocatorA(new TPointLocator),
-      FLocatorB(new TPointLocator) {
+      FLocatorB(new TPointLocator),
+      FPieceWalk(new TPieceWalk) {
   Clear();
 }
 
@@ -239,7 +223,20 @@ bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
   return true;
 }
 
-bool TCrossPolyPolygonM::Union(int32_t& code) {
+bool TCrossPolyPolygonM::Pruned(bool done) {
+  for (int32_t i = FResults->Count(); i >= 1; --i) {
+    TAttrMetric& poly = *FResults->GetItem(i);
+    if (poly.RingCount() < 1 || !IsRealRing(poly.RingVertices(1), poly.RingSize(1))) {
+      FResults->Delete(i);
+      continue;
+    }
+    for (int32_t k = poly.RingCount(); k >= 2; --k)
+      if (!IsRealRing(poly.RingVertices(k), poly.RingSize(k))) poly.DeleteRing(k);
+  }
+  return done;
+}
+
+bool TCrossPolyPolygonM::UnionSteps(int32_t& code) {
   CheckNotPumping();
   if (!BeginOperation(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
@@ -248,11 +245,17 @@ bool TCrossPolyPolygonM::Union(int32_t& code) {
   }
   int32_t count = 0;
   if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
-  if (count == 0) {
+  if (count == 0 && !FTouching) {
     UnionWithoutCrossings();
     return true;
   }
   if (!PrepareWalk(DedupBoth(), code) || !WalkUnion(code)) return false;
+  if (FTouching) {
+    if (FResults->Count() == 0) return Fail(code, OverlayNotSingle);
+    KeepUnionHoles();
+    ClearB();
+    return true;
+  }
   if (!TakeSingleResult()) return Fail(code, OverlayNotSingle);
   FOperandA->RemoveDuplicates(0);
   ClearB();
@@ -261,7 +264,7 @@ bool TCrossPolyPolygonM::Union(int32_t& code) {
   return true;
 }
 
-bool TCrossPolyPolygonM::Difference(int32_t& code) {
+bool TCrossPolyPolygonM::DifferenceSteps(int32_t& code) {
   CheckNotPumping();
   if (!BeginOperation(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) return true;
@@ -270,7 +273,7 @@ bool TCrossPolyPolygonM::Difference(int32_t& code) {
   return PrepareWalk(DedupBoth(), code) && WalkDifference(code);
 }
 
-bool TCrossPolyPolygonM::Intersection(int32_t& code) {
+bool TCrossPolyPolygonM::IntersectionSteps(int32_t& code) {
   CheckNotPumping();
   if (!BeginOperation(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
@@ -286,7 +289,7 @@ bool TCrossPolyPolygonM::Intersection(int32_t& code) {
   }
   int32_t count = 0;
   if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
-  if (count == 0 && FOperandB->RingCount() == 1) {
+  if (count == 0 && !FTouching && FOperandB->RingCount() == 1) {
     FResults->Clear();
     const int32_t inner = FirstVertexContainment();
     if (inner == 1) ContainedIntersection(*FOperandA, *FOperandB);
@@ -299,6 +302,7 @@ bool TCrossPolyPolygonM::Intersection(int32_t& code) {
 
 bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
   count = 0;
+  FTouching = false;
   if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) return false;
   for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) {
     for (int32_t i = 0; i < operand->VertexCount(); ++i) {
@@ -317,6 +321,7 @@ bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
     FFinder->Clear();
     return false;
   }
+  FTouching = FFinder->TouchCount() > 0;
   const auto insert = [this](TAttrMetric& operand) {
     InsertCrossingPoints(operand, FFinder->OrderedPoints(), FFinder->OrderedPositions());
     return FFinder->OrderedPoints().Count();
@@ -433,7 +438,7 @@ bool TCrossPolyPolygonM::IsSharedEdge(int32_t op, int32_t a, int32_t b) const {
   return otherVertices[prev - 1].link == b || otherVertices[next - 1].link == b;
 }
 
-bool TCrossPolyPolygonM::ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t& next) {
+bool TCrossPolyPolygonM::ChooseNext(TOverlayOp walk, int32_t op, int32_t cur, int32_t& next) {
   next = 0;
   int32_t neighbours[2] = {0, 0};
   if ((op != 1 && op != 2) || !RingNeighbours(op, cur, neighbours[0], neighbours[1])) return false;
@@ -442,18 +447,18 @@ bool TCrossPolyPolygonM::ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t
     TAttrVertex& candidate = operand.Vertices()[c - 1];
     if (candidate.visited) continue;
     candidate.visited = 1;
-    if (walk == TWalk::Union && ((candidate.inside == 1 && candidate.link <= 0) || IsSharedEdge(op, c, cur))) continue;
-    if (walk == TWalk::Intersection && candidate.inside == 0) continue;
+    if (walk == TOverlayOp::Union && ((candidate.inside == 1 && candidate.link <= 0) || IsSharedEdge(op, c, cur))) continue;
+    if (walk == TOverlayOp::Intersection && candidate.inside == 0) continue;
     const RingPosition r = MidpointIn(3 - op, candidate, operand.Vertices()[cur - 1]);
     bool accepted = false;
     switch (walk) {
-      case TWalk::Union:
+      case TOverlayOp::Union:
         accepted = r <= RingOnBoundary;
         break;
-      case TWalk::Intersection:
+      case TOverlayOp::Intersection:
         accepted = r >= RingOnBoundary;
         break;
-      case TWalk::Difference:
+      case TOverlayOp::Difference:
         accepted = op == 1 ? r < RingOnBoundary : r > RingOnBoundary;
         break;
     }
@@ -466,22 +471,22 @@ bool TCrossPolyPolygonM::ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t
   return false;
 }
 
-bool TCrossPolyPolygonM::StartsRing(TWalk walk, int32_t op, const TAttrVertex& v) const {
+bool TCrossPolyPolygonM::StartsRing(TOverlayOp walk, int32_t op, const TAttrVertex& v) const {
   switch (walk) {
-    case TWalk::Union:
+    case TOverlayOp::Union:
       return !(v.inside == 1 && v.link <= 0);  // outside the other operand, or linked
-    case TWalk::Intersection:
+    case TOverlayOp::Intersection:
       return v.inside == 1;
-    case TWalk::Difference:
+    case TOverlayOp::Difference:
       return op == 1 ? v.inside == 0 || v.link > 0 : v.inside == 1;
   }
   return false;
 }
 
-bool TCrossPolyPolygonM::TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code) {
+bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code) {
   FWorkRing->Clear();
   for (;;) {
-    if (walk == TWalk::Intersection && FWorkRing->VertexCount() % 10 == 0) PumpMessages();
+    if (walk == TOverlayOp::Intersection && FWorkRing->VertexCount() % 10 == 0) PumpMessages();
     const TAttrVertex current = Operand(op).Vertices()[v - 1];
     FWorkRing->AppendVertex(current);
     int32_t next = 0;
@@ -510,9 +515,9 @@ bool TCrossPolyPolygonM::TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& c
   }
 }
 
-void TCrossPolyPolygonM::FinishRing(TWalk walk, bool secondPass) {
+void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
   const int32_t n = FWorkRing->VertexCount();
-  if (walk == TWalk::Union) {
+  if (walk == TOverlayOp::Union) {
     if (FResults->Count() == 0) {
       FResults->AddCopy(*FWorkRing);
     } else if (n > 2) {
@@ -528,7 +533,7 @@ void TCrossPolyPolygonM::FinishRing(TWalk walk, bool secondPass) {
   }
 }
 
-bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
+bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   code = 0;
   FResults->Clear();
   if (FOperandA->VertexCount() < 1 || FOperandB->VertexCount() < 1) {
@@ -536,6 +541,11 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
     return false;
   }
   BuildLocators();
+  if (FTouching) {
+    WalkPieces(walk);
+    CloseResults();
+    return true;
+  }
   bool secondPass = false;
   FWorkRing->Clear();
   for (;;) {
@@ -548,7 +558,7 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
         vertex.visited = 1;
         if (!StartsRing(walk, op, vertex)) continue;
         started = true;
-        if (walk == TWalk::Difference && op == 2) secondPass = true;
+        if (walk == TOverlayOp::Difference && op == 2) secondPass = true;
         if (!TraceRing(walk, op, v, code)) return false;
         FinishRing(walk, secondPass);
       }
@@ -561,6 +571,62 @@ bool TCrossPolyPolygonM::Walk(TWalk walk, int32_t& code) {
   CloseResults();
   code = 0;
   return true;
+}
+
+void TCrossPolyPolygonM::WalkPieces(TOverlayOp walk) {
+  FPieceWalk->Label(*FOperandA, *FOperandB, [this](int32_t op, double x, double y) { return PositionIn(op, x, y); });
+  const auto pump = [this](size_t ringSize) {
+    if (ringSize % 10 == 0) PumpMessages();
+  };
+  AssemblePolygons(FPieceWalk->Trace(walk, walk == TOverlayOp::Intersection ? pump : std::function<void(size_t)>()));
+  for (int32_t op : {1, 2}) {
+    for (int32_t i = 0; i < Operand(op).VertexCount(); ++i) Operand(op).Vertices()[i].visited = 1;
+  }
+}
+
+void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings) {
+  FResults->Clear();
+  std::vector<double> twiceAreas;
+  for (const std::vector<TAttrVertex>& ring : rings) {
+    const int32_t n = int32_t(ring.size());
+    twiceAreas.push_back(IsRealRing(ring.data(), n) ? TwiceSignedArea(ring.data(), n) : 0);
+  }
+  std::vector<size_t> outers;  // ring numbers, in result order
+  std::vector<TRingBox> boxes;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (twiceAreas[i] <= 0) continue;
+    SetRing(rings[i]);
+    FResults->AddCopy(*FWorkRing);
+    outers.push_back(i);
+    boxes.push_back(RingBox(rings[i].data(), int32_t(rings[i].size())));
+  }
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (twiceAreas[i] >= 0) continue;
+    const std::vector<TAttrVertex>& hole = rings[i];
+    size_t around = outers.size();
+    for (size_t j = 0; j < outers.size(); ++j) {
+      const std::vector<TAttrVertex>& outer = rings[outers[j]];
+      if (RingWithinRing(hole.data(), int32_t(hole.size()), outer.data(), int32_t(outer.size()), boxes[j]) &&
+          (around == outers.size() || twiceAreas[outers[j]] < twiceAreas[outers[around]]))
+        around = j;
+    }
+    if (around < outers.size()) FResults->GetItem(int32_t(around) + 1)->AddRing(hole.data(), int32_t(hole.size()));
+  }
+  FWorkRing->Clear();
+}
+
+void TCrossPolyPolygonM::SetRing(const std::vector<TAttrVertex>& ring) {
+  FWorkRing->Clear();
+  FWorkRing->AddRing(ring.data(), int32_t(ring.size()));
+}
+
+void TCrossPolyPolygonM::KeepUnionHoles() {
+  FOperandA->Clear();
+  const bool oneRing = FResults->Count() == 1 && FResults->GetItem(1)->RingCount() == 1;
+  for (int32_t i = 1; i <= FResults->Count(); ++i) {
+    const TAttrMetric& poly = *FResults->GetItem(i);
+    for (int32_t k = oneRing ? 1 : 2; k <= poly.RingCount(); ++k) FOperandA->AddRing(poly.RingVertices(k), poly.RingSize(k));
+  }
 }
 
 bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,

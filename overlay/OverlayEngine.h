@@ -14,6 +14,15 @@
 // becomes a vertex of both operands on the two edges of that first pair only:
 // the edges of a dropped crossing get no vertex for it.
 //
+// Where the operands touch (they share edges or pieces of edges, or a vertex
+// of one lies on the boundary of the other), the walk follows labelled
+// pieces instead (TPieceWalk): a shared piece is kept once where the result
+// has interior on one side of it only, and no ring turns where the operands
+// touch without crossing. Operands that meet only where their edges cross
+// inside both take the vertex walk alone. No result holds a ring of fewer
+// than three distinct vertices or of no area; a polygon whose outer ring is
+// such a ring is dropped with its holes.
+//
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
 // the union. An operation answers false with an OverlayFailureCode and keeps
@@ -31,6 +40,7 @@
 #include "overlay/Containers.h"
 #include "overlay/Geometry.h"
 #include "overlay/Intersect.h"
+#include "overlay/PieceWalk.h"
 #include "overlay/PointTypes.h"
 #include "overlay/PolyMetric.h"
 
@@ -74,9 +84,9 @@ class TCrossPolyPolygonM {
   bool ResultsFromB() { return ResultsFrom(*FOperandB); }
   bool TakeSingleResult();
 
-  bool Union(int32_t& code);
-  bool Intersection(int32_t& code);
-  bool Difference(int32_t& code);
+  bool Union(int32_t& code) { return Pruned(UnionSteps(code)); }
+  bool Intersection(int32_t& code) { return Pruned(IntersectionSteps(code)); }
+  bool Difference(int32_t& code) { return Pruned(DifferenceSteps(code)); }
 
   // Rebuilds the drawing export; it stays valid until the next GetDrawData,
   // Clear or the engine's end. False, with a null out-value, without results.
@@ -89,9 +99,9 @@ class TCrossPolyPolygonM {
   // Steps of the operations, open for tests of the parts.
   bool InsertCrossings(int32_t& count);
   bool TagVertices();
-  bool WalkUnion(int32_t& code) { return Walk(TWalk::Union, code); }
-  bool WalkIntersection(int32_t& code) { return Walk(TWalk::Intersection, code); }
-  bool WalkDifference(int32_t& code) { return Walk(TWalk::Difference, code); }
+  bool WalkUnion(int32_t& code) { return Walk(TOverlayOp::Union, code); }
+  bool WalkIntersection(int32_t& code) { return Walk(TOverlayOp::Intersection, code); }
+  bool WalkDifference(int32_t& code) { return Walk(TOverlayOp::Difference, code); }
   bool SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list);
 
  protected:
@@ -105,8 +115,6 @@ class TCrossPolyPolygonM {
                                     const TIntCont& positions);
 
  private:
-  enum class TWalk { Union, Intersection, Difference };
-
   TAttrMetric& Other(int32_t op) const { return Operand(3 - op); }
   void CheckNotPumping() const;
   void PumpMessages();
@@ -116,6 +124,12 @@ class TCrossPolyPolygonM {
   // The first steps of every operation: results emptied, rings closed (11),
   // repeated vertices removed (12).
   bool BeginOperation(int32_t& code);
+  bool UnionSteps(int32_t& code);
+  bool IntersectionSteps(int32_t& code);
+  bool DifferenceSteps(int32_t& code);
+  // Drops the result rings that are no real rings, and the polygons whose
+  // outer ring is none; answers done.
+  bool Pruned(bool done);
   // The steps between the crossings and a walk: the second removal of repeated
   // vertices (its answer, 14), opening the rings (15), tagging (16).
   bool PrepareWalk(bool deduplicated, int32_t& code);
@@ -139,17 +153,27 @@ class TCrossPolyPolygonM {
   void ClearTouchingLinks(int32_t op);
   bool RingNeighbours(int32_t op, int32_t i, int32_t& prev, int32_t& next) const;
   bool IsSharedEdge(int32_t op, int32_t a, int32_t b) const;
-  bool ChooseNext(TWalk walk, int32_t op, int32_t cur, int32_t& next);
-  bool StartsRing(TWalk walk, int32_t op, const TAttrVertex& v) const;
-  bool Walk(TWalk walk, int32_t& code);
-  bool TraceRing(TWalk walk, int32_t op, int32_t v, int32_t& code);
-  void FinishRing(TWalk walk, bool secondPass);
+  bool ChooseNext(TOverlayOp walk, int32_t op, int32_t cur, int32_t& next);
+  bool StartsRing(TOverlayOp walk, int32_t op, const TAttrVertex& v) const;
+  bool Walk(TOverlayOp walk, int32_t& code);
+  // The walk over labelled pieces, for operands that touch.
+  void WalkPieces(TOverlayOp walk);
+  // The results become the outer rings (counter-clockwise) with the holes
+  // (clockwise) that each holds, a hole in the smallest outer ring around it.
+  void AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings);
+  // After a union over labelled pieces: A keeps the union's one ring, or else
+  // its holes.
+  void KeepUnionHoles();
+  bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code);
+  void FinishRing(TOverlayOp walk, bool secondPass);
   // The first polygon of list whose outer ring holds the ring's first vertex
   // in or on it; outerBoxes, when given, are the boxes of those outer rings.
   bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
                             const std::vector<TRingBox>* outerBoxes = nullptr) const;
   bool ResultsAsPolyMetrics();
   void SetRingAlone(const TAttrMetric& poly, int32_t k);
+  // WorkRing := the ring alone.
+  void SetRing(const std::vector<TAttrVertex>& ring);
 
   TPtr<TAttrMetric> FOperandA;
   TPtr<TAttrMetric> FOperandB;
@@ -164,6 +188,8 @@ class TCrossPolyPolygonM {
   TPtr<TIntCont> FMovedRings;
   TPtr<TPointLocator> FLocatorA;
   TPtr<TPointLocator> FLocatorB;
+  TPtr<TPieceWalk> FPieceWalk;
+  bool FTouching = false;  // the last crossing step found the operands touching
   std::function<void()> FMessagePump;
   bool FPumping = false;
 };

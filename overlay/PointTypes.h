@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <functional>
 
 struct TDoublePoint {
   double x;
@@ -45,3 +47,20 @@ struct TPolyPolygonArrays {
 
 inline bool SamePlace(double ax, double ay, double bx, double by) { return ax == bx && ay == by; }
 inline bool SamePlace(const TDoublePoint& a, const TDoublePoint& b) { return SamePlace(a.x, a.y, b.x, b.y); }
+
+// A position as a hash key: -0 is filed as 0, so that keys agree with ==.
+struct TPointKey {
+  double x;
+  double y;
+  TPointKey(double px, double py) : x(px == 0 ? 0.0 : px), y(py == 0 ? 0.0 : py) {}
+  bool operator==(const TPointKey& other) const { return x == other.x && y == other.y; }
+};
+
+struct TPointKeyHash {
+  size_t operator()(const TPointKey& key) const {
+    uint64_t bits[2];
+    std::memcpy(&bits[0], &key.x, sizeof key.x);
+    std::memcpy(&bits[1], &key.y, sizeof key.y);
+    return std::hash<uint64_t>()(bits[0] * 0x9E3779B97F4A7C15ull ^ bits[1]);
+  }
+};

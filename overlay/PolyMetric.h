@@ -112,6 +112,10 @@ class TOwnerList {
   void Clear() { FItems.clear(); }
   int32_t Count() const { return int32_t(FItems.size()); }
   T* GetItem(int32_t i) const { return i >= 1 && i <= Count() ? FItems[size_t(i - 1)].get() : nullptr; }
+  // Deletes item i; the later items move down by one.
+  void Delete(int32_t i) {
+    if (i >= 1 && i <= Count()) FItems.erase(FItems.begin() + (i - 1));
+  }
 
  protected:
   T* AddItem() { return FItems.emplace_back(std::make_unique<T>()).get(); }

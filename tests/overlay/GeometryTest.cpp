@@ -221,3 +221,29 @@ TEST(PointLocator, TheEngineOverlaysRingsWithoutBandsAsThePlainTestDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Twice the signed area, counter-clockwise positive, and which rings count
+// as real: three distinct points that enclose an area.
+TEST(Rings, SignedAreaAndRealRings) {
+  struct Case {
+    std::vector<TAttrVertex> ring;
+    double twiceArea;
+    bool real;
+  };
+  for (const Case& c : {Case{Ring({{0, 0}, {4, 0}, {4, 3}}), 12, true},
+                        Case{Ring({{0, 0}, {4, 3}, {4, 0}}), -12, true},
+                        Case{Ring({{0, 0}, {4, 0}, {4, 3}, {0, 0}}), 12, true},    // closed
+                        Case{Ring({{0, 0}, {4, 0}, {8, 0}}), 0, false},            // on one line
+                        Case{Ring({{1, 1}, {2, 2}, {1, 1}, {2, 2}}), 0, false},    // two points
+                        Case{Ring({{1, 1}, {1, 1}, {1, 1}}), 0, false},            // one point
+                        Case{Ring({{0, 0}, {2, 0}, {2, 2}, {0, 0}, {0, 0}}), 4, true},
+                        Case{Ring({{0, 0}, {2, 0}}), 0, false},
+                        Case{Ring({}), 0, false}}) {
+    EXPECT_EQ(TwiceSignedArea(c.ring.data(), int32_t(c.ring.size())), c.twiceArea) << c.ring.size();
+    EXPECT_EQ(IsRealRing(c.ring.data(), int32_t(c.ring.size())), c.real) << c.ring.size();
+  }
+}
+
+}  // namespace

@@ -301,3 +301,38 @@ TEST(Intersect, ClosingEdgeCrossingsTakeThePositionOfTheClosingPoint) {
 }
 
 }  // namespace
+
+// Pairs of edges of different ids that share an end, meet at an end of one,
+// or run along each other touch; pairs that cross inside both edges, and
+// pairs of one id, do not.
+TEST(Intersect, CountsPairsThatTouchRatherThanCross) {
+  struct Case {
+    const char* name;
+    std::vector<TDoublePoint> a, b;
+    bool touching;
+  };
+  const std::vector<TDoublePoint> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
+  for (const Case& c :
+       {Case{"crossing squares", square, {{5.5, 5.5}, {15.5, 5.5}, {15.5, 15.5}, {5.5, 15.5}, {5.5, 5.5}}, false},
+        Case{"adjacent squares", square, {{10, 10}, {10, 0}, {20, 0}, {20, 10}, {10, 10}}, true},
+        Case{"a vertex on an edge", square, {{5, 10}, {8, 14}, {2, 14}, {5, 10}}, true},
+        Case{"a shared corner", square, {{20, 20}, {10, 10}, {20, 12}, {20, 20}}, true},
+        Case{"a collinear overlap", square, {{3, 0}, {7, 0}, {7, -4}, {3, 0}}, true}}) {
+    TIntersect finder;
+    const int32_t sizeA[] = {int32_t(c.a.size())};
+    const int32_t sizeB[] = {int32_t(c.b.size())};
+    finder.AddPolyPolygon(c.a.data(), sizeA, 1, 0, 0, 1, 1);
+    finder.AddPolyPolygon(c.b.data(), sizeB, 1, 0, 0, 2, 2);
+    ASSERT_TRUE(finder.Run(2, true, nullptr)) << c.name;
+    EXPECT_EQ(finder.TouchCount() > 0, c.touching) << c.name;
+    EXPECT_GT(finder.CrossingCount(), 0) << c.name;
+  }
+  // One id: the spike's edge that runs back over its neighbour is no touch
+  // between poly-polygons.
+  TIntersect finder;
+  const TDoublePoint spike[] = {{0, 0}, {10, 0}, {5, 0}, {5, 5}};
+  const int32_t sizes[] = {4};
+  finder.AddPolyPolygon(spike, sizes, 1, 0, 0, 1, 1);
+  ASSERT_TRUE(finder.Run(0, true, nullptr));
+  EXPECT_EQ(finder.TouchCount(), 0);
+}

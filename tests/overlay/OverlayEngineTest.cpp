@@ -139,13 +139,13 @@ TEST(OverlayFailures, EachCodeHasItsCause) {
     }
   }
   {
-    // The same square started at another vertex: the union walk leaves one
-    // vertex, which cannot be split into polygons.
+    // The same square started at another vertex shares every edge: its
+    // union is the square, not a failure.
     TCrossPolyPolygonM engine;
     const TSample turned{{{10, 0}, {10, 10}, {0, 10}, {0, 0}}, {4}};
     Load(engine, Square(0, 10), turned);
-    EXPECT_FALSE(engine.Union(code));
-    EXPECT_EQ(code, OverlaySplitFailed);
+    EXPECT_TRUE(engine.Union(code));
+    EXPECT_EQ(ResultArea(engine), 100);
   }
   EXPECT_FALSE(TCrossPolyPolygonM().SetA(Square(0, 1).points.data(), Square(0, 1).sizes.data(), 0));
 }
@@ -297,6 +297,21 @@ TEST(OverlayTouching, AVertexWhereTheOperandsTouchIsNoCrossing) {
   EXPECT_EQ(corner->link, 0);
   EXPECT_EQ(corner->inside, 0);
   EXPECT_EQ(a.VertexCount(), 4) << "the crossing found on the vertex is removed as a duplicate";
+}
+
+// Results hold only real rings: a hole of no area goes, and a polygon whose
+// outer ring has no area goes with its holes. Here the union of operands
+// apart from each other hands out both as they are, but for those rings.
+TEST(OverlayResults, RingsWithoutAreaAreDropped) {
+  const TSample flatWithHole{{{0, 0}, {4, 0}, {8, 0}, {1, 1}, {2, 1}, {2, 2}}, {3, 3}};
+  const TSample squareWithFlatHole{{{20, 20}, {30, 20}, {30, 30}, {20, 30}, {22, 22}, {24, 24}, {26, 26}}, {4, 3}};
+  TCrossPolyPolygonM engine;
+  Load(engine, flatWithHole, squareWithFlatHole);
+  int32_t code = -1;
+  ASSERT_TRUE(engine.Union(code));
+  ASSERT_EQ(engine.Results().Count(), 1);
+  EXPECT_EQ(engine.Results().GetItem(1)->RingCount(), 1);
+  EXPECT_EQ(ResultArea(engine), 100);
 }
 
 // ---- Equal operands, drawing, message pump -------------------------------------------

@@ -136,41 +136,11 @@ std::string Difference(const TCrossPolyPolygonM& got, const TCrossPolyPolygonM& 
   return {};
 }
 
-// Whether an edge of a and an edge of b lie on one line and share more than
-// a point. The engine's segment test takes parallel segments as never
-// meeting, so where the operands run along each other it finds no crossing
-// where their edges part, and its rings take or leave the shared stretch
-// wrongly: the areas of such pairs are not checked against GEOS.
-bool EdgesOverlap(const TSample& a, const TSample& b) {
-  const TSample ca = Closed(a);
-  const TSample cb = Closed(b);
-  const auto edges = [](const TSample& s, auto visit) {
-    size_t start = 0;
-    for (int32_t size : s.sizes) {
-      for (int32_t i = 0; i + 1 < size; ++i) visit(s.points[start + size_t(i)], s.points[start + size_t(i) + 1]);
-      start += size_t(size);
-    }
-  };
-  bool overlap = false;
-  edges(ca, [&](TDoublePoint p, TDoublePoint q) {
-    const double dx = q.x - p.x, dy = q.y - p.y;
-    const double length2 = dx * dx + dy * dy;
-    if (length2 == 0) return;
-    edges(cb, [&](TDoublePoint r, TDoublePoint s) {
-      if (dx * (r.y - p.y) != dy * (r.x - p.x) || dx * (s.y - p.y) != dy * (s.x - p.x)) return;
-      const double tr = (dx * (r.x - p.x) + dy * (r.y - p.y)) / length2;
-      const double ts = (dx * (s.x - p.x) + dy * (s.y - p.y)) / length2;
-      if (std::min(std::max(tr, ts), 1.0) > std::max(std::min(tr, ts), 0.0)) overlap = true;
-    });
-  });
-  return overlap;
-}
-
 // 2,400 random pairs (fixed seed), each through union, intersection and
 // difference. The engine answers exactly as the reference does, results and
 // operands vertex for vertex, flags included, with the same failure codes.
-// Where GEOS judges both operands valid and their edges do not run along
-// each other, the area of the results is GEOS's: 4,749 of the 7,200 results
+// Where GEOS judges both operands valid, the area of the results is GEOS's,
+// also where their edges run along each other: 4,833 of the 7,200 results
 // (random grid rings and star holes often cross themselves or their shells).
 TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
   std::mt19937 random(20261214);
@@ -184,7 +154,6 @@ TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
     const TSample a = Operand(random, kind, 0, 0);
     const bool overlap = random() % 8 != 0;  // some pairs lie apart or one within the other
     const TSample b = Operand(random, (kind + int(random() % 2)) % 6, overlap ? 0.3 : 3, overlap ? 0.2 : 0);
-    const bool checkAreas = !EdgesOverlap(a, b);
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const TOutcome want = RunOperation(reference, a, b, op);
       const TOutcome got = RunOperation(engine, a, b, op);
@@ -194,7 +163,7 @@ TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
                       << " want " << want.done << "/" << want.code << " " << d;
         ++failures;
       }
-      const std::optional<double> area = checkAreas ? geos.Area(op, a, b) : std::nullopt;
+      const std::optional<double> area = geos.Area(op, a, b);
       if (!area) continue;
       ++areasChecked;
       if (!got.done || std::fabs(ResultArea(engine) - *area) > 1e-9 * (1 + *area)) {
@@ -205,7 +174,7 @@ TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
     }
   }
   std::cout << areasChecked << " areas checked against GEOS\n";
-  EXPECT_GE(areasChecked, 4500);
+  EXPECT_GE(areasChecked, 4800);
 }
 
 // The window's own operands, both ways round.

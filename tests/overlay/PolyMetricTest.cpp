@@ -239,3 +239,23 @@ TEST(AttrMetric, CopiesComparesAndExports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OwnerList, DeletesAnItemAndMovesTheLaterOnesDown) {
+  cArrAttrMetric list;
+  for (double x : {1.0, 2.0, 3.0}) {
+    TAttrMetric poly;
+    Load(poly, {{{x, 0}, {x, 1}, {x + 1, 1}}, {3}});
+    list.AddCopy(poly);
+  }
+  list.Delete(0);
+  list.Delete(4);
+  ASSERT_EQ(list.Count(), 3) << "indices outside 1..count delete nothing";
+  list.Delete(2);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.GetItem(1)->Vertices()[0].x, 1);
+  EXPECT_EQ(list.GetItem(2)->Vertices()[0].x, 3);
+}
+
+}  // namespace
