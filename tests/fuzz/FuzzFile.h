@@ -2,6 +2,8 @@
 // bytes are written to a fresh temporary file, removed again when the object
 // goes. A name of "" means the file could not be made. Bytes() reads the file
 // back as it is now, for targets that compare what a writer left in it.
+// TFuzzFolder is a fresh temporary folder for targets that make several
+// files, removed with all it holds when the object goes.
 #pragma once
 
 #include <stdlib.h>
@@ -11,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 class TFuzzFile {
  public:
@@ -48,13 +52,34 @@ class TFuzzFile {
     return bytes;
   }
 
- private:
-  // A memory filesystem where there is one: the targets that save flush every
-  // file they write to the disk, which thousands of runs on a disk make slow.
+  // The folder temporary files go to, ending in '/': a memory filesystem
+  // where there is one, as the targets that save flush every file they write
+  // to the disk, which thousands of runs on a disk make slow.
   static std::string Folder() {
     struct stat status;
     return ::stat("/dev/shm", &status) == 0 && S_ISDIR(status.st_mode) ? "/dev/shm/" : "/tmp/";
   }
 
+ private:
+  std::string FName;
+};
+
+class TFuzzFolder {
+ public:
+  TFuzzFolder() {
+    std::string pattern = TFuzzFile::Folder() + "velm-fuzz-XXXXXX";
+    if (mkdtemp(pattern.data())) FName = pattern;
+  }
+  TFuzzFolder(const TFuzzFolder&) = delete;
+  TFuzzFolder& operator=(const TFuzzFolder&) = delete;
+  ~TFuzzFolder() {
+    std::error_code ignored;
+    if (!FName.empty()) std::filesystem::remove_all(FName, ignored);
+  }
+
+  const std::string& Name() const { return FName; }
+  bool Made() const { return !FName.empty(); }
+
+ private:
   std::string FName;
 };

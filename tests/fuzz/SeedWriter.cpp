@@ -82,14 +82,34 @@ class TSeeds {
   fs::path FFolder;
 };
 
+// The elevation tile target's input: the tile, a script of tile group steps
+// and the script's length.
+std::string TileInput(const std::string& tile, const std::string& script) {
+  return tile + script + char(script.size());
+}
+
+// A script taking each step of the tile group once: a cell read and write,
+// block reads and writes across tile borders, a tile, a walk over the whole
+// grid, a read-only and a writable clone, the bound and a flush.
+const std::string kTileGroupScript{
+    0, 1, 0, 1, 0,                     // GetPixel (0, 0)
+    1, 2, 0, 2, 0, 0x34, 0x12,         // SetPixel (1, 1)
+    2, 0, 0, 0, 0, 5, 5,               // GetPixelBlock from (-1, -1)
+    3, 1, 0, 1, 0, 6, 4, 7, 0,         // SetPixelBlock from (0, 0)
+    4, 1, 0, 1, 0,                     // GetTile (0, 0)
+    5, 0, 0, 5, 0, 0, 0, 4, 0,         // ForEachPresentTile over all
+    6, 0, 6, 1,                        // Clone read-only, then writable
+    7};                                // GetBound, Flush
+
 // Elevation tiles: a flat one, a slope with its height range, and a larger
-// one with cells of every sign.
+// one with cells of every sign, each with the script.
 void TawsTiles(const fs::path& root) {
   const TSeeds seeds(root, "TawsTileFuzz");
-  seeds.Write("flat-2x2", TawsBytes(2, [](int32_t, int32_t) { return 0; }));
-  seeds.Write("slope-3x3", TawsBytes(3, [](int32_t r, int32_t c) { return 100 * r + c; }, 0, 202));
-  seeds.Write("ridge-16x16",
-              TawsBytes(16, [](int32_t r, int32_t c) { return (r - 8) * (c - 8) * 7; }, -392, 448));
+  seeds.Write("flat-2x2", TileInput(TawsBytes(2, [](int32_t, int32_t) { return 0; }), kTileGroupScript));
+  seeds.Write("slope-3x3",
+              TileInput(TawsBytes(3, [](int32_t r, int32_t c) { return 100 * r + c; }, 0, 202), kTileGroupScript));
+  const auto ridge = [](int32_t r, int32_t c) { return (r - 8) * (c - 8) * 7; };
+  seeds.Write("ridge-16x16", TileInput(TawsBytes(16, ridge, -392, 448), kTileGroupScript));
 }
 
 // Tile lists: records naming tiles beside the list, with and without an
@@ -390,7 +410,7 @@ void DamagedInputs(const fs::path& root) {
   // A tile whose header's length is not its length.
   std::string tile = TawsBytes(3, [](int32_t r, int32_t c) { return r - c; }, -2, 2);
   StoreLE<int32_t>(tile.data() + offsetof(TAWSHEADER, fileSize), TawsHeaderField(tile, offsetof(TAWSHEADER, fileSize)) + 2);
-  TSeeds(root, "TawsTileFuzz").Write("damaged-length-wrong", tile);
+  TSeeds(root, "TawsTileFuzz").Write("damaged-length-wrong", TileInput(tile, ""));
 }
 
 }  // namespace
