@@ -217,7 +217,9 @@ void PlayScript(const std::string& tile, int32_t dimension, TScript script) {
   TFuzzFolder made;
   if (!made.Made()) return;
   const std::string folder = made.Name() + "/";
-  const std::string odd = TawsBytes(dimension + 1, [](int32_t, int32_t) { return 0; });
+  // Its stored height range is not its cells' (1 to 2 over zeros), so a group
+  // that opened it for writing would leave it rewritten.
+  const std::string odd = TawsBytes(dimension + 1, [](int32_t, int32_t) { return 0; }, 1, 2);
   for (const char* name : {"a", "b", "c"}) WriteFileBytes(folder + name + ".taws", tile);
   WriteFileBytes(folder + "odd.taws", odd);
   const std::string list = folder + "list.txt";
