@@ -5,9 +5,9 @@
 
 #include "core/WindowUnit.h"
 
-TFileWriter64::TFileWriter64(const char* name, uint32_t window) : FWindowUnit(WindowUnit(window)) {
+TFileWriter64::TFileWriter64(const char* name, uint32_t window, bool ownerOnly) : FWindowUnit(WindowUnit(window)) {
   os::DeleteFile(name);
-  FFile = os::FileHandle::CreateNew(name);
+  FFile = ownerOnly ? os::FileHandle::CreatePrivate(name) : os::FileHandle::CreateNew(name);
   if (!FFile) throw "can't open file";
 }
 
@@ -80,8 +80,7 @@ bool TFileWriter64::Reserve(uint64_t end) {
 }
 
 bool TFileWriter64::GrowTo(uint64_t size) {
-  // Asked first: a growth past the limit would raise SIGXFSZ.
-  if (!os::WithinFileSizeLimit(size) || !FFile.Grow(size)) return false;
+  if (!FFile.Grow(size)) return false;
   FReserved = std::max(FReserved, size);
   return true;
 }

@@ -12,8 +12,8 @@
 // size limit makes that Write answer false, never a later write-out. Where a
 // whole unit cannot be had, the growth reserves just the bytes the write
 // needs, and so does every later one, so a file that fits the room is written
-// whole. The file-size limit is asked before growing, so that passing it
-// raises no SIGXFSZ. A growth that fails even so is final (every later write
+// whole. The file handle asks the file-size limit before growing, so that
+// passing it raises no SIGXFSZ. A growth that fails even so is final (every later write
 // that needs growth fails too); writes inside the space already reserved
 // still succeed. On destruction the file is cut at the highest end any
 // acknowledged write reached (a file never written ends up empty).
@@ -27,7 +27,10 @@
 class TFileWriter64 {
  public:
   // window: the requested window size, taken up to the window unit.
-  TFileWriter64(const char* name, uint32_t window);
+  // ownerOnly: the new file is made for its owner alone (0600), for a caller
+  // that gives it its permission bits afterwards, so that nobody may open it
+  // in between and read through that descriptor what is written later.
+  TFileWriter64(const char* name, uint32_t window, bool ownerOnly = false);
   TFileWriter64(const TFileWriter64&) = delete;
   TFileWriter64& operator=(const TFileWriter64&) = delete;
   virtual ~TFileWriter64();
@@ -61,7 +64,7 @@ class TFileWriter64 {
   // Reserves the file's blocks up to the unit boundary past end, or up to
   // end where no whole unit can be had.
   bool Reserve(uint64_t end);
-  // Grows the file to size with its blocks reserved, within the file-size limit.
+  // Grows the file to size with its blocks reserved.
   bool GrowTo(uint64_t size);
   // Writes the changed bytes of the window to the file.
   bool WriteOut();

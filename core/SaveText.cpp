@@ -19,17 +19,6 @@ namespace {
 // Tries for a temporary name before giving up on a folder crowded with them.
 constexpr int kNameTries = 16;
 
-constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
-
-// The folder part of a path with its last '/', "" for a bare name. Only '/'
-// separates here: the system takes a backslash as part of a name.
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
-
 // The file a save replaces, open for writing only, and what it was when
 // opened; no file when the save makes a new one. The model that stands for a
 // new target (MakeModel) is held the same way.
@@ -101,7 +90,7 @@ bool RenameRefused(int error) { return error == EPERM || error == EACCES || erro
 
 // A new file in the folder, nameless or under a fresh temporary name.
 os::FileHandle CreateIn(const std::string& folder, bool nameless, std::string& name) {
-  if (nameless) return os::FileHandle::CreateNameless(FolderToOpen(folder).c_str());
+  if (nameless) return os::FileHandle::CreateNameless(os::FolderToOpen(folder).c_str());
   os::FileHandle file;
   TakeTemporaryName(folder, name, [&file](const std::string& taken) {
     file = os::FileHandle::CreatePrivate(taken.c_str());
@@ -118,7 +107,7 @@ os::FileHandle CreateIn(const std::string& folder, bool nameless, std::string& n
 // /proc, which shows it, may be missing.
 bool MakeModel(const std::string& folder, bool nameless, TTarget& model) {
   if (nameless) {
-    model.file = os::FileHandle::CreateNameless(FolderToOpen(folder).c_str(), 0666);
+    model.file = os::FileHandle::CreateNameless(os::FolderToOpen(folder).c_str(), 0666);
   } else {
     TakeTemporaryName(folder, model.path, [&model](const std::string& taken) {
       model.file = os::FileHandle::CreateNew(taken.c_str());
@@ -129,12 +118,12 @@ bool MakeModel(const std::string& folder, bool nameless, TTarget& model) {
   return model.file && ::fstat(model.file.Descriptor(), &model.status) == 0;
 }
 
-// The bytes (after the file-size limit is checked, so that no signal ends the
-// process), the model's owner and group, its attributes and access list, then
+// The bytes (the file handle refuses them past the file-size limit, so that
+// no signal ends the process), the model's owner and group, its attributes and access list, then
 // its permission bits (so that the file never has the model's access under
 // another owner or group), then the flush.
 TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarget& model) {
-  if (!os::WithinFileSizeLimit(text.size()) || !file.WriteAt(0, text.data(), text.size())) return TReplace::Failed;
+  if (!file.WriteAt(0, text.data(), text.size())) return TReplace::Failed;
   struct stat made;
   if (::fstat(file.Descriptor(), &made) != 0) return TReplace::Failed;
   const uid_t owner = made.st_uid == model.status.st_uid ? uid_t(-1) : model.status.st_uid;
@@ -143,7 +132,7 @@ TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarg
     return GivingRefused(errno);
   }
   if (!os::CopyAttributes(model.file, file) ||
-      ::fchmod(file.Descriptor(), model.status.st_mode & kPermissionBits) != 0) {
+      ::fchmod(file.Descriptor(), model.status.st_mode & os::kPermissionBits) != 0) {
     return GivingRefused(errno);
   }
   return file.Flush() ? TReplace::Done : TReplace::Failed;
@@ -154,7 +143,7 @@ TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarg
 // folder is flushed. Whatever the answer but Done, the target is as it was
 // and the new file is gone.
 TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
-  const std::string folder = FolderOf(target.path);
+  const std::string folder = os::FolderOf(target.path);
   TTarget created;
   if (!target.file && !MakeModel(folder, nameless, created)) return CreationRefused(errno);
   const TTarget& model = target.file ? target : created;
@@ -175,7 +164,7 @@ TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
     return outcome;
   }
   // The model lies on the folder's file system, where the rename was made.
-  return os::FlushFolder(FolderToOpen(folder).c_str(), model.file) ? TReplace::Done : TReplace::Failed;
+  return os::FlushFolder(os::FolderToOpen(folder).c_str(), model.file) ? TReplace::Done : TReplace::Failed;
 }
 
 // Checks the file-size limit and reserves the new length before the first

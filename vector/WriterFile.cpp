@@ -43,7 +43,7 @@ bool TakeOver(int descriptor, const struct stat& replaced) {
   if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
     ::fchown(descriptor, uid_t(-1), replaced.st_gid);
   }
-  return ::fchmod(descriptor, replaced.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO)) == 0;
+  return ::fchmod(descriptor, replaced.st_mode & os::kPermissionBits) == 0;
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ TFileWriter64* CreateWriterFile(const char* fileName, std::string_view head) {
   if (!fileName) throw "can't open file";
   std::optional<struct stat> replaced;
   const std::string path = ReplaceableFile(fileName, replaced);
-  TPtr<TFileWriter64> file(new TFileWriter64(path.c_str(), DATASET_WINDOW));
+  TPtr<TFileWriter64> file(new TFileWriter64(path.c_str(), DATASET_WINDOW, replaced.has_value()));
   const bool made = (!replaced || TakeOver(file->File().Descriptor(), *replaced)) &&
                     (head.empty() || file->Write(head.data(), uint32_t(head.size())));
   if (!made) {

@@ -1,8 +1,7 @@
 // TRecentCache keeps the values last asked for by key, at most a fixed
 // number of them (1 or more): adding one more drops the one asked for
-// longest ago. A
-// value it answers stays valid until the next Add. Not thread-safe: the
-// drawing calls that use it hold the drawing lock.
+// longest ago. A value it answers stays valid until the next Add. Not
+// thread-safe: the drawing calls that use it hold the drawing lock.
 #pragma once
 
 #include <cstddef>

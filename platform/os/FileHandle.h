@@ -25,6 +25,10 @@ namespace os {
 // Offsets and sizes of files are signed 64-bit values underneath.
 inline constexpr uint64_t kMaxFileSize = INT64_MAX;
 
+// The permission bits of a mode, which a file made to replace another takes
+// over; the set-user-ID, set-group-ID and sticky bits are not among them.
+inline constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
+
 class FileHandle {
  public:
   FileHandle() = default;
@@ -108,8 +112,9 @@ class FileHandle {
 
 // Whether a file may reach end bytes under the process's file-size limit. A
 // write that reaches past the limit fails wherever it starts, also over bytes
-// the file holds already, where no reservation looks, and raises SIGXFSZ: a
-// writer asks here before its first byte.
+// the file holds already, where no reservation looks. The handle's calls ask
+// it themselves; a writer that would first fill a file's holes (a reservation
+// inside its length) asks here, so that a refused write changes no block.
 bool WithinFileSizeLimit(uint64_t end);
 
 // Removes the file of that name. Refuses (false) a missing name, a folder and

@@ -28,21 +28,22 @@ bool ReadLink(const std::string& path, std::string& destination) {
   }
 }
 
-// The folder part of a path with its last '/', "" for a bare name.
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
 // Whether the system's rule for links in sticky folders writable by others
 // lets the caller follow the link whose lstat is given.
 bool MayFollow(const std::string& link, const struct stat& status) {
   if (status.st_uid == ::geteuid()) return true;
   const std::string folder = FolderOf(link);
   struct stat parent;
-  if (::stat(folder.empty() ? "." : folder.c_str(), &parent) != 0) return false;
+  if (::stat(FolderToOpen(folder).c_str(), &parent) != 0) return false;
   const bool openToAll = (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH);
   return !openToAll || parent.st_uid == status.st_uid;
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 bool FollowLinks(std::string& path, bool& exists) {
   for (int links = 0; links <= kMaxLinks; ++links) {

@@ -1,6 +1,6 @@
 // Following symbolic links to the name a chain of them ends at, so that a
-// writer can replace that file and leave the links in place. Nothing here
-// throws.
+// writer can replace that file and leave the links in place, and the folder
+// part of such a name. Nothing here throws.
 #pragma once
 
 #include <string>
@@ -20,5 +20,12 @@ namespace os {
 // rule holds whether it is on or not, since the links are read here and the
 // system never sees them followed.
 bool FollowLinks(std::string& path, bool& exists);
+
+// The folder part of a path with its last '/', "" for a bare name: where a
+// relative link counts from and where a file beside it is made. Only '/'
+// separates: the system takes a backslash as part of a name.
+std::string FolderOf(const std::string& path);
+// The folder to open for a FolderOf answer: "." for "".
+std::string FolderToOpen(const std::string& folder);
 
 }  // namespace os

@@ -23,8 +23,8 @@ namespace raster {
 // whose column and row are multiples of k = |scale| (k = 1 copies). Pixels
 // whose cell lies in no delivered tile keep what dst held. False for null
 // pointers, w, h or scale 0, a tile or cell size below 1 and a window over
-// INT32_MAX bytes of cells; any exception
-// inside becomes the text "rasterUpScale. Error while execution".
+// INT32_MAX bytes of cells; any exception inside becomes the text
+// "rasterUpScale. Error while execution".
 bool RasterDownScale(void* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, int32_t y, int32_t scale);
 
 // Fills a window's cell buffer by enlarging: each cell of the block that the
