@@ -71,11 +71,16 @@ bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
 }
 
 double TwiceSignedArea(const TAttrVertex* ring, int32_t n) {
+  // A fan of triangles from the first vertex: the products are of
+  // differences, which do not grow with the distance from the origin, and the
+  // two edges at the first vertex add nothing.
   double twice = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TAttrVertex& p = ring[i];
-    const TAttrVertex& q = ring[(i + 1) % n];
-    twice += p.x * q.y - q.x * p.y;
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const double px = ring[i].x - ring[0].x;
+    const double py = ring[i].y - ring[0].y;
+    const double qx = ring[i + 1].x - ring[0].x;
+    const double qy = ring[i + 1].y - ring[0].y;
+    twice += px * qy - qx * py;
   }
   return twice;
 }

@@ -64,6 +64,8 @@ TRingBox RingBox(const TAttrVertex* ring, int32_t n);
 // every edge of the ring, so PointInRing answers RingOutside.
 bool RayMissesBox(const TRingBox& box, double px, double py);
 // Twice the signed area of a ring: positive when it runs counter-clockwise.
+// Computed from the differences to the first vertex, so a ring moved by an
+// offset that keeps its coordinates exact has the same area.
 double TwiceSignedArea(const TAttrVertex* ring, int32_t n);
 // A ring of at least three distinct vertices that encloses an area; a
 // closing vertex that repeats the first counts once.
