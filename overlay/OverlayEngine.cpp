@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <unordered_map>
 
 #include "overlay/Geometry.h"
@@ -516,6 +517,14 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32
 }
 
 void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
+  const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + FWorkRing->VertexCount());
+  std::vector<std::vector<TAttrVertex>> parts;
+  SplitAtRepeatedPoints(traced, parts);
+  std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
+  if (parts.size() > 1) {
+    FinishPinchedRing(walk, secondPass, parts);
+    return;
+  }
   const int32_t n = FWorkRing->VertexCount();
   if (walk == TOverlayOp::Union) {
     if (FResults->Count() == 0) {
@@ -531,6 +540,68 @@ void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
   } else {
     FResults->AddCopy(*FWorkRing);
   }
+}
+
+// A traced ring keeps the result's interior on one side all along, so the
+// parts that run as its largest part bound what the ring would have bounded
+// and the parts that run the other way bound the opposite: holes in an
+// outer ring, islands in a hole.
+void TCrossPolyPolygonM::FinishPinchedRing(TOverlayOp walk, bool secondPass,
+                                           const std::vector<std::vector<TAttrVertex>>& parts) {
+  if (walk == TOverlayOp::Union) {
+    // The union sorts its rings into outer rings and holes by nesting.
+    for (const std::vector<TAttrVertex>& part : parts) {
+      SetRing(part);
+      if (FResults->Count() == 0) {
+        FResults->AddCopy(*FWorkRing);
+      } else {
+        FResults->GetItem(1)->AddRing(part.data(), int32_t(part.size()));
+      }
+    }
+    return;
+  }
+  std::vector<double> twiceAreas;
+  size_t largest = 0;
+  for (const std::vector<TAttrVertex>& part : parts) {
+    twiceAreas.push_back(TwiceSignedArea(part.data(), int32_t(part.size())));
+    if (std::fabs(twiceAreas.back()) > std::fabs(twiceAreas[largest])) largest = twiceAreas.size() - 1;
+  }
+  int32_t container = 0;
+  const bool hole = secondPass && FindContainingResult(*FWorkRing, *FResults, container);
+  std::vector<size_t> holes;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (((twiceAreas[i] > 0) == (twiceAreas[largest] > 0)) == hole) {
+      holes.push_back(i);
+      continue;
+    }
+    SetRing(parts[i]);
+    FResults->AddCopy(*FWorkRing);
+  }
+  for (size_t i : holes) AddHole(parts[i]);
+}
+
+// The hole goes into the result with the smallest outer ring around it, or
+// becomes a result of its own where none lies around it.
+void TCrossPolyPolygonM::AddHole(const std::vector<TAttrVertex>& ring) {
+  int32_t around = 0;
+  double least = 0;
+  for (int32_t i = 1; i <= FResults->Count(); ++i) {
+    const TAttrMetric& poly = *FResults->GetItem(i);
+    const TAttrVertex* outer = poly.RingVertices(1);
+    const int32_t m = poly.RingSize(1);
+    const double twice = std::fabs(TwiceSignedArea(outer, m));
+    if ((around == 0 || twice < least) &&
+        RingWithinRing(ring.data(), int32_t(ring.size()), outer, m, RingBox(outer, m))) {
+      around = i;
+      least = twice;
+    }
+  }
+  if (around > 0) {
+    FResults->GetItem(around)->AddRing(ring.data(), int32_t(ring.size()));
+    return;
+  }
+  SetRing(ring);
+  FResults->AddCopy(*FWorkRing);
 }
 
 bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {

@@ -165,7 +165,11 @@ class TCrossPolyPolygonM {
   // its holes.
   void KeepUnionHoles();
   bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code);
+  // Files the traced ring (WorkRing) as an outer ring or a hole; a ring
+  // that passes a point twice is split there first.
   void FinishRing(TOverlayOp walk, bool secondPass);
+  void FinishPinchedRing(TOverlayOp walk, bool secondPass, const std::vector<std::vector<TAttrVertex>>& parts);
+  void AddHole(const std::vector<TAttrVertex>& ring);
   // The first polygon of list whose outer ring holds the ring's first vertex
   // in or on it; outerBoxes, when given, are the boxes of those outer rings.
   bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,

@@ -153,8 +153,8 @@ int32_t TPieceWalk::SharpestLeft(const std::vector<TDirected>& edges, const std:
   return chosen;
 }
 
-void TPieceWalk::SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring,
-                                       std::vector<std::vector<TAttrVertex>>& rings) {
+void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring,
+                           std::vector<std::vector<TAttrVertex>>& rings) {
   std::vector<TAttrVertex> open;
   std::unordered_map<TPointKey, size_t, TPointKeyHash> at;  // a point of open and its place there
   for (const TAttrVertex& v : ring) {

@@ -30,12 +30,16 @@ inline std::vector<TDoublePoint> Star(std::mt19937& random, int n, double cx, do
 
 inline TSample Rect(double x0, double y0, double x1, double y1) { return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {4}}; }
 
-// A rectangle with a rectangular hole, the hole given as x0, y0, x1, y1.
-inline TSample RectWithHole(double x0, double y0, double x1, double y1, const std::vector<double>& hole) {
+// A rectangle with rectangular holes, each given as x0, y0, x1, y1.
+inline TSample RectWithHole(double x0, double y0, double x1, double y1, const std::vector<double>& hole,
+                            const std::vector<double>& secondHole = {}) {
   TSample sample = Rect(x0, y0, x1, y1);
-  const TSample inner = Rect(hole[0], hole[1], hole[2], hole[3]);
-  sample.points.insert(sample.points.end(), inner.points.begin(), inner.points.end());
-  sample.sizes.push_back(4);
+  for (const std::vector<double>* h : {&hole, &secondHole}) {
+    if (h->empty()) continue;
+    const TSample inner = Rect((*h)[0], (*h)[1], (*h)[2], (*h)[3]);
+    sample.points.insert(sample.points.end(), inner.points.begin(), inner.points.end());
+    sample.sizes.push_back(4);
+  }
   return sample;
 }
 
