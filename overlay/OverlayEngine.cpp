@@ -217,10 +217,13 @@ bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   return true;
 }
 
+// The walk over labelled pieces reads no tag, so operands that touch are
+// not tagged; they are only held to having vertices, as tagging would.
 bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
   if (!deduplicated) return Fail(code, OverlayRededupFailed);
   if (!OpenOperands()) return Fail(code, OverlayOpenFailed);
-  if (!TagVertices()) return Fail(code, OverlayTagFailed);
+  const bool tagged = FTouching ? FOperandA->VertexCount() > 0 && FOperandB->VertexCount() > 0 : TagVertices();
+  if (!tagged) return Fail(code, OverlayTagFailed);
   return true;
 }
 
