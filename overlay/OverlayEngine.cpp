@@ -214,7 +214,37 @@ bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   FResults->Clear();
   if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
   if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
+  for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) InsertRingTouches(*operand);
   return true;
+}
+
+// Each ring goes to the finder as a poly-polygon of its own, its number its
+// tag and id, so the finder meets only edges of different rings. The rings
+// are taken from the last down, so that the insert positions descend.
+void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
+  if (operand.RingCount() < 2) return;
+  operand.ExportPolyMetric(*FPolyA);
+  FFinder->Clear();
+  std::vector<int32_t> firsts(size_t(FPolyA->RingCount()) + 1, 0);  // points before each ring
+  for (int32_t k = 1; k <= FPolyA->RingCount(); ++k) {
+    firsts[size_t(k)] = firsts[size_t(k - 1)] + (k > 1 ? FPolyA->RingSizes()[k - 2] : 0);
+    FFinder->AddPolyPolygon(FPolyA->Points() + firsts[size_t(k)], FPolyA->RingSizes() + k - 1, 1, 0, 0, k, k);
+  }
+  TDoubleDoubleCont points;
+  TIntCont positions;
+  if (FFinder->Run(2, true, nullptr)) {
+    for (int32_t k = FPolyA->RingCount(); k >= 1; --k) {
+      if (!FFinder->CollectCrossings(k, double(k))) continue;
+      for (int32_t i = 1; i <= FFinder->OrderedPoints().Count(); ++i) {
+        points.Add(FFinder->OrderedPoints().GetItem(i));
+        positions.Add(firsts[size_t(k)] + FFinder->OrderedPositions().GetItem(i));
+      }
+    }
+  }
+  FFinder->Clear();
+  if (points.Count() == 0) return;
+  InsertCrossingPoints(operand, points, positions);
+  operand.RemoveDuplicates(0);
 }
 
 // The walk over labelled pieces reads no tag, so operands that touch are

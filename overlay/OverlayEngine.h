@@ -124,6 +124,11 @@ class TCrossPolyPolygonM {
   // The first steps of every operation: results emptied, rings closed (11),
   // repeated vertices removed (12).
   bool BeginOperation(int32_t& code);
+  // Makes every point where rings of the operand meet (a hole touching
+  // another hole or the outer ring inside an edge) a vertex of both rings,
+  // so that a result ring passing there passes it as a vertex and is split
+  // there.
+  void InsertRingTouches(TAttrMetric& operand);
   bool UnionSteps(int32_t& code);
   bool IntersectionSteps(int32_t& code);
   bool DifferenceSteps(int32_t& code);

@@ -1,5 +1,5 @@
 // Results that GEOS calls valid where a result ring would pass a point twice:
-// holes of A that touch each other at a point, cut by B.
+// holes of A that touch each other or A's outer ring at a point, cut by B.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,8 +20,14 @@ const char* Name(TOp op) {
 }
 
 // The square (0, 0)-(10, 10) with the holes (2, 2)-(4, 4) and (4, 4)-(6, 6),
-// which touch at (4, 4).
-TSample TouchingHoles() { return RectWithHole(0, 0, 10, 10, {2, 2, 4, 4}, {4, 4, 6, 6}); }
+// which touch at (4, 4), and a triangle hole that touches the outer ring
+// inside its edge, at (8, 0).
+TSample TouchingHoles() {
+  TSample holed = RectWithHole(0, 0, 10, 10, {2, 2, 4, 4}, {4, 4, 6, 6});
+  for (const TDoublePoint p : {TDoublePoint{7, 1}, {8, 0}, {9, 1}}) holed.points.push_back(p);
+  holed.sizes.push_back(3);
+  return holed;
+}
 
 // Empty when the operation succeeds with GEOS's area and valid results.
 std::string Fault(const TGeosOverlay& geos, const TSample& a, const TSample& b, TOp op) {
