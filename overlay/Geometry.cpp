@@ -194,8 +194,7 @@ void TPointLocator::Build(const TAttrMetric& poly) {
       return;
     }
   }
-  std::vector<TEdge> rows;
-  std::vector<TEdge> columns;
+  FRows.edges.clear();  // the capacity stays for the next build
   int64_t start = 0;
   for (int32_t k = 1; k <= poly.RingCount(); ++k) {
     const int32_t n = poly.RingSize(k);
@@ -203,21 +202,32 @@ void TPointLocator::Build(const TAttrMetric& poly) {
     for (int32_t i = 0; i < n; ++i) {
       const TAttrVertex& from = v[start + i];
       const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
-      rows.push_back(TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
-      columns.push_back(TEdge{{from.y, from.x}, {to.y, to.x}, std::min(from.x, to.x), std::max(from.x, to.x), k});
+      FRows.edges.push_back(TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
     }
     start += n;
   }
-  FPlain = !FRows.Build(std::move(rows)) || !FColumns.Build(std::move(columns));
+  FPlain = !FRows.Build();
+  FColumnsState = TColumnsState::NotBuilt;
 }
 
-bool TPointLocator::TBandTree::Build(std::vector<TEdge> filed) {
-  edges = std::move(filed);
+// Built at the first point that needs it: most poly-polygons have none.
+const TPointLocator::TBandTree* TPointLocator::Columns() const {
+  if (FColumnsState == TColumnsState::NotBuilt) {
+    FColumns.edges.clear();
+    for (const TEdge& e : FRows.edges)
+      FColumns.edges.push_back(TEdge{{e.from.y, e.from.x}, {e.to.y, e.to.x}, std::min(e.from.x, e.to.x),
+                                     std::max(e.from.x, e.to.x), e.ring});
+    FColumnsState = FColumns.Build() ? TColumnsState::Built : TColumnsState::Unusable;
+  }
+  return FColumnsState == TColumnsState::Built ? &FColumns : nullptr;
+}
+
+bool TPointLocator::TBandTree::Build() {
   yMin = xMin = std::numeric_limits<double>::infinity();
   yMax = xMax = -std::numeric_limits<double>::infinity();
   for (const TEdge& e : edges) {
-    xMin = std::min({xMin, e.from.x, e.to.x});
-    xMax = std::max({xMax, e.from.x, e.to.x});
+    xMin = std::min(xMin, e.from.x);
+    xMax = std::max(xMax, e.from.x);
     yMin = std::min(yMin, e.yLow);
     yMax = std::max(yMax, e.yHigh);
   }
@@ -326,7 +336,10 @@ RingPosition TPointLocator::Locate(double px, double py) const {
   // The bands across a boundary that runs along x list most of its edges;
   // the turned ray then takes the bands along x, when they list far fewer.
   const size_t rowLoad = FRows.PathLoad(FRows.Band(py));
-  if (rowLoad > 64 && FColumns.PathLoad(FColumns.Band(px)) * 4 < rowLoad) return LocateIn(FColumns, py, px);
+  if (rowLoad > 64) {
+    const TBandTree* columns = Columns();
+    if (columns && columns->PathLoad(columns->Band(px)) * 4 < rowLoad) return LocateIn(*columns, py, px);
+  }
   return LocateIn(FRows, px, py);
 }
 

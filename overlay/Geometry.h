@@ -100,8 +100,9 @@ bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const T
 // not finite is answered by PointInPolyPolygon itself, and so is a
 // poly-polygon whose range cannot be cut into bands (a few subnormals high,
 // or wider than the largest double). The trees are valid until the
-// poly-polygon's vertices or rings change; Locate uses a scratch list of the
-// locator, so one caller at a time.
+// poly-polygon's vertices or rings change; Locate builds the tree along x
+// when it first needs it and uses a scratch list of the locator, so one
+// caller at a time.
 class TPointLocator {
  public:
   void Build(const TAttrMetric& poly);
@@ -128,8 +129,8 @@ class TPointLocator {
     double xMin = 0;
     double xMax = 0;
 
-    // False when the y-range cannot be cut into bands.
-    bool Build(std::vector<TEdge> filed);
+    // Files the edges; false when their y-range cannot be cut into bands.
+    bool Build();
     int32_t Band(double y) const;
     // The number of edges listed on the way from band up to the root.
     size_t PathLoad(int32_t band) const;
@@ -142,6 +143,9 @@ class TPointLocator {
     void ForEachOnPath(int32_t band, double low, double high, Visit visit) const;
   };
 
+  // The tree over the swapped edges; null where their x-range cannot be cut
+  // into bands.
+  const TBandTree* Columns() const;
   RingPosition LocateIn(const TBandTree& tree, double px, double py) const;
   void FindNear(const TBandTree& tree, double low, double high) const;
   // A ring's position from its edges near the point: forEdges(visit) hands
@@ -151,7 +155,9 @@ class TPointLocator {
 
   const TAttrMetric* FPoly = nullptr;
   bool FPlain = true;
-  TBandTree FRows;     // the edges as they are
-  TBandTree FColumns;  // the edges with x and y swapped
+  enum class TColumnsState { NotBuilt, Built, Unusable };
+  TBandTree FRows;              // the edges as they are
+  mutable TBandTree FColumns;  // the edges with x and y swapped
+  mutable TColumnsState FColumnsState = TColumnsState::NotBuilt;
   mutable std::vector<int32_t> FNear;
 };

@@ -550,15 +550,17 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32
 }
 
 void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
-  const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + FWorkRing->VertexCount());
-  std::vector<std::vector<TAttrVertex>> parts;
-  SplitAtRepeatedPoints(traced, parts);
-  std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
-  if (parts.size() > 1) {
-    FinishPinchedRing(walk, secondPass, parts);
-    return;
-  }
   const int32_t n = FWorkRing->VertexCount();
+  if (PassesAPointTwice(FWorkRing->Vertices(), size_t(n))) {
+    const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
+    std::vector<std::vector<TAttrVertex>> parts;
+    SplitAtRepeatedPoints(traced, parts);
+    std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
+    if (parts.size() > 1) {
+      FinishPinchedRing(walk, secondPass, parts);
+      return;
+    }
+  }
   if (walk == TOverlayOp::Union) {
     if (FResults->Count() == 0) {
       FResults->AddCopy(*FWorkRing);

@@ -28,6 +28,7 @@
 
 enum class TOverlayOp { Union, Intersection, Difference };
 
+bool PassesAPointTwice(const TAttrVertex* ring, size_t n);
 // Appends the ring to rings as rings that each pass a point once, split
 // where it comes back to a point it passed; each part runs as the ring ran.
 void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring, std::vector<std::vector<TAttrVertex>>& rings);
