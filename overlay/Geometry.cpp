@@ -335,8 +335,10 @@ RingPosition TPointLocator::Locate(double px, double py) const {
   if (py < FRows.yMin || py > FRows.yMax || px > FRows.xMax || px < FRows.xMin) return RingOutside;
   // The bands across a boundary that runs along x list most of its edges;
   // the turned ray then takes the bands along x, when they list far fewer.
+  // A path that lists a fourth of all edges and more is a sign of such a
+  // boundary; fewer do not pay for building the bands along x.
   const size_t rowLoad = FRows.PathLoad(FRows.Band(py));
-  if (rowLoad > 64) {
+  if (rowLoad > 64 && rowLoad >= FRows.edges.size() / 4) {
     const TBandTree* columns = Columns();
     if (columns && columns->PathLoad(columns->Band(px)) * 4 < rowLoad) return LocateIn(*columns, py, px);
   }
