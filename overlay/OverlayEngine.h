@@ -18,10 +18,15 @@
 // of one lies on the boundary of the other), the walk follows labelled
 // pieces instead (TPieceWalk): a shared piece is kept once where the result
 // has interior on one side of it only, and no ring turns where the operands
-// touch without crossing. Operands that meet only where their edges cross
-// inside both take the vertex walk alone. No result holds a ring of fewer
-// than three distinct vertices or of no area; a polygon whose outer ring is
-// such a ring is dropped with its holes.
+// touch without crossing; such operands are not tagged, since the pieces
+// carry all the walk reads. Operands that meet only where their edges cross
+// inside both take the vertex walk alone. A result ring that passes a point
+// twice (holes of an operand touching each other or its outer ring) is split
+// there. No result holds a ring of fewer than three distinct vertices or of
+// no area; a polygon whose outer ring is such a ring is dropped with its
+// holes. Areas and orientations are computed from differences to a vertex,
+// so operands moved by an offset that keeps their coordinates exact give the
+// results moved by it, but for crossing points, which round at the offset.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
