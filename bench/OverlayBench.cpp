@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <random>
@@ -53,12 +54,20 @@ struct TOperands {
   std::vector<TDoublePoint> b;
 };
 
+// The operands of a benchmark's arguments, made once per run: make(n, kind)
+// makes them, and made keeps them by (n, kind).
+template <class Make>
+const TOperands& MadeOnce(std::map<std::pair<int, int>, TOperands>& made, int n, int kind, Make make) {
+  auto found = made.find({n, kind});
+  if (found == made.end()) found = made.emplace(std::pair(n, kind), make(n, kind)).first;
+  return found->second;
+}
+
 const TOperands& Operands(int n, int family) {
   static std::map<std::pair<int, int>, TOperands> made;
-  auto found = made.find({n, family});
-  if (found == made.end())
-    found = made.emplace(std::pair(n, family), TOperands{Star(n, 0, 0, 17, family), Star(n, 0.3, 0.2, 29, family)}).first;
-  return found->second;
+  return MadeOnce(made, n, family, [](int size, int kind) {
+    return TOperands{Star(size, 0, 0, 17, kind), Star(size, 0.3, 0.2, 29, kind)};
+  });
 }
 
 double ResultArea(const TCrossPolyPolygonM& engine) {
@@ -100,13 +109,16 @@ void RunEngine(benchmark::State& state, const TOperands& operands) {
   state.counters["results"] = engine.Results().Count();
 }
 
-void Arguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgNames({"vertices", "op", "family"});
-  for (int family : {0, 1})
+// Every size through every operation, for the kinds 0 and 1 of operands.
+void ArgumentTable(benchmark::internal::Benchmark* benchmark, const char* kindName, std::initializer_list<int> sizes) {
+  benchmark->ArgNames({"vertices", "op", kindName});
+  for (int kind : {0, 1})
     for (int op : {UnionOp, IntersectionOp, DifferenceOp})
-      for (int n : {1000, 10000, 100000}) benchmark->Args({n, op, family});
+      for (int n : sizes) benchmark->Args({n, op, kind});
   benchmark->Unit(benchmark::kMillisecond);
 }
+
+void Arguments(benchmark::internal::Benchmark* benchmark) { ArgumentTable(benchmark, "family", {1000, 10000, 100000}); }
 
 void Engine(benchmark::State& state) { RunEngine(state, Operands(int(state.range(0)), int(state.range(2)))); }
 BENCHMARK(Engine)->Apply(Arguments);
@@ -176,17 +188,11 @@ TOperands Neighbours(int n, int direction) {
 
 const TOperands& NeighbourOperands(int n, int direction) {
   static std::map<std::pair<int, int>, TOperands> made;
-  auto found = made.find({n, direction});
-  if (found == made.end()) found = made.emplace(std::pair(n, direction), Neighbours(n, direction)).first;
-  return found->second;
+  return MadeOnce(made, n, direction, Neighbours);
 }
 
 void NeighbourArguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgNames({"vertices", "op", "direction"});
-  for (int direction : {0, 1})
-    for (int op : {UnionOp, IntersectionOp, DifferenceOp})
-      for (int n : {5000, 10000, 20000}) benchmark->Args({n, op, direction});
-  benchmark->Unit(benchmark::kMillisecond);
+  ArgumentTable(benchmark, "direction", {5000, 10000, 20000});
 }
 
 void NeighbourEngine(benchmark::State& state) {

@@ -147,12 +147,7 @@ TEST(OverlayOffsets, GridPairsMoveWithTheOffset) {
   for (int pair = 0; pair < 160 && faults < 10; ++pair) {
     const double cell = pair % 2 == 0 ? 1.0 / 128 : 1;
     const double r = 4 + pair % 7;
-    TSample a = GridStar(random, vertices(random), 0, 0, r);
-    if (pair % 3 == 0) {
-      const TSample hole = GridStar(random, vertices(random) / 2, 1, 0, r / 3);
-      a.points.insert(a.points.end(), hole.points.begin(), hole.points.end());
-      a.sizes.push_back(hole.sizes[0]);
-    }
+    const TSample a = GridStarA(random, vertices, r, pair % 3 == 0);
     const TSample b = GridStar(random, vertices(random), shift(random), shift(random), r);
     faults += CheckAtOffsets(geos, "grid pair " + std::to_string(pair), Scaled(a, cell), Scaled(b, cell), checked);
   }

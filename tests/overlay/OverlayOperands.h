@@ -87,6 +87,19 @@ inline TSample GridStar(std::mt19937& random, int n, double cx, double cy, doubl
   return star;
 }
 
+// Operand A of the grid pairs: a grid star of radius about r round the
+// origin and, when holed, a grid star hole a third of its size, which B's
+// edges may share or touch; vertices draws the vertex counts.
+inline TSample GridStarA(std::mt19937& random, std::uniform_int_distribution<int>& vertices, double r, bool holed) {
+  TSample a = GridStar(random, vertices(random), 0, 0, r);
+  if (holed) {
+    const TSample hole = GridStar(random, vertices(random) / 2, 1, 0, r / 3);
+    a.points.insert(a.points.end(), hole.points.begin(), hole.points.end());
+    a.sizes.push_back(hole.sizes[0]);
+  }
+  return a;
+}
+
 struct TCase {
   const char* name;
   TSample a;

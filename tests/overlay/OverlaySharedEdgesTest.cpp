@@ -154,12 +154,7 @@ TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
   int failures = 0;
   for (int pair = 0; pair < 600 && failures < 10; ++pair) {
     const double r = 4 + pair % 9;
-    TSample a = GridStar(random, vertices(random), 0, 0, r);
-    if (pair % 3 == 0) {  // a hole that B's edges may share or touch
-      const TSample hole = GridStar(random, vertices(random) / 2, 1, 0, r / 3);
-      a.points.insert(a.points.end(), hole.points.begin(), hole.points.end());
-      a.sizes.push_back(hole.sizes[0]);
-    }
+    const TSample a = GridStarA(random, vertices, r, pair % 3 == 0);
     const TSample b = GridStar(random, vertices(random), offset(random), offset(random), r);
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const std::optional<double> want = geos.Area(op, a, b);
