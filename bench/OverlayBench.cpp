@@ -1,5 +1,6 @@
 // Union, intersection and difference of two random star-shaped polygons of
-// 10^3, 10^4 and 10^5 vertices (two families, fixed seeds), through the
+// 10^3, 10^4 and 10^5 vertices (two families, fixed seeds), and of two
+// neighbouring regions sharing a boundary of 5,000 to 20,000 vertices, through the
 // overlay engine and, when the build found them, through GEOS's C API and
 // through Clipper (coordinates scaled by 10^6 to integers) on the same inputs. Each
 // timing covers one operation; the engine's includes loading its two
@@ -9,11 +10,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <random>
 #include <vector>
 
+#include "overlay/Geometry.h"
 #include "overlay/OverlayEngine.h"
 
 #ifdef VELM_HAVE_GEOS
@@ -51,12 +54,20 @@ struct TOperands {
   std::vector<TDoublePoint> b;
 };
 
+// The operands of a benchmark's arguments, made once per run: make(n, kind)
+// makes them, and made keeps them by (n, kind).
+template <class Make>
+const TOperands& MadeOnce(std::map<std::pair<int, int>, TOperands>& made, int n, int kind, Make make) {
+  auto found = made.find({n, kind});
+  if (found == made.end()) found = made.emplace(std::pair(n, kind), make(n, kind)).first;
+  return found->second;
+}
+
 const TOperands& Operands(int n, int family) {
   static std::map<std::pair<int, int>, TOperands> made;
-  auto found = made.find({n, family});
-  if (found == made.end())
-    found = made.emplace(std::pair(n, family), TOperands{Star(n, 0, 0, 17, family), Star(n, 0.3, 0.2, 29, family)}).first;
-  return found->second;
+  return MadeOnce(made, n, family, [](int size, int kind) {
+    return TOperands{Star(size, 0, 0, 17, kind), Star(size, 0.3, 0.2, 29, kind)};
+  });
 }
 
 double ResultArea(const TCrossPolyPolygonM& engine) {
@@ -64,11 +75,7 @@ double ResultArea(const TCrossPolyPolygonM& engine) {
   for (int32_t i = 1; i <= engine.Results().Count(); ++i) {
     const TAttrMetric& poly = *engine.Results().GetItem(i);
     for (int32_t k = 1; k <= poly.RingCount(); ++k) {
-      const TAttrVertex* ring = poly.RingVertices(k);
-      const int32_t n = poly.RingSize(k);
-      double twice = 0;
-      for (int32_t j = 0; j < n; ++j) twice += ring[j].x * ring[(j + 1) % n].y - ring[(j + 1) % n].x * ring[j].y;
-      area += (k == 1 ? 1 : -1) * std::fabs(twice) / 2;
+      area += (k == 1 ? 1 : -1) * std::fabs(TwiceSignedArea(poly.RingVertices(k), poly.RingSize(k))) / 2;
     }
   }
   return area;
@@ -76,8 +83,7 @@ double ResultArea(const TCrossPolyPolygonM& engine) {
 
 enum Operation { UnionOp, IntersectionOp, DifferenceOp };
 
-void Engine(benchmark::State& state) {
-  const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
+void RunEngine(benchmark::State& state, const TOperands& operands) {
   const int32_t sizeA[] = {int32_t(operands.a.size())};
   const int32_t sizeB[] = {int32_t(operands.b.size())};
   TCrossPolyPolygonM engine;
@@ -103,14 +109,18 @@ void Engine(benchmark::State& state) {
   state.counters["results"] = engine.Results().Count();
 }
 
-void Arguments(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgNames({"vertices", "op", "family"});
-  for (int family : {0, 1})
+// Every size through every operation, for the kinds 0 and 1 of operands.
+void ArgumentTable(benchmark::internal::Benchmark* benchmark, const char* kindName, std::initializer_list<int> sizes) {
+  benchmark->ArgNames({"vertices", "op", kindName});
+  for (int kind : {0, 1})
     for (int op : {UnionOp, IntersectionOp, DifferenceOp})
-      for (int n : {1000, 10000, 100000}) benchmark->Args({n, op, family});
+      for (int n : sizes) benchmark->Args({n, op, kind});
   benchmark->Unit(benchmark::kMillisecond);
 }
 
+void Arguments(benchmark::internal::Benchmark* benchmark) { ArgumentTable(benchmark, "family", {1000, 10000, 100000}); }
+
+void Engine(benchmark::State& state) { RunEngine(state, Operands(int(state.range(0)), int(state.range(2)))); }
 BENCHMARK(Engine)->Apply(Arguments);
 
 #ifdef VELM_HAVE_GEOS
@@ -129,8 +139,7 @@ GEOSGeometry* GeosPolygon(const std::vector<TDoublePoint>& points) {
   return GEOSGeom_createPolygon_r(Geos(), GEOSGeom_createLinearRing_r(Geos(), sequence), nullptr, 0);
 }
 
-void Geos(benchmark::State& state) {
-  const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
+void RunGeos(benchmark::State& state, const TOperands& operands) {
   GEOSGeometry* a = GeosPolygon(operands.a);
   GEOSGeometry* b = GeosPolygon(operands.b);
   double area = 0;
@@ -150,7 +159,52 @@ void Geos(benchmark::State& state) {
   GEOSGeom_destroy_r(Geos(), b);
 }
 
+void Geos(benchmark::State& state) { RunGeos(state, Operands(int(state.range(0)), int(state.range(2)))); }
 BENCHMARK(Geos)->Apply(Arguments);
+#endif
+
+// Two neighbouring regions sharing a wiggly boundary of n vertices: A south
+// of it, B north of it, the boundary running east-west (direction 0) or,
+// turned by 90 degrees, north-south (direction 1). Every piece of the
+// boundary is a piece of both operands.
+TOperands Neighbours(int n, int direction) {
+  std::mt19937 random(41);
+  std::uniform_real_distribution<double> wiggle(-1.0, 1.0);
+  std::vector<TDoublePoint> boundary;
+  for (int i = 0; i < n; ++i) boundary.push_back({double(i), wiggle(random)});
+  TOperands made;
+  made.a = boundary;
+  made.a.push_back({double(n - 1), -50});
+  made.a.push_back({0, -50});
+  made.b.assign(boundary.rbegin(), boundary.rend());
+  made.b.push_back({0, 50});
+  made.b.push_back({double(n - 1), 50});
+  if (direction == 1) {
+    for (std::vector<TDoublePoint>* ring : {&made.a, &made.b})
+      for (TDoublePoint& p : *ring) p = {-p.y, p.x};
+  }
+  return made;
+}
+
+const TOperands& NeighbourOperands(int n, int direction) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, n, direction, Neighbours);
+}
+
+void NeighbourArguments(benchmark::internal::Benchmark* benchmark) {
+  ArgumentTable(benchmark, "direction", {5000, 10000, 20000});
+}
+
+void NeighbourEngine(benchmark::State& state) {
+  RunEngine(state, NeighbourOperands(int(state.range(0)), int(state.range(2))));
+}
+BENCHMARK(NeighbourEngine)->Apply(NeighbourArguments);
+
+#ifdef VELM_HAVE_GEOS
+void NeighbourGeos(benchmark::State& state) {
+  RunGeos(state, NeighbourOperands(int(state.range(0)), int(state.range(2))));
+}
+BENCHMARK(NeighbourGeos)->Apply(NeighbourArguments);
 #endif
 
 #ifdef VELM_HAVE_CLIPPER

@@ -156,16 +156,20 @@ bool TAttrContM::RemoveDuplicates(int32_t from, int32_t to, double tolerance, in
   if (from > to) std::swap(from, to);
   if (from < 1 || from >= Count()) return false;
   to = std::min(to, Count());
-  for (int32_t i = from; i < to - removed; ++i) {
-    const TAttrVertex kept = Items()[i - 1];
+  // One pass that moves each kept vertex down to its place and one deletion
+  // at the end: deleting each run where it stands would move the rest of the
+  // list once per run.
+  TAttrVertex* v = Items();
+  int32_t write = from;  // where the next kept vertex goes
+  for (int32_t i = from; i <= to;) {
+    const TAttrVertex kept = v[i - 1];
+    v[write++ - 1] = kept;
     int32_t next = i + 1;
-    while (next <= to - removed && VertexDistance(kept, Items()[next - 1], tolerance) <= tolerance) ++next;
-    const int32_t run = next - (i + 1);
-    if (run > 0) {
-      DeleteRange(i + 1, next - 1);
-      removed += run;
-    }
+    while (next <= to && VertexDistance(kept, v[next - 1], tolerance) <= tolerance) ++next;
+    i = next;
   }
+  removed = to + 1 - write;
+  if (removed > 0) DeleteRange(write, to);
   return true;
 }
 

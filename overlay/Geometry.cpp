@@ -71,11 +71,16 @@ bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
 }
 
 double TwiceSignedArea(const TAttrVertex* ring, int32_t n) {
+  // A fan of triangles from the first vertex: the products are of
+  // differences, which do not grow with the distance from the origin, and the
+  // two edges at the first vertex add nothing.
   double twice = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TAttrVertex& p = ring[i];
-    const TAttrVertex& q = ring[(i + 1) % n];
-    twice += p.x * q.y - q.x * p.y;
+  for (int32_t i = 1; i + 1 < n; ++i) {
+    const double px = ring[i].x - ring[0].x;
+    const double py = ring[i].y - ring[0].y;
+    const double qx = ring[i + 1].x - ring[0].x;
+    const double qy = ring[i + 1].y - ring[0].y;
+    twice += px * qy - qx * py;
   }
   return twice;
 }
@@ -182,7 +187,6 @@ bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const T
 void TPointLocator::Build(const TAttrMetric& poly) {
   FPoly = &poly;
   FPlain = false;
-  FEdges.clear();
   const TAttrVertex* v = poly.Vertices();
   for (int32_t i = 0; i < poly.VertexCount(); ++i) {
     if (!std::isfinite(v[i].x) || !std::isfinite(v[i].y)) {
@@ -190,6 +194,7 @@ void TPointLocator::Build(const TAttrMetric& poly) {
       return;
     }
   }
+  FRows.edges.clear();  // the capacity stays for the next build
   int64_t start = 0;
   for (int32_t k = 1; k <= poly.RingCount(); ++k) {
     const int32_t n = poly.RingSize(k);
@@ -197,64 +202,78 @@ void TPointLocator::Build(const TAttrMetric& poly) {
     for (int32_t i = 0; i < n; ++i) {
       const TAttrVertex& from = v[start + i];
       const TAttrVertex& to = v[start + (i + 1 < n ? i + 1 : 0)];
-      FEdges.push_back(
-          TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
+      FRows.edges.push_back(TEdge{{from.x, from.y}, {to.x, to.y}, std::min(from.y, to.y), std::max(from.y, to.y), k});
     }
     start += n;
   }
-  double yMax = -std::numeric_limits<double>::infinity();
-  FYMin = std::numeric_limits<double>::infinity();
-  FXMin = FYMin;
-  FXMax = yMax;
-  for (int32_t i = 0; i < poly.VertexCount(); ++i) {
-    FXMin = std::min(FXMin, v[i].x);
-    FXMax = std::max(FXMax, v[i].x);
-    FYMin = std::min(FYMin, v[i].y);
-    yMax = std::max(yMax, v[i].y);
+  FPlain = !FRows.Build();
+  FColumnsState = TColumnsState::NotBuilt;
+}
+
+// Built at the first point that needs it: most poly-polygons have none.
+const TPointLocator::TBandTree* TPointLocator::Columns() const {
+  if (FColumnsState == TColumnsState::NotBuilt) {
+    FColumns.edges.clear();
+    for (const TEdge& e : FRows.edges)
+      FColumns.edges.push_back(TEdge{{e.from.y, e.from.x}, {e.to.y, e.to.x}, std::min(e.from.x, e.to.x),
+                                     std::max(e.from.x, e.to.x), e.ring});
+    FColumnsState = FColumns.Build() ? TColumnsState::Built : TColumnsState::Unusable;
   }
-  FBands = int32_t(std::bit_ceil(std::clamp<size_t>(FEdges.size() / 2, 1, size_t(1) << 22)));
-  FBandsPerUnit = yMax > FYMin ? FBands / (yMax - FYMin) : 1;
+  return FColumnsState == TColumnsState::Built ? &FColumns : nullptr;
+}
+
+bool TPointLocator::TBandTree::Build() {
+  yMin = xMin = std::numeric_limits<double>::infinity();
+  yMax = xMax = -std::numeric_limits<double>::infinity();
+  for (const TEdge& e : edges) {
+    xMin = std::min(xMin, e.from.x);
+    xMax = std::max(xMax, e.from.x);
+    yMin = std::min(yMin, e.yLow);
+    yMax = std::max(yMax, e.yHigh);
+  }
+  bands = int32_t(std::bit_ceil(std::clamp<size_t>(edges.size() / 2, 1, size_t(1) << 22)));
+  bandsPerUnit = yMax > yMin ? bands / (yMax - yMin) : 1;
   // A y-range of a few subnormals makes the scale infinite, one wider than
   // the largest double makes it 0; either turns an offset of 0 or infinity
   // into NaN, which has no band.
-  if (!std::isfinite(FBandsPerUnit) || FBandsPerUnit == 0) {
-    FPlain = true;
-    return;
+  if (!std::isfinite(bandsPerUnit) || bandsPerUnit == 0) return false;
+  starts.assign(size_t(bands) * 2 + 1, 0);
+  for (const TEdge& e : edges) ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { ++starts[size_t(node) + 1]; });
+  for (size_t j = 1; j < starts.size(); ++j) starts[j] += starts[j - 1];
+  entries.resize(size_t(starts.back()));
+  std::vector<int32_t> filled(starts.begin(), starts.end() - 1);
+  for (int32_t number = 0; number < int32_t(edges.size()); ++number) {
+    const TEdge& e = edges[size_t(number)];
+    ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { entries[size_t(filled[size_t(node)]++)] = number; });
   }
-  FillTree();
+  return true;
 }
 
-int32_t TPointLocator::Band(double y) const {
+int32_t TPointLocator::TBandTree::Band(double y) const {
   // Any rule that keeps the order of y serves: an edge meets the bands from
   // that of its lowest to that of its highest y.
-  return int32_t(std::clamp(std::floor((y - FYMin) * FBandsPerUnit), 0.0, double(FBands - 1)));
+  return int32_t(std::clamp(std::floor((y - yMin) * bandsPerUnit), 0.0, double(bands - 1)));
+}
+
+size_t TPointLocator::TBandTree::PathLoad(int32_t band) const {
+  size_t load = 0;
+  for (int32_t node = band + bands; node >= 1; node >>= 1) load += size_t(starts[size_t(node) + 1] - starts[size_t(node)]);
+  return load;
 }
 
 template <class Visit>
-void TPointLocator::ForEachCover(int32_t first, int32_t last, Visit visit) const {
-  for (int32_t low = first + FBands, high = last + FBands + 1; low < high; low >>= 1, high >>= 1) {
+void TPointLocator::TBandTree::ForEachCover(int32_t first, int32_t last, Visit visit) const {
+  for (int32_t low = first + bands, high = last + bands + 1; low < high; low >>= 1, high >>= 1) {
     if (low & 1) visit(low++);
     if (high & 1) visit(--high);
   }
 }
 
-void TPointLocator::FillTree() {
-  FStarts.assign(size_t(FBands) * 2 + 1, 0);
-  for (const TEdge& e : FEdges) ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { ++FStarts[size_t(node) + 1]; });
-  for (size_t j = 1; j < FStarts.size(); ++j) FStarts[j] += FStarts[j - 1];
-  FEntries.resize(size_t(FStarts.back()));
-  std::vector<int32_t> filled(FStarts.begin(), FStarts.end() - 1);
-  for (int32_t number = 0; number < int32_t(FEdges.size()); ++number) {
-    const TEdge& e = FEdges[size_t(number)];
-    ForEachCover(Band(e.yLow), Band(e.yHigh), [&](int32_t node) { FEntries[size_t(filled[size_t(node)]++)] = number; });
-  }
-}
-
 template <class Visit>
-void TPointLocator::ForEachOnPath(int32_t band, double low, double high, Visit visit) const {
-  for (int32_t node = band + FBands; node >= 1; node >>= 1) {
-    for (int32_t k = FStarts[size_t(node)]; k < FStarts[size_t(node) + 1]; ++k) {
-      const TEdge& e = FEdges[size_t(FEntries[size_t(k)])];
+void TPointLocator::TBandTree::ForEachOnPath(int32_t band, double low, double high, Visit visit) const {
+  for (int32_t node = band + bands; node >= 1; node >>= 1) {
+    for (int32_t k = starts[size_t(node)]; k < starts[size_t(node) + 1]; ++k) {
+      const TEdge& e = edges[size_t(entries[size_t(k)])];
       if (e.yLow <= high && e.yHigh >= low && !visit(e)) return;
     }
   }
@@ -263,13 +282,13 @@ void TPointLocator::ForEachOnPath(int32_t band, double low, double high, Visit v
 // The edges whose y-range meets [low, high], each once (an edge covering
 // several bands is listed on several paths), in ring order, as the holes
 // are taken in order.
-void TPointLocator::FindNear(double low, double high) const {
+void TPointLocator::FindNear(const TBandTree& tree, double low, double high) const {
   FNear.clear();
-  const int32_t first = Band(low);
-  const int32_t last = Band(high);
+  const int32_t first = tree.Band(low);
+  const int32_t last = tree.Band(high);
   for (int32_t band = first; band <= last; ++band) {
-    ForEachOnPath(band, low, high, [this](const TEdge& e) {
-      FNear.push_back(int32_t(&e - FEdges.data()));
+    tree.ForEachOnPath(band, low, high, [&](const TEdge& e) {
+      FNear.push_back(int32_t(&e - tree.edges.data()));
       return true;
     });
   }
@@ -281,7 +300,9 @@ void TPointLocator::FindNear(double low, double high) const {
 // difference of directions plus a whole turn where the edge passes the +x
 // direction, and the raw differences sum to nothing round a ring. So the sum
 // is far from 0 exactly when those passes do not cancel, and only edges near
-// the point's y can pass it or turn by exactly half a turn.
+// the point's y can pass it or turn by exactly half a turn. Swapping x and y
+// mirrors the plane, which changes the sign of the passes, not whether they
+// cancel.
 template <class ForEdges>
 RingPosition TPointLocator::RingOf(ForEdges forEdges, double px, double py) {
   int32_t crossings = 0;
@@ -310,23 +331,38 @@ RingPosition TPointLocator::RingOf(ForEdges forEdges, double px, double py) {
 RingPosition TPointLocator::Locate(double px, double py) const {
   if (!FPoly || FPoly->VertexCount() < 1) return RingOutside;
   if (FPlain || !std::isfinite(px) || !std::isfinite(py)) return PointInPolyPolygon(*FPoly, px, py);
-  const double reach = std::max(std::fabs(px - FXMin), std::fabs(px - FXMax)) * 0x1p-40;
+  // The ray along x misses every edge of a point beyond the box but to the left.
+  if (py < FRows.yMin || py > FRows.yMax || px > FRows.xMax || px < FRows.xMin) return RingOutside;
+  // The bands across a boundary that runs along x list most of its edges;
+  // the turned ray then takes the bands along x, when they list far fewer.
+  // A path that lists a fourth of all edges and more is a sign of such a
+  // boundary; fewer do not pay for building the bands along x.
+  const size_t rowLoad = FRows.PathLoad(FRows.Band(py));
+  if (rowLoad > 64 && rowLoad >= FRows.edges.size() / 4) {
+    const TBandTree* columns = Columns();
+    if (columns && columns->PathLoad(columns->Band(px)) * 4 < rowLoad) return LocateIn(*columns, py, px);
+  }
+  return LocateIn(FRows, px, py);
+}
+
+RingPosition TPointLocator::LocateIn(const TBandTree& tree, double px, double py) const {
+  const double reach = std::max(std::fabs(px - tree.xMin), std::fabs(px - tree.xMax)) * 0x1p-40;
   const double low = py - reach;
   const double high = py + reach;
   // One ring within one band, the common case: the edges straight from the tree.
-  if (FPoly->RingCount() == 1 && Band(low) == Band(high)) {
-    return RingOf([&](auto visit) { ForEachOnPath(Band(low), low, high, visit); }, px, py);
+  if (FPoly->RingCount() == 1 && tree.Band(low) == tree.Band(high)) {
+    return RingOf([&](auto visit) { tree.ForEachOnPath(tree.Band(low), low, high, visit); }, px, py);
   }
-  FindNear(low, high);
+  FindNear(tree, low, high);
   // Ring by ring, in order, as PointInPolyPolygon takes them; a ring with no
   // edge near lies wholly above or below the point, which is outside it.
   bool outerInside = false;
   for (size_t i = 0; i < FNear.size();) {
-    const int32_t ring = FEdges[size_t(FNear[i])].ring;
+    const int32_t ring = tree.edges[size_t(FNear[i])].ring;
     size_t end = i;
-    while (end < FNear.size() && FEdges[size_t(FNear[end])].ring == ring) ++end;
+    while (end < FNear.size() && tree.edges[size_t(FNear[end])].ring == ring) ++end;
     const auto forEdges = [&](auto visit) {
-      for (size_t k = i; k < end && visit(FEdges[size_t(FNear[k])]); ++k) {
+      for (size_t k = i; k < end && visit(tree.edges[size_t(FNear[k])]); ++k) {
       }
     };
     const RingPosition position = RingOf(forEdges, px, py);

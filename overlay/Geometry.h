@@ -64,6 +64,8 @@ TRingBox RingBox(const TAttrVertex* ring, int32_t n);
 // every edge of the ring, so PointInRing answers RingOutside.
 bool RayMissesBox(const TRingBox& box, double px, double py);
 // Twice the signed area of a ring: positive when it runs counter-clockwise.
+// Computed from the differences to the first vertex, so a ring moved by an
+// offset that keeps its coordinates exact has the same area.
 double TwiceSignedArea(const TAttrVertex* ring, int32_t n);
 // A ring of at least three distinct vertices that encloses an area; a
 // closing vertex that repeats the first counts once.
@@ -82,19 +84,25 @@ inline bool OnClosedSegment(PointPosition position) { return position >= PointBe
 bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                          const TDoublePoint& q2);
 
-// Answers PointInPolyPolygon for one poly-polygon exactly as it does, but
-// visits only the edges whose y-range comes near the point's y. The ray
-// misses every edge that lies wholly above or below the point; such an edge
-// turns the direction to the point by less than half a turn, unless it passes
-// within a relative 2^-40 of the point's y, and every edge that near is
-// visited. The edges are kept in a segment tree over bands of y: an edge is
-// listed at the few nodes whose bands it covers together, so the lists on the
-// way from a band up to the root hold the edges that reach into that band.
-// A poly-polygon or a point with a coordinate that is not finite is answered
-// by PointInPolyPolygon itself, and so is a poly-polygon whose y-range cannot
-// be cut into bands (a few subnormals high, or wider than the largest
-// double). The tree is valid until the poly-polygon's vertices or rings
-// change; Locate uses a scratch list of the locator, so one caller at a time.
+// Answers PointInPolyPolygon for one poly-polygon as it does (but for a
+// point off an edge by a rounding where the ray is turned, which either
+// answer may place on either side), but visits
+// only the edges whose y-range comes near the point's y, or, where those are
+// many (a boundary running along x), the edges whose x-range comes near the
+// point's x, with the ray turned to run along y. The ray misses every edge
+// that lies wholly above or below the point (left or right of it for the
+// turned ray); such an edge turns the direction to the point by less than
+// half a turn, unless it passes within a relative 2^-40 of the point, and
+// every edge that near is visited. The edges are kept in a segment tree over
+// bands: an edge is listed at the few nodes whose bands it covers together,
+// so the lists on the way from a band up to the root hold the edges that
+// reach into that band. A poly-polygon or a point with a coordinate that is
+// not finite is answered by PointInPolyPolygon itself, and so is a
+// poly-polygon whose range cannot be cut into bands (a few subnormals high,
+// or wider than the largest double). The trees are valid until the
+// poly-polygon's vertices or rings change; Locate builds the tree along x
+// when it first needs it and uses a scratch list of the locator, so one
+// caller at a time.
 class TPointLocator {
  public:
   void Build(const TAttrMetric& poly);
@@ -108,17 +116,38 @@ class TPointLocator {
     double yHigh;
     int32_t ring;  // 1-based
   };
+  // The edges filed by bands of their y; the locator keeps one over the
+  // edges as they are and one over the edges with x and y swapped.
+  struct TBandTree {
+    std::vector<TEdge> edges;
+    int32_t bands = 1;             // a power of 2; node 1 the root, band b the leaf bands + b
+    std::vector<int32_t> starts;   // node j lists entries[starts[j]] up to starts[j + 1]
+    std::vector<int32_t> entries;  // edge numbers, ascending within a node
+    double yMin = 0;
+    double yMax = 0;
+    double bandsPerUnit = 1;  // bands per unit of y
+    double xMin = 0;
+    double xMax = 0;
 
-  int32_t Band(double y) const;
-  // Calls visit(node) for each node of the decomposition of bands first..last.
-  template <class Visit>
-  void ForEachCover(int32_t first, int32_t last, Visit visit) const;
-  void FillTree();
-  // Calls visit(edge) for each edge listed on the way from band up to the root
-  // whose y-range meets [low, high]; stops when visit answers false.
-  template <class Visit>
-  void ForEachOnPath(int32_t band, double low, double high, Visit visit) const;
-  void FindNear(double low, double high) const;
+    // Files the edges; false when their y-range cannot be cut into bands.
+    bool Build();
+    int32_t Band(double y) const;
+    // The number of edges listed on the way from band up to the root.
+    size_t PathLoad(int32_t band) const;
+    // Calls visit(node) for each node of the decomposition of bands first..last.
+    template <class Visit>
+    void ForEachCover(int32_t first, int32_t last, Visit visit) const;
+    // Calls visit(edge) for each edge listed on the way from band up to the
+    // root whose y-range meets [low, high]; stops when visit answers false.
+    template <class Visit>
+    void ForEachOnPath(int32_t band, double low, double high, Visit visit) const;
+  };
+
+  // The tree over the swapped edges; null where their x-range cannot be cut
+  // into bands.
+  const TBandTree* Columns() const;
+  RingPosition LocateIn(const TBandTree& tree, double px, double py) const;
+  void FindNear(const TBandTree& tree, double low, double high) const;
   // A ring's position from its edges near the point: forEdges(visit) hands
   // them to visit, which answers false to stop.
   template <class ForEdges>
@@ -126,13 +155,9 @@ class TPointLocator {
 
   const TAttrMetric* FPoly = nullptr;
   bool FPlain = true;
-  std::vector<TEdge> FEdges;
-  int32_t FBands = 1;             // a power of 2; node 1 the root, band b the leaf FBands + b
-  std::vector<int32_t> FStarts;   // node j lists FEntries[FStarts[j]] up to FStarts[j + 1]
-  std::vector<int32_t> FEntries;  // edge numbers, ascending within a node
-  double FYMin = 0;
-  double FBandsPerUnit = 1;  // bands per unit of y
-  double FXMin = 0;
-  double FXMax = 0;
+  enum class TColumnsState { NotBuilt, Built, Unusable };
+  TBandTree FRows;              // the edges as they are
+  mutable TBandTree FColumns;  // the edges with x and y swapped
+  mutable TColumnsState FColumnsState = TColumnsState::NotBuilt;
   mutable std::vector<int32_t> FNear;
 };

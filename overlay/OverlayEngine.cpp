@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <unordered_map>
 
 #include "overlay/Geometry.h"
@@ -213,13 +214,46 @@ bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   FResults->Clear();
   if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
   if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
+  for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) InsertRingTouches(*operand);
   return true;
 }
 
+// Each ring goes to the finder as a poly-polygon of its own, its number its
+// tag and id, so the finder meets only edges of different rings. The rings
+// are taken from the last down, so that the insert positions descend.
+void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
+  if (operand.RingCount() < 2) return;
+  operand.ExportPolyMetric(*FPolyA);
+  FFinder->Clear();
+  std::vector<int32_t> firsts(size_t(FPolyA->RingCount()) + 1, 0);  // points before each ring
+  for (int32_t k = 1; k <= FPolyA->RingCount(); ++k) {
+    firsts[size_t(k)] = firsts[size_t(k - 1)] + (k > 1 ? FPolyA->RingSizes()[k - 2] : 0);
+    FFinder->AddPolyPolygon(FPolyA->Points() + firsts[size_t(k)], FPolyA->RingSizes() + k - 1, 1, 0, 0, k, k);
+  }
+  TDoubleDoubleCont points;
+  TIntCont positions;
+  if (FFinder->Run(2, true, nullptr)) {
+    for (int32_t k = FPolyA->RingCount(); k >= 1; --k) {
+      if (!FFinder->CollectCrossings(k, double(k))) continue;
+      for (int32_t i = 1; i <= FFinder->OrderedPoints().Count(); ++i) {
+        points.Add(FFinder->OrderedPoints().GetItem(i));
+        positions.Add(firsts[size_t(k)] + FFinder->OrderedPositions().GetItem(i));
+      }
+    }
+  }
+  FFinder->Clear();
+  if (points.Count() == 0) return;
+  InsertCrossingPoints(operand, points, positions);
+  operand.RemoveDuplicates(0);
+}
+
+// The walk over labelled pieces reads no tag, so operands that touch are
+// not tagged; they are only held to having vertices, as tagging would.
 bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
   if (!deduplicated) return Fail(code, OverlayRededupFailed);
   if (!OpenOperands()) return Fail(code, OverlayOpenFailed);
-  if (!TagVertices()) return Fail(code, OverlayTagFailed);
+  const bool tagged = FTouching ? FOperandA->VertexCount() > 0 && FOperandB->VertexCount() > 0 : TagVertices();
+  if (!tagged) return Fail(code, OverlayTagFailed);
   return true;
 }
 
@@ -517,6 +551,16 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32
 
 void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
   const int32_t n = FWorkRing->VertexCount();
+  if (PassesAPointTwice(FWorkRing->Vertices(), size_t(n))) {
+    const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
+    std::vector<std::vector<TAttrVertex>> parts;
+    SplitAtRepeatedPoints(traced, parts);
+    std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
+    if (parts.size() > 1) {
+      FinishPinchedRing(walk, secondPass, parts);
+      return;
+    }
+  }
   if (walk == TOverlayOp::Union) {
     if (FResults->Count() == 0) {
       FResults->AddCopy(*FWorkRing);
@@ -531,6 +575,68 @@ void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
   } else {
     FResults->AddCopy(*FWorkRing);
   }
+}
+
+// A traced ring keeps the result's interior on one side all along, so the
+// parts that run as its largest part bound what the ring would have bounded
+// and the parts that run the other way bound the opposite: holes in an
+// outer ring, islands in a hole.
+void TCrossPolyPolygonM::FinishPinchedRing(TOverlayOp walk, bool secondPass,
+                                           const std::vector<std::vector<TAttrVertex>>& parts) {
+  if (walk == TOverlayOp::Union) {
+    // The union sorts its rings into outer rings and holes by nesting.
+    for (const std::vector<TAttrVertex>& part : parts) {
+      SetRing(part);
+      if (FResults->Count() == 0) {
+        FResults->AddCopy(*FWorkRing);
+      } else {
+        FResults->GetItem(1)->AddRing(part.data(), int32_t(part.size()));
+      }
+    }
+    return;
+  }
+  std::vector<double> twiceAreas;
+  size_t largest = 0;
+  for (const std::vector<TAttrVertex>& part : parts) {
+    twiceAreas.push_back(TwiceSignedArea(part.data(), int32_t(part.size())));
+    if (std::fabs(twiceAreas.back()) > std::fabs(twiceAreas[largest])) largest = twiceAreas.size() - 1;
+  }
+  int32_t container = 0;
+  const bool hole = secondPass && FindContainingResult(*FWorkRing, *FResults, container);
+  std::vector<size_t> holes;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (((twiceAreas[i] > 0) == (twiceAreas[largest] > 0)) == hole) {
+      holes.push_back(i);
+      continue;
+    }
+    SetRing(parts[i]);
+    FResults->AddCopy(*FWorkRing);
+  }
+  for (size_t i : holes) AddHole(parts[i]);
+}
+
+// The hole goes into the result with the smallest outer ring around it, or
+// becomes a result of its own where none lies around it.
+void TCrossPolyPolygonM::AddHole(const std::vector<TAttrVertex>& ring) {
+  int32_t around = 0;
+  double least = 0;
+  for (int32_t i = 1; i <= FResults->Count(); ++i) {
+    const TAttrMetric& poly = *FResults->GetItem(i);
+    const TAttrVertex* outer = poly.RingVertices(1);
+    const int32_t m = poly.RingSize(1);
+    const double twice = std::fabs(TwiceSignedArea(outer, m));
+    if ((around == 0 || twice < least) &&
+        RingWithinRing(ring.data(), int32_t(ring.size()), outer, m, RingBox(outer, m))) {
+      around = i;
+      least = twice;
+    }
+  }
+  if (around > 0) {
+    FResults->GetItem(around)->AddRing(ring.data(), int32_t(ring.size()));
+    return;
+  }
+  SetRing(ring);
+  FResults->AddCopy(*FWorkRing);
 }
 
 bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {

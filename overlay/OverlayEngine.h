@@ -18,10 +18,15 @@
 // of one lies on the boundary of the other), the walk follows labelled
 // pieces instead (TPieceWalk): a shared piece is kept once where the result
 // has interior on one side of it only, and no ring turns where the operands
-// touch without crossing. Operands that meet only where their edges cross
-// inside both take the vertex walk alone. No result holds a ring of fewer
-// than three distinct vertices or of no area; a polygon whose outer ring is
-// such a ring is dropped with its holes.
+// touch without crossing; such operands are not tagged, since the pieces
+// carry all the walk reads. Operands that meet only where their edges cross
+// inside both take the vertex walk alone. A result ring that passes a point
+// twice (holes of an operand touching each other or its outer ring) is split
+// there. No result holds a ring of fewer than three distinct vertices or of
+// no area; a polygon whose outer ring is such a ring is dropped with its
+// holes. Areas and orientations are computed from differences to a vertex,
+// so operands moved by an offset that keeps their coordinates exact give the
+// results moved by it, but for crossing points, which round at the offset.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
@@ -124,6 +129,11 @@ class TCrossPolyPolygonM {
   // The first steps of every operation: results emptied, rings closed (11),
   // repeated vertices removed (12).
   bool BeginOperation(int32_t& code);
+  // Makes every point where rings of the operand meet (a hole touching
+  // another hole or the outer ring inside an edge) a vertex of both rings,
+  // so that a result ring passing there passes it as a vertex and is split
+  // there.
+  void InsertRingTouches(TAttrMetric& operand);
   bool UnionSteps(int32_t& code);
   bool IntersectionSteps(int32_t& code);
   bool DifferenceSteps(int32_t& code);
@@ -165,7 +175,11 @@ class TCrossPolyPolygonM {
   // its holes.
   void KeepUnionHoles();
   bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code);
+  // Files the traced ring (WorkRing) as an outer ring or a hole; a ring
+  // that passes a point twice is split there first.
   void FinishRing(TOverlayOp walk, bool secondPass);
+  void FinishPinchedRing(TOverlayOp walk, bool secondPass, const std::vector<std::vector<TAttrVertex>>& parts);
+  void AddHole(const std::vector<TAttrVertex>& ring);
   // The first polygon of list whose outer ring holds the ring's first vertex
   // in or on it; outerBoxes, when given, are the boxes of those outer rings.
   bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 namespace {
 
@@ -153,8 +154,19 @@ int32_t TPieceWalk::SharpestLeft(const std::vector<TDirected>& edges, const std:
   return chosen;
 }
 
-void TPieceWalk::SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring,
-                                       std::vector<std::vector<TAttrVertex>>& rings) {
+bool PassesAPointTwice(const TAttrVertex* ring, size_t n) {
+  std::unordered_set<TPointKey, TPointKeyHash> passed;
+  passed.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!passed.emplace(ring[i].x, ring[i].y).second) return true;
+  return false;
+}
+
+void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring, std::vector<std::vector<TAttrVertex>>& rings) {
+  if (!PassesAPointTwice(ring.data(), ring.size())) {
+    rings.push_back(ring);
+    return;
+  }
   std::vector<TAttrVertex> open;
   std::unordered_map<TPointKey, size_t, TPointKeyHash> at;  // a point of open and its place there
   for (const TAttrVertex& v : ring) {

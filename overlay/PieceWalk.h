@@ -28,6 +28,11 @@
 
 enum class TOverlayOp { Union, Intersection, Difference };
 
+bool PassesAPointTwice(const TAttrVertex* ring, size_t n);
+// Appends the ring to rings as rings that each pass a point once, split
+// where it comes back to a point it passed; each part runs as the ring ran.
+void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring, std::vector<std::vector<TAttrVertex>>& rings);
+
 // Where a piece runs against the other operand.
 enum class TPieceKind : uint8_t { Inside, Outside, SameSide, OppositeSides };
 
@@ -87,10 +92,6 @@ class TPieceWalk {
   // one reached first turning clockwise from the way back; -1 for none.
   static int32_t SharpestLeft(const std::vector<TDirected>& edges, const std::vector<int32_t>& leaving,
                               const std::vector<bool>& used, int32_t arriving, int32_t first);
-
-  // Appends the ring to rings as rings that each pass a point once, split
-  // where it comes back to a point it passed.
-  static void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring, std::vector<std::vector<TAttrVertex>>& rings);
 
   std::vector<TPiece> FPieces;
   int32_t FCountA = 0;  // the pieces of A come first, one per vertex of A

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,44 @@ TEST(PointLocator, RingsWithoutBandsAreAnsweredByThePlainTest) {
     locator.Build(poly);
     EXPECT_EQ(locator.Locate(c.x, c.y), c.answer) << c.x << "," << c.y;
     EXPECT_EQ(PointInPolyPolygon(poly, c.x, c.y), c.answer) << c.x << "," << c.y;
+  }
+}
+
+// A region under a wiggly boundary of 2,000 vertices running along x, with a
+// hole, and the same turned by 90 degrees: the bands along y list nearly
+// the whole boundary near it, so the locator turns its ray there. Points at
+// random near the boundary and its vertices are answered as the plain test
+// answers them. (A point off an edge by a rounding, as most midpoints of
+// slanted edges are, may be answered otherwise: either answer is a rounding.)
+TEST(PointLocator, ABoundaryAlongXIsAnsweredAsThePlainTestAnswers) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> wiggle(-1, 1);
+  TSample region;
+  for (int i = 0; i < 2000; ++i) region.points.push_back({double(i), wiggle(random)});
+  region.points.push_back({1999, -50});
+  region.points.push_back({0, -50});
+  region.sizes.push_back(int32_t(region.points.size()));
+  for (const TDoublePoint p : {TDoublePoint{100, -10}, {200, -10}, {200, -20}}) region.points.push_back(p);
+  region.sizes.push_back(3);
+  for (const bool turned : {false, true}) {
+    TSample sample = region;
+    if (turned)
+      for (TDoublePoint& p : sample.points) p = {-p.y, p.x};
+    TAttrMetric poly;
+    ASSERT_TRUE(poly.LoadPoints(sample.points.data(), sample.sizes.data(), sample.RingCount()));
+    TPointLocator locator;
+    locator.Build(poly);
+    std::vector<TDoublePoint> probes;
+    std::uniform_real_distribution<double> along(-10, 2010);
+    std::uniform_real_distribution<double> across(-60, 3);
+    for (int i = 0; i < 3000; ++i) probes.push_back({along(random), i % 2 == 0 ? wiggle(random) : across(random)});
+    for (int i = 0; i < 2000; ++i) probes.push_back(region.points[size_t(i)]);
+    int differing = 0;
+    for (TDoublePoint p : probes) {
+      if (turned) p = {-p.y, p.x};
+      if (locator.Locate(p.x, p.y) != PointInPolyPolygon(poly, p.x, p.y) && ++differing <= 5)
+        ADD_FAILURE() << (turned ? "turned, " : "") << p.x << "," << p.y;
+    }
   }
 }
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "overlay/Geometry.h"
 #include "overlay/OverlayEngine.h"
 #include "tests/overlay/Samples.h"
 
@@ -28,15 +30,7 @@ inline bool Apply(TCrossPolyPolygonM& engine, TOp op, int32_t& code) {
   return false;
 }
 
-inline double RingArea(const TAttrVertex* ring, int32_t n) {
-  double twice = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const TAttrVertex& p = ring[i];
-    const TAttrVertex& q = ring[(i + 1) % n];
-    twice += p.x * q.y - q.x * p.y;
-  }
-  return std::fabs(twice) / 2;
-}
+inline double RingArea(const TAttrVertex* ring, int32_t n) { return std::fabs(TwiceSignedArea(ring, n)) / 2; }
 
 // Outer ring minus holes, summed over the results.
 inline double ResultArea(const TCrossPolyPolygonM& engine) {
@@ -47,6 +41,21 @@ inline double ResultArea(const TCrossPolyPolygonM& engine) {
       area += (k == 1 ? 1 : -1) * RingArea(poly.RingVertices(k), poly.RingSize(k));
   }
   return area;
+}
+
+// The results of the last operation, one sample per polygon.
+inline std::vector<TSample> ResultSamples(const TCrossPolyPolygonM& engine) {
+  std::vector<TSample> samples;
+  for (int32_t i = 1; i <= engine.Results().Count(); ++i) {
+    const TAttrMetric& poly = *engine.Results().GetItem(i);
+    TSample& sample = samples.emplace_back();
+    for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+      const TAttrVertex* ring = poly.RingVertices(k);
+      for (int32_t p = 0; p < poly.RingSize(k); ++p) sample.points.push_back({ring[p].x, ring[p].y});
+      sample.sizes.push_back(poly.RingSize(k));
+    }
+  }
+  return samples;
 }
 
 // GEOS's overlay of two samples, each a polygon of ring 1 as its shell and
@@ -70,6 +79,28 @@ class TGeosOverlay {
     double area = 0;
     if (!result || GEOSArea_r(FContext, result.get(), &area) != 1) return {};
     return area;
+  }
+
+  // Empty when the results of the engine's last operation, taken together,
+  // are a valid multipolygon for GEOS; else GEOS's reason.
+  std::string Invalid(const TCrossPolyPolygonM& engine) const {
+    std::vector<GEOSGeometry*> polygons;
+    for (const TSample& sample : ResultSamples(engine)) {
+      Geometry polygon = Polygon(sample);
+      if (!polygon) {
+        for (GEOSGeometry* made : polygons) GEOSGeom_destroy_r(FContext, made);
+        return "a ring of fewer than three points";
+      }
+      polygons.push_back(polygon.release());
+    }
+    // The collection takes the polygons.
+    const Geometry all(GEOSGeom_createCollection_r(FContext, GEOS_MULTIPOLYGON, polygons.data(), unsigned(polygons.size())),
+                       Destroy{FContext});
+    if (GEOSisValid_r(FContext, all.get()) == 1) return {};
+    char* reason = GEOSisValidReason_r(FContext, all.get());
+    std::string text = reason ? reason : "invalid";
+    GEOSFree_r(FContext, reason);
+    return text;
   }
 
  private:

@@ -87,6 +87,7 @@ TEST(OverlaySamples, UnionIntersectionAndDifference) {
     EXPECT_NEAR(ResultArea(engine), geos.Area(c.op, a, b).value_or(-1), 1e-6) << int(c.op);
     for (double ringArea : c.ringAreas) EXPECT_TRUE(HasRingOfArea(engine, ringArea)) << int(c.op) << " " << ringArea;
     EXPECT_TRUE(AllRingsClosed(engine));
+    EXPECT_EQ(geos.Invalid(engine), "") << int(c.op);
   }
   // GEOS reads the sample as the engine does: A is 8927.5 (outer 9077.5 less
   // its hole of 150).
@@ -258,6 +259,7 @@ TEST(OverlayWithoutCrossings, ContainedOperandsRespectHoles) {
     EXPECT_EQ(RingCounts(engine), c.ringCounts) << c.name << " " << int(c.op);
     EXPECT_NEAR(ResultArea(engine), c.area, 1e-9) << c.name << " " << int(c.op);
     EXPECT_NEAR(TGeosOverlay().Area(c.op, c.a, c.b).value_or(-1), c.area, 1e-9) << c.name;
+    EXPECT_EQ(TGeosOverlay().Invalid(engine), "") << c.name << " " << int(c.op);
     EXPECT_TRUE(AllRingsClosed(engine)) << c.name;
   }
 }

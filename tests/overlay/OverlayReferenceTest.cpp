@@ -11,28 +11,13 @@
 #include <vector>
 
 #include "tests/overlay/OverlayAreas.h"
+#include "tests/overlay/OverlayOperands.h"
 #include "tests/overlay/ReferenceOverlay.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
 
 // ---- Random operands -------------------------------------------------------
-
-// A star around (cx, cy) of n vertices at evenly spaced, jittered angles.
-// Band: radii at random in [0.9, 1.1], so the spikes of two stars cross many
-// times. Smooth: radius 1 + 0.2 sin(3 angle) plus a little noise, so the
-// boundaries cross a few times. Both scaled by size.
-std::vector<TDoublePoint> Star(std::mt19937& random, int n, double cx, double cy, double size, bool band) {
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const double spacing = 2 * std::numbers::pi / n;
-  std::vector<TDoublePoint> points;
-  for (int i = 0; i < n; ++i) {
-    const double angle = spacing * (i + 0.05 + 0.9 * unit(random));
-    const double r = band ? 0.9 + 0.2 * unit(random) : 1 + 0.2 * std::sin(3 * angle) + spacing * (unit(random) - 0.5);
-    points.push_back({cx + size * r * std::cos(angle), cy + size * r * std::sin(angle)});
-  }
-  return points;
-}
 
 void AddRing(TSample& sample, const std::vector<TDoublePoint>& ring) {
   sample.points.insert(sample.points.end(), ring.begin(), ring.end());
@@ -139,8 +124,8 @@ std::string Difference(const TCrossPolyPolygonM& got, const TCrossPolyPolygonM& 
 // 2,400 random pairs (fixed seed), each through union, intersection and
 // difference. The engine answers exactly as the reference does, results and
 // operands vertex for vertex, flags included, with the same failure codes.
-// Where GEOS judges both operands valid, the area of the results is GEOS's,
-// also where their edges run along each other: 4,833 of the 7,200 results
+// Where GEOS judges both operands valid, the results are valid for GEOS and
+// their area is GEOS's, also where their edges run along each other: 4,833 of the 7,200 results
 // (random grid rings and star holes often cross themselves or their shells).
 TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
   std::mt19937 random(20261214);
@@ -166,9 +151,11 @@ TEST(OverlayReference, RandomOperandsGiveTheReferenceResults) {
       const std::optional<double> area = geos.Area(op, a, b);
       if (!area) continue;
       ++areasChecked;
-      if (!got.done || std::fabs(ResultArea(engine) - *area) > 1e-9 * (1 + *area)) {
+      const std::string invalid = geos.Invalid(engine);
+      if (!got.done || std::fabs(ResultArea(engine) - *area) > 1e-9 * (1 + *area) || !invalid.empty()) {
         ADD_FAILURE() << "pair " << pair << " operation " << int(op) << ": answers " << got.done << "/" << got.code
-                      << std::setprecision(17) << ", area " << ResultArea(engine) << ", GEOS " << *area;
+                      << std::setprecision(17) << ", area " << ResultArea(engine) << ", GEOS " << *area << " "
+                      << invalid;
         ++failures;
       }
     }

@@ -17,48 +17,10 @@
 #include "overlay/OverlayEngine.h"
 #include "overlay/PieceWalk.h"
 #include "tests/overlay/OverlayAreas.h"
+#include "tests/overlay/OverlayOperands.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
-
-TSample Rect(double x0, double y0, double x1, double y1) { return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, {4}}; }
-
-// A rectangle with a rectangular hole, the hole given as x0, y0, x1, y1.
-TSample RectWithHole(double x0, double y0, double x1, double y1, const std::vector<double>& hole) {
-  TSample sample = Rect(x0, y0, x1, y1);
-  const TSample inner = Rect(hole[0], hole[1], hole[2], hole[3]);
-  sample.points.insert(sample.points.end(), inner.points.begin(), inner.points.end());
-  sample.sizes.push_back(4);
-  return sample;
-}
-
-// The same ring started at vertex `start`, reversed when asked.
-TSample Rotated(const TSample& ring, size_t start, bool reversed) {
-  TSample turned{{}, ring.sizes};
-  const size_t n = ring.points.size();
-  for (size_t i = 0; i < n; ++i) turned.points.push_back(ring.points[reversed ? (start + n - i) % n : (start + i) % n]);
-  return turned;
-}
-
-// A comb of `teeth` teeth of width 0.5 at every whole x from 0, standing
-// from y 1 to `height` on a spine from y 0 to 1; transposed, x and y swap.
-TSample Comb(int teeth, double height, bool transposed) {
-  std::vector<TDoublePoint> points{{0, 0}, {double(teeth), 0}, {double(teeth), 1}};
-  for (int i = teeth - 1; i >= 0; --i) {
-    for (TDoublePoint p : {TDoublePoint{i + 0.5, 1}, {i + 0.5, height}, {double(i), height}, {double(i), 1}})
-      points.push_back(p);
-  }
-  points.pop_back();  // the first tooth's outer edge runs on down to (0, 0)
-  if (transposed)
-    for (TDoublePoint& p : points) std::swap(p.x, p.y);
-  return {points, {int32_t(points.size())}};
-}
-
-TSample Shifted(const TSample& sample, double dx, double dy) {
-  TSample shifted = sample;
-  for (TDoublePoint& p : shifted.points) p = {p.x + dx, p.y + dy};
-  return shifted;
-}
 
 // Every result ring holds at least three distinct points.
 std::string ShortRing(const TCrossPolyPolygonM& engine) {
@@ -82,42 +44,8 @@ const char* Name(TOp op) {
   return op == TOp::Union ? "union" : op == TOp::Intersection ? "intersection" : "difference";
 }
 
-struct TCase {
-  const char* name;
-  TSample a;
-  TSample b;
-};
-
-std::vector<TCase> TouchingCases() {
-  const TSample square = Rect(0, 0, 10, 10);
-  const TSample small = Rect(0, 0, 2, 2);
-  return {
-      {"strips sharing a collinear stretch", Rect(0, 0, 10, 2), Rect(0, 1, 10, 3)},
-      {"square inside sharing a corner", square, Rect(0, 0, 4, 4)},
-      {"square inside touching an edge", square, Rect(0, 2, 4, 4)},
-      {"square around one that shares its corner", Rect(0, 0, 4, 4), square},
-      {"squares touching at a corner", small, Rect(2, 2, 4, 4)},
-      {"adjacent squares", small, Rect(2, 0, 4, 2)},
-      {"squares sharing part of an edge", small, Rect(2, 1, 4, 3)},
-      {"equal rings from another start", square, Rotated(square, 2, false)},
-      {"equal rings reversed", square, Rotated(square, 1, true)},
-      {"a hole covered exactly", RectWithHole(0, 0, 10, 10, {3, 3, 7, 7}), Rect(3, 3, 7, 7)},
-      {"a hole filled by a larger square", RectWithHole(0, 0, 10, 10, {3, 3, 7, 7}), Rect(2, 2, 8, 8)},
-      {"holed squares sharing edges", RectWithHole(0, 0, 10, 10, {2, 2, 4, 4}),
-       RectWithHole(4, 0, 14, 10, {6, 6, 8, 8})},
-      {"collinear runs on both operands", {{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {6, 3}, {0, 3}}, {6}},
-       {{{1, 0}, {3, 0}, {5, 0}, {5, 2}, {1, 2}}, {5}}},
-      {"collinear runs on both sides of the edge", {{{0, 0}, {2, 0}, {4, 0}, {6, 0}, {6, 3}, {0, 3}}, {6}},
-       {{{1, 0}, {3, 0}, {5, 0}, {5, -2}, {1, -2}}, {5}}},
-      {"a triangle touching the inside of an edge", square, {{{5, 0}, {7, 3}, {3, 3}}, {3}}},
-      {"a vertex on an edge from outside", square, {{{5, 10}, {8, 14}, {2, 14}}, {3}}},
-      {"a shift of 1e-12", small, Shifted(small, 1e-12, 0)},
-      {"a comb against its transpose", Comb(200, 20.5, false), Comb(200, 20.5, true)},
-  };
-}
-
-// Each case through union, intersection and difference: the area is GEOS's
-// and no result ring is shorter than three points.
+// Each case through union, intersection and difference: the area is GEOS's,
+// no result ring is shorter than three points and GEOS finds the results valid.
 TEST(OverlaySharedEdges, AreasAreThoseOfGeos) {
   const TGeosOverlay geos;
   for (const TCase& c : TouchingCases()) {
@@ -131,6 +59,7 @@ TEST(OverlaySharedEdges, AreasAreThoseOfGeos) {
       EXPECT_TRUE(Apply(engine, op, code)) << c.name << ", " << Name(op) << ": code " << code;
       EXPECT_PRED2(CloseTo, ResultArea(engine), *want) << c.name << ", " << Name(op);
       EXPECT_EQ(ShortRing(engine), "") << c.name << ", " << Name(op);
+      EXPECT_EQ(geos.Invalid(engine), "") << c.name << ", " << Name(op);
     }
   }
 }
@@ -213,25 +142,9 @@ TEST(OverlaySharedEdges, PiecesAreLabelledBySides) {
   EXPECT_EQ(TwiceSignedArea(rings[0].data(), int32_t(rings[0].size())), 60);
 }
 
-// A star of n vertices around (cx, cy) of radius about r, snapped to the
-// integer grid: shared vertices, collinear runs and vertices on edges.
-TSample GridStar(std::mt19937& random, int n, double cx, double cy, double r) {
-  std::uniform_real_distribution<double> unit(0.0, 1.0);
-  const double spacing = 2 * std::numbers::pi / n;
-  TSample star;
-  for (int i = 0; i < n; ++i) {
-    const double angle = spacing * (i + 0.05 + 0.9 * unit(random));
-    const double radius = r * (0.7 + 0.6 * unit(random));
-    const TDoublePoint p{std::round(cx + radius * std::cos(angle)), std::round(cy + radius * std::sin(angle))};
-    if (star.points.empty() || p.x != star.points.back().x || p.y != star.points.back().y) star.points.push_back(p);
-  }
-  star.sizes.push_back(int32_t(star.points.size()));
-  return star;
-}
-
 // Stars of 10 to 40 vertices snapped to the integer grid (fixed seed), every
 // third A with a snapped star hole: every pair that GEOS judges valid gets
-// GEOS's area in all three operations.
+// GEOS's area and valid results in all three operations.
 TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
   std::mt19937 random(20261215);
   std::uniform_int_distribution<int> vertices(10, 40);
@@ -241,12 +154,7 @@ TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
   int failures = 0;
   for (int pair = 0; pair < 600 && failures < 10; ++pair) {
     const double r = 4 + pair % 9;
-    TSample a = GridStar(random, vertices(random), 0, 0, r);
-    if (pair % 3 == 0) {  // a hole that B's edges may share or touch
-      const TSample hole = GridStar(random, vertices(random) / 2, 1, 0, r / 3);
-      a.points.insert(a.points.end(), hole.points.begin(), hole.points.end());
-      a.sizes.push_back(hole.sizes[0]);
-    }
+    const TSample a = GridStarA(random, vertices, r, pair % 3 == 0);
     const TSample b = GridStar(random, vertices(random), offset(random), offset(random), r);
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       const std::optional<double> want = geos.Area(op, a, b);
@@ -258,10 +166,11 @@ TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
       int32_t code = 0;
       const bool done = Apply(engine, op, code);
       const std::string shortRing = ShortRing(engine);
-      if (!done || !CloseTo(ResultArea(engine), *want) || !shortRing.empty()) {
+      const std::string invalid = geos.Invalid(engine);
+      if (!done || !CloseTo(ResultArea(engine), *want) || !shortRing.empty() || !invalid.empty()) {
         ADD_FAILURE() << "pair " << pair << " " << Name(op) << ": answers " << done << "/" << code
                       << std::setprecision(17) << ", area " << ResultArea(engine) << ", GEOS " << *want << " "
-                      << shortRing;
+                      << shortRing << invalid;
         ++failures;
       }
     }
