@@ -15,9 +15,11 @@
 // is flushed (syncfs) instead. A file saved for the first time gets what
 // open(2) gives a file made with 0666: the bits the umask leaves, or what the
 // folder's default access list gives; the umask is never changed to learn
-// it. File capabilities, the set-user-ID, set-group-ID and sticky bits are
-// not carried over. A save that fails on this path leaves the target as it
-// was and no new file behind; a crash leaves at worst a ".velm-save-" file,
+// it (the removal of the empty file that shows it, where no nameless file
+// can be made, is tried again where it fails). File capabilities, the
+// set-user-ID, set-group-ID and sticky bits are not carried over, nor
+// trusted.* attributes where the caller cannot see them. A save that fails
+// on this path leaves the target as it was and no new file behind; a crash leaves at worst a ".velm-save-" file,
 // only in the moment between its naming and the rename where nameless files
 // exist.
 //
@@ -26,7 +28,8 @@
 // has more than one hard link, when its owner, group, permission bits, access
 // list or an attribute cannot be given to a new file (EPERM, EACCES, ENOTSUP,
 // E2BIG: a process without the right to change another user's file, a file
-// system without user attributes), when no file can be made in its folder, or
+// system without user attributes; ENOSPC, EDQUOT: no room left for them),
+// when no file can be made in its folder, or
 // when the rename is refused (a sticky folder, a file mounted on its own).
 // The new length is checked against the file-size limit and reserved first,
 // so that a full disk or the limit fails before a byte of the target changes;
@@ -34,10 +37,12 @@
 // error or a crash in the middle of that write can leave a mixture of old and
 // new bytes. No save writes past the file-size limit, so none raises SIGXFSZ.
 //
-// A target that is a symbolic link stays one: the file at the end of its
-// chain is replaced, or created when the chain ends at no file. A link that
-// another user planted in a sticky folder others may write is not followed
-// (os::FollowLinks) and the save fails.
+// The target is found and opened once (FindTarget in core/FileReplacement):
+// a symbolic link stays one, the file at the end of its chain is replaced,
+// or created when the chain ends at no file; a link that another user
+// planted in a sticky folder others may write is not followed and the save
+// fails. Every decision is taken from what was opened, and the new file is
+// made and renamed in the descriptor of the folder the target was found in.
 #pragma once
 
 #include <string_view>

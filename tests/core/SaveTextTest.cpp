@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/core/AccessLists.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
@@ -571,36 +572,6 @@ TEST(SaveText, ACrashBeforeTheRenameLeavesTheOldFile) {
     }
     EXPECT_EQ(names, Names{"kept"}) << refused;
   }
-}
-
-// The access list as getfacl shows it (numeric ids, with the file's owner and
-// group): an independent reader of what a save kept.
-std::string AccessListOf(const std::string& path) {
-  std::string shown;
-  if (FILE* out = ::popen(("getfacl -n -p -- '" + path + "' 2>/dev/null").c_str(), "r")) {
-    char buffer[256];
-    size_t length;
-    while ((length = std::fread(buffer, 1, sizeof buffer, out)) > 0) shown.append(buffer, length);
-    ::pclose(out);
-  }
-  return shown;
-}
-
-// Adds entries with setfacl ("-m" for the access list, "-d -m" for a folder's
-// default one); "-b" removes every entry the bits do not show.
-void SetAccessList(const std::string& options, const std::string& path) {
-  ASSERT_EQ(std::system(("setfacl " + options + " -- '" + path + "'").c_str()), 0) << options << " " << path;
-}
-
-// The value of an extended attribute; "" when the file has none.
-std::string AttributeOf(const std::string& path, const char* name) {
-  char value[256];
-  const ssize_t length = ::getxattr(path.c_str(), name, value, sizeof value);
-  return length < 0 ? std::string() : std::string(value, size_t(length));
-}
-
-bool HasAccessList(const std::string& path) {
-  return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
 }
 
 // A file of the unprivileged user and a group (users), 0660, whose access
