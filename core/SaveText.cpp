@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -19,13 +20,13 @@ namespace {
 // access list. An empty file made so, nameless, or named and removed at once,
 // shows it; it then stands for the target. The umask is never asked:
 // umask(2) tells it only by changing it for every thread for a moment, and
-// /proc, which shows it, may be missing. The removal of a named model is
-// tried again where it fails (RemoveName).
-bool MakeModel(const os::FileHandle& folder, bool nameless, TTarget& model) {
-  std::string name;
-  model.file = CreateBeside(folder, nameless, 0666, name);
+// /proc, which shows it, may be missing. A named model that cannot be
+// removed, even when tried again, keeps its name in standing.
+bool MakeModel(const os::FileHandle& folder, bool nameless, TTarget& model, std::string& standing) {
+  model.file = CreateBeside(folder, nameless, 0666, standing);
   const bool made = model.file && ::fstat(model.file.Descriptor(), &model.status) == 0;
-  return (name.empty() || RemoveName(folder, name)) && made;
+  if (!standing.empty() && RemoveName(folder, standing)) standing.clear();
+  return made;
 }
 
 // The bytes (the file handle refuses them past the file-size limit, so that
@@ -45,17 +46,31 @@ TReplace Complete(const os::FileHandle& file, std::string_view text, const TTarg
 TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
   const os::FileHandle& folder = target.name.folder;
   TTarget created;
-  if (!target.file && !MakeModel(folder, nameless, created)) return CreationRefused(errno);
+  std::string standing;
+  if (!target.file && !MakeModel(folder, nameless, created, standing)) {
+    const int error = errno;
+    if (!standing.empty()) RemoveName(folder, standing);
+    return CreationRefused(error);
+  }
   const TTarget& model = target.file ? target : created;
   std::string name;
   os::FileHandle file = CreateBeside(folder, nameless, name);
-  if (!file) return CreationRefused(errno);
-  TReplace outcome = Complete(file, text, model);
+  TReplace outcome = file ? Complete(file, text, model) : CreationRefused(errno);
   if (outcome == TReplace::Done && nameless) outcome = NameBeside(file, folder, name);
   if (outcome == TReplace::Done && !file.Close()) outcome = TReplace::Failed;
+  // A model's name that could not be removed goes by the rename of the new
+  // file over it, which takes its name on to the target.
+  if (outcome == TReplace::Done && !standing.empty()) {
+    if (::renameat(folder.Descriptor(), name.c_str(), folder.Descriptor(), standing.c_str()) != 0) {
+      outcome = TReplace::Failed;
+    } else {
+      name = std::exchange(standing, std::string());
+    }
+  }
   if (outcome == TReplace::Done) outcome = RenameOver(target, name);
   if (outcome != TReplace::Done) {
     if (!name.empty()) RemoveName(folder, name);
+    if (!standing.empty()) RemoveName(folder, standing);
     return outcome;
   }
   // The model lies on the folder's file system, where the rename was made.

@@ -43,6 +43,14 @@ bool MayFollow(const FileHandle& folder, const struct stat& link) {
   return !openToAll || parent.st_uid == link.st_uid;
 }
 
+// The folder part of a path with its last '/', "" for a bare name: where a
+// relative link counts from. Only '/' separates: the system takes a
+// backslash as part of a name.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The folder to open for a FolderOf answer: "." for "".
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
+
 // Takes path apart into its folder, opened relative to base (an absolute
 // path ignores base), and its last component; false when the folder cannot
 // be opened or the path names a folder ("dir/": EISDIR).
@@ -134,10 +142,6 @@ FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
 }
 
 }  // namespace
-
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
 
 FileHandle OpenFinal(const char* name, int flags, FinalName& final) {
   final = FinalName();

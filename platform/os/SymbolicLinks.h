@@ -45,11 +45,4 @@ struct FinalName {
 // between a link and a file while it was looked at, and as openat(2) fails.
 FileHandle OpenFinal(const char* name, int flags, FinalName& final);
 
-// The folder part of a path with its last '/', "" for a bare name: where a
-// relative link counts from and where a file beside it is made. Only '/'
-// separates: the system takes a backslash as part of a name.
-std::string FolderOf(const std::string& path);
-// The folder to open for a FolderOf answer: "." for "".
-std::string FolderToOpen(const std::string& folder);
-
 }  // namespace os

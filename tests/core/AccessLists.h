@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 
 // The access list as getfacl shows it (numeric ids, with the file's owner and
@@ -40,3 +42,17 @@ inline bool HasAccessList(const std::string& path) {
   return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
 }
 
+
+// Every user.* attribute of a file and its value.
+using TUserAttributes = std::map<std::string, std::string>;
+
+inline TUserAttributes UserAttributes(const std::string& path) {
+  TUserAttributes attributes;
+  std::string names(65536, '\0');
+  const ssize_t length = ::listxattr(path.c_str(), names.data(), names.size());
+  for (ssize_t at = 0; at < length; at += ssize_t(std::strlen(names.data() + at)) + 1) {
+    const std::string name = names.data() + at;
+    if (name.rfind("user.", 0) == 0) attributes[name] = AttributeOf(path, name.c_str());
+  }
+  return attributes;
+}

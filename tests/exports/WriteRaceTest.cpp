@@ -127,10 +127,15 @@ TEST(WriteRace, ALinkSwappedInNeverLeadsAWriteToARootOnlyFile) {
       const std::string victim = base / ("victim" + call.suffix);
       WriteBytes(victim, call.bytes);
       ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
-      if (links == 2) ASSERT_EQ(::link(victim.c_str(), (base / "victim-2").c_str()), 0);
+      if (links == 2) {
+        ASSERT_EQ(::link(victim.c_str(), (base / "victim-2").c_str()), 0);
+      }
       const TRaceFiles files = {shared + "/user" + call.suffix, shared + "/user", shared + "/group.txt",
                                 rasters.Path()};
       WriteTileList(files.list, {TileLine("user")});
+      // The name is the user's before root's first call.
+      WriteBytes(files.name, call.bytes);
+      ASSERT_EQ(::chown(files.name.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0);
       const TFileStatus before = StatusOf(victim);
 
       const auto deadline = std::chrono::steady_clock::now() + kRaceTime;
