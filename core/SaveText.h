@@ -8,20 +8,22 @@
 // where the file system makes such files, named ".velm-save-" and 16 hex
 // digits otherwise); it takes the target's owner and group, then its
 // extended attributes and access list (an access list the new file took from
-// the folder's default one is removed where the target has none), then the
+// the folder's default one is removed first), then the
 // target's permission bits, is flushed to the disk, is named under a
 // temporary name only then, is renamed over the target, and the folder is
 // flushed. Where the folder cannot be read to flush it, its whole file system
 // is flushed (syncfs) instead. A file saved for the first time gets what
 // open(2) gives a file made with 0666: the bits the umask leaves, or what the
 // folder's default access list gives; the umask is never changed to learn
-// it (the removal of the empty file that shows it, where no nameless file
-// can be made, is tried again where it fails). File capabilities, the
-// set-user-ID, set-group-ID and sticky bits are not carried over, nor
-// trusted.* attributes where the caller cannot see them. A save that fails
-// on this path leaves the target as it was and no new file behind; a crash leaves at worst a ".velm-save-" file,
-// only in the moment between its naming and the rename where nameless files
-// exist.
+// it. Where no nameless file can be made, an empty named file shows it and
+// is removed at once; where that removal keeps failing, the new file is
+// renamed over it on its way to the target, so that it leaves no name. File
+// capabilities, the set-user-ID, set-group-ID and sticky bits are not
+// carried over, nor trusted.* attributes where the caller cannot see them.
+// A save that fails on this path leaves the target as it was and no new
+// file behind (but for a name the system will not remove); a crash leaves
+// at worst a ".velm-save-" file, only in the moment between its naming and
+// the rename where nameless files exist.
 //
 // Where a rename would change what the user had, the target is written in
 // place instead, keeping its inode, owner, group, bits and attributes: when it

@@ -520,8 +520,9 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * that they may read and write: a new file, given its owner, group, access
  * list, attributes and permission bits as a whole-file save gives them
  * (above), and its first bytes, is renamed over it; where one of these
- * cannot be given or the rename is refused, the old file is cut to nothing
- * and written in place, keeping all it carries (a new name gets 0666 under
+ * cannot be given, no file can be made in its folder or the rename is
+ * refused, the old file is cut to nothing and written in place, keeping all
+ * it carries (a new name gets 0666 under
  * the umask). A writer that cannot be created leaves no new file behind and
  * the file it was to replace as it was, but for one written in place. A
  * symbolic link that leads to a

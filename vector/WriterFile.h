@@ -9,9 +9,9 @@
 // group, attributes, access list and permission bits (TakeOver) and the
 // writer's first bytes, and is renamed over it, so that a rewritten dataset
 // grants exactly what the old one granted. Where one of these cannot be
-// given or the rename is refused, the opened file is cut to nothing and
-// written in place, keeping its inode and all it carries. A new name gets
-// 0666 under the umask. A symbolic link (or a chain of them) that ends at a
+// given, no file can be made in the folder or the rename is refused, the
+// opened file is cut to nothing and written in place, keeping its inode and
+// all it carries. A new name gets 0666 under the umask. A symbolic link (or a chain of them) that ends at a
 // regular file stays as it was, still leading to the file made in its
 // place. Anything else under the name (a folder, a device, a FIFO, a socket,
 // a link ending at one of these, a dangling link, a link the rule refuses)
