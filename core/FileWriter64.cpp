@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/WindowUnit.h"
 
 TFileWriter64::TFileWriter64(const char* name, uint32_t window, bool ownerOnly) : FWindowUnit(WindowUnit(window)) {
   os::DeleteFile(name);
   FFile = ownerOnly ? os::FileHandle::CreatePrivate(name) : os::FileHandle::CreateNew(name);
+  if (!FFile) throw "can't open file";
+}
+
+TFileWriter64::TFileWriter64(os::FileHandle file, uint32_t window)
+    : FFile(std::move(file)), FWindowUnit(WindowUnit(window)) {
   if (!FFile) throw "can't open file";
 }
 

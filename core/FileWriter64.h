@@ -31,6 +31,9 @@ class TFileWriter64 {
   // that gives it its permission bits afterwards, so that nobody may open it
   // in between and read through that descriptor what is written later.
   TFileWriter64(const char* name, uint32_t window, bool ownerOnly = false);
+  // A writer on an empty file opened for reading and writing already;
+  // throws "can't open file" for an empty handle.
+  TFileWriter64(os::FileHandle file, uint32_t window);
   TFileWriter64(const TFileWriter64&) = delete;
   TFileWriter64& operator=(const TFileWriter64&) = delete;
   virtual ~TFileWriter64();

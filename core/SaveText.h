@@ -8,25 +8,30 @@
 // where the file system makes such files, named ".velm-save-" and 16 hex
 // digits otherwise); it takes the target's owner and group, then its
 // extended attributes and access list (an access list the new file took from
-// the folder's default one is removed where the target has none), then the
+// the folder's default one is removed first), then the
 // target's permission bits, is flushed to the disk, is named under a
 // temporary name only then, is renamed over the target, and the folder is
 // flushed. Where the folder cannot be read to flush it, its whole file system
 // is flushed (syncfs) instead. A file saved for the first time gets what
 // open(2) gives a file made with 0666: the bits the umask leaves, or what the
 // folder's default access list gives; the umask is never changed to learn
-// it. File capabilities, the set-user-ID, set-group-ID and sticky bits are
-// not carried over. A save that fails on this path leaves the target as it
-// was and no new file behind; a crash leaves at worst a ".velm-save-" file,
-// only in the moment between its naming and the rename where nameless files
-// exist.
+// it. Where no nameless file can be made, an empty named file shows it and
+// is removed at once; where that removal keeps failing, the new file is
+// renamed over it on its way to the target, so that it leaves no name. File
+// capabilities, the set-user-ID, set-group-ID and sticky bits are not
+// carried over, nor trusted.* attributes where the caller cannot see them.
+// A save that fails on this path leaves the target as it was and no new
+// file behind (but for a name the system will not remove); a crash leaves
+// at worst a ".velm-save-" file, only in the moment between its naming and
+// the rename where nameless files exist.
 //
 // Where a rename would change what the user had, the target is written in
 // place instead, keeping its inode, owner, group, bits and attributes: when it
 // has more than one hard link, when its owner, group, permission bits, access
 // list or an attribute cannot be given to a new file (EPERM, EACCES, ENOTSUP,
 // E2BIG: a process without the right to change another user's file, a file
-// system without user attributes), when no file can be made in its folder, or
+// system without user attributes; ENOSPC, EDQUOT: no room left for them),
+// when no file can be made in its folder, or
 // when the rename is refused (a sticky folder, a file mounted on its own).
 // The new length is checked against the file-size limit and reserved first,
 // so that a full disk or the limit fails before a byte of the target changes;
@@ -34,10 +39,12 @@
 // error or a crash in the middle of that write can leave a mixture of old and
 // new bytes. No save writes past the file-size limit, so none raises SIGXFSZ.
 //
-// A target that is a symbolic link stays one: the file at the end of its
-// chain is replaced, or created when the chain ends at no file. A link that
-// another user planted in a sticky folder others may write is not followed
-// (os::FollowLinks) and the save fails.
+// The target is found and opened once (FindTarget in core/FileReplacement):
+// a symbolic link stays one, the file at the end of its chain is replaced,
+// or created when the chain ends at no file; a link that another user
+// planted in a sticky folder others may write is not followed and the save
+// fails. Every decision is taken from what was opened, and the new file is
+// made and renamed in the descriptor of the folder the target was found in.
 #pragma once
 
 #include <string_view>

@@ -139,7 +139,9 @@ class IApiObject {
  * inode and all it carries: when the file has more than one hard link, when
  * its owner, group, bits, access list or an attribute cannot be given to a
  * new file (a process without the right to change another user's file, a
- * file system without that kind of attribute), when no file can be made in
+ * file system without that kind of attribute or without room left for it;
+ * an access list the new file took from its folder is removed before the
+ * attributes are given, so it takes no room), when no file can be made in
  * its folder, or when the rename is refused (a sticky folder). A save that
  * fails before writing leaves the old file as it was: on the rename path
  * always, on the in-place path for a full disk, a file-size limit or a file
@@ -151,11 +153,26 @@ class IApiObject {
  * file named ".velm-save-" and 16 hex digits. A save whose folder and file
  * system cannot be flushed after the rename answers its failure with the new
  * file in place. A symbolic link stays a link: the file at the end of its
- * chain is saved. A link that stands in a sticky folder others may write (a
- * /tmp) is followed only when it belongs to the caller or to the folder's
- * owner, as the system's fs.protected_symlinks rule allows, whether that
- * rule is on or not: a link another user planted there fails the save and
- * leaves the file it leads to as it was. */
+ * chain is saved.
+ *
+ * Links: every call that writes an existing file (the whole-file saves, the
+ * dataset writers, OpenRaster and OpenTawsesRaster for writing and their
+ * clones, WriteRasterHead) follows a link at the last component of a name,
+ * and every link of the chain it starts, by the system's rule for the last
+ * component, whether the system's fs.protected_symlinks is on or not: a
+ * link that stands in a sticky folder others may write (a /tmp) is followed
+ * only when it belongs to the caller or to the folder's owner. A link
+ * another user planted there fails the call as a file that cannot be opened
+ * fails it, and the file it leads to stays as it was. A link in a folder
+ * above the last component is followed as the system follows it. The file
+ * at the end of the chain is opened once, relative to its folder and
+ * without following a link, and every decision (a regular file, its hard
+ * links, owner, bits, access list) is taken from what was opened: another
+ * user who swaps a link into the name during the call cannot lead the write
+ * to another file. New files are made, and a save's new file renamed, in
+ * that same folder. A known limit: trusted.* attributes, which a caller
+ * without CAP_SYS_ADMIN cannot see, do not carry over to the new file that
+ * such a caller's save (or writer) renames over the old one. */
 
 /* A table of points of a fixed dimension (doubles), made by CreateCoords.
  * GetValue and GetPoint throw std::out_of_range for a point index outside
@@ -499,11 +516,16 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * CreateSW, CreateAR or CreateAW selects the binary set when its extension is
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
- * exact file name and the format. Writers replace an existing regular file:
- * it is removed and made anew, with its permission bits, and its owner and
- * group where the process may give them (a new name gets 0666 under the
- * umask). A writer that cannot be created leaves no file behind; a file it
- * was to replace is gone all the same. A symbolic link that leads to a
+ * exact file name and the format. Writers replace an existing regular file
+ * that they may read and write: a new file, given its owner, group, access
+ * list, attributes and permission bits as a whole-file save gives them
+ * (above), and its first bytes, is renamed over it; where one of these
+ * cannot be given, no file can be made in its folder or the rename is
+ * refused, the old file is cut to nothing and written in place, keeping all
+ * it carries (a new name gets 0666 under
+ * the umask). A writer that cannot be created leaves no new file behind and
+ * the file it was to replace as it was, but for one written in place. A
+ * symbolic link that leads to a
  * regular file stays, and the file it leads to is made anew. Anything else
  * under the name (a folder, a device, a FIFO, a socket, a link to one of
  * these, a dangling link, a link planted by another user in a sticky folder,

@@ -1,66 +1,85 @@
 #include "vector/WriterFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <cerrno>
-#include <optional>
 #include <string>
+#include <utility>
 
+#include "core/FileReplacement.h"
 #include "core/ObjectModel.h"
-#include "platform/os/SymbolicLinks.h"
 #include "vector/DatasetName.h"
 
 namespace velm {
 
 namespace {
 
-// The name of the file the writer removes and makes anew: the name itself
-// when nothing or a regular file stands there, the file a chain of symbolic
-// links ends at, so that the links are kept. The file writer removes whatever
-// is not a folder, so everything else is refused here, before it could be
-// removed: a dangling link too, whose destination nobody asked for. replaced
-// gets the status of the regular file found there.
-std::string ReplaceableFile(const char* fileName, std::optional<struct stat>& replaced) {
-  std::string path = fileName;
-  bool exists;
-  if (!os::FollowLinks(path, exists)) throw "can't open file";
-  if (!exists) {
-    if (path != fileName) throw "can't open file";
-    return path;
-  }
-  struct stat entry;
-  if (::lstat(path.c_str(), &entry) != 0 || !S_ISREG(entry.st_mode)) throw "can't open file";
-  replaced = entry;
-  return path;
+// A writer on the file whose first bytes are head; null when they cannot be
+// written.
+TFileWriter64* WriterWithHead(os::FileHandle file, std::string_view head) {
+  TPtr<TFileWriter64> writer(new TFileWriter64(std::move(file), DATASET_WINDOW));
+  if (!head.empty() && !writer->Write(head.data(), uint32_t(head.size()))) return nullptr;
+  return writer.Release();
 }
 
-// Gives the new file the owner and group of the file it replaces where the
-// process may (an owner only root gives; a group the process belongs to;
-// EINVAL: an id with no name in the process's user namespace), then its
-// permission bits, as a save gives them.
-bool TakeOver(int descriptor, const struct stat& replaced) {
-  if (::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0 && (errno == EPERM || errno == EINVAL)) {
-    ::fchown(descriptor, uid_t(-1), replaced.st_gid);
+// A new file beside the target, given what the target has (TakeOver) and
+// its first bytes, named only then where it was made nameless, and renamed
+// over the target. Whatever the answer but Done, the target is as it was,
+// writer is empty and the new file is gone.
+TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TPtr<TFileWriter64>& writer) {
+  const os::FileHandle& folder = target.name.folder;
+  std::string name;
+  os::FileHandle file = CreateBeside(folder, nameless, name);
+  if (!file) return CreationRefused(errno);
+  TReplace outcome = TakeOver(file, target);
+  if (outcome == TReplace::Done) {
+    writer = WriterWithHead(std::move(file), head);
+    if (!writer) outcome = TReplace::Failed;
   }
-  return ::fchmod(descriptor, replaced.st_mode & os::kPermissionBits) == 0;
+  if (outcome == TReplace::Done && nameless) outcome = NameBeside(writer->File(), folder, name);
+  if (outcome == TReplace::Done) outcome = RenameOver(target, name);
+  if (outcome != TReplace::Done) {
+    writer = nullptr;
+    if (!name.empty()) RemoveName(folder, name);
+  }
+  return outcome;
+}
+
+// The target cut to nothing in place, keeping its inode, owner, group, bits
+// and attributes; null when its first bytes cannot be written.
+TFileWriter64* WriteInPlace(TTarget& target, std::string_view head) {
+  if (!target.file.SetEnd(0)) return nullptr;
+  return WriterWithHead(std::move(target.file), head);
+}
+
+// A file made at a name where nothing stood, removed again when it cannot
+// take its first bytes. The end of a link that leads nowhere is no such
+// name: its destination is one nobody asked for.
+TFileWriter64* WriteNew(const TTarget& target, std::string_view head) {
+  if (target.name.throughLink) return nullptr;
+  os::FileHandle file = os::FileHandle::CreateIn(target.name.folder, target.name.leaf, 0666);
+  if (!file) return nullptr;
+  TFileWriter64* writer = WriterWithHead(std::move(file), head);
+  if (!writer) RemoveName(target.name.folder, target.name.leaf);
+  return writer;
 }
 
 }  // namespace
 
 TFileWriter64* CreateWriterFile(const char* fileName, std::string_view head) {
-  if (!fileName) throw "can't open file";
-  std::optional<struct stat> replaced;
-  const std::string path = ReplaceableFile(fileName, replaced);
-  TPtr<TFileWriter64> file(new TFileWriter64(path.c_str(), DATASET_WINDOW, replaced.has_value()));
-  const bool made = (!replaced || TakeOver(file->File().Descriptor(), *replaced)) &&
-                    (head.empty() || file->Write(head.data(), uint32_t(head.size())));
-  if (!made) {
-    file = nullptr;
-    ::unlink(path.c_str());
-    throw "can't open file";
+  TTarget target;
+  if (!fileName || !FindTarget(fileName, O_RDWR, target)) throw "can't open file";
+  TFileWriter64* made = nullptr;
+  if (!target.file) {
+    made = WriteNew(target, head);
+  } else {
+    TPtr<TFileWriter64> writer;
+    TReplace outcome = Replace(target, head, true, writer);
+    if (outcome == TReplace::NeedsName) outcome = Replace(target, head, false, writer);
+    made = outcome == TReplace::WriteInPlace ? WriteInPlace(target, head) : writer.Release();
   }
-  return file.Release();
+  if (!made) throw "can't open file";
+  return made;
 }
 
 }  // namespace velm

@@ -1,20 +1,27 @@
 // The file a dataset writer writes: the one place where every writer (text
 // and binary, spatial and attribute) makes its file.
 //
-// A writer replaces what stands at its name only when that is a file. An
-// existing regular file is removed and made anew; the new file takes its
-// permission bits, and its owner and group where the process may give them,
-// so that a dataset private to its owner stays so. A new name gets 0666 under
-// the umask. A symbolic link (or a chain of them) that ends at a regular file
-// has that file made anew and stays as it was, still leading to it. Anything
-// else under the name (a folder, a device, a FIFO, a socket, a link ending at
-// one of these, a dangling link) is left untouched and the writer is refused
-// with "can't open file", as when the file cannot be made (a missing folder,
-// a file without a write permission bit).
+// A writer replaces what stands at its name only when that is a writable
+// regular file the caller may read and write, found and opened once as
+// FindTarget (core/FileReplacement) finds it: links followed by the rule for
+// sticky folders, the file opened relative to its folder without following
+// a link. A new file beside it, private to its owner, takes its owner,
+// group, attributes, access list and permission bits (TakeOver) and the
+// writer's first bytes, and is renamed over it, so that a rewritten dataset
+// grants exactly what the old one granted. Where one of these cannot be
+// given, no file can be made in the folder or the rename is refused, the
+// opened file is cut to nothing and written in place, keeping its inode and
+// all it carries. A new name gets 0666 under the umask. A symbolic link (or a chain of them) that ends at a
+// regular file stays as it was, still leading to the file made in its
+// place. Anything else under the name (a folder, a device, a FIFO, a socket,
+// a link ending at one of these, a dangling link, a link the rule refuses)
+// is left untouched and the writer is refused with "can't open file", as
+// when the file cannot be made (a missing folder, a file without a write
+// permission bit).
 //
-// A writer that cannot be created leaves nothing behind: a file made but not
-// given its first bytes is removed again. The file it replaced is gone by
-// then, as the writers replace at creation.
+// A writer that cannot be created leaves no new file behind: a file made
+// but not given its first bytes is removed again, and a file it was to
+// replace stays as it was, but for one cut to be written in place.
 #pragma once
 
 #include <string_view>

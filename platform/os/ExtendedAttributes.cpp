@@ -61,6 +61,9 @@ bool GiveAttribute(const FileHandle& from, const FileHandle& to, const char* nam
 
 }  // namespace
 
+// An access list that to took from its folder's default one is removed
+// before anything is given: it is not from's, and it takes room on the file
+// system that from's attributes may need.
 bool CopyAttributes(const FileHandle& from, const FileHandle& to) {
   if (!from || !to) {
     errno = EBADF;
@@ -68,15 +71,12 @@ bool CopyAttributes(const FileHandle& from, const FileHandle& to) {
   }
   std::string names;
   if (!ListNames(from, names)) return false;
-  bool hasAccessList = false;
+  if (::fremovexattr(to.Descriptor(), kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
   for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
     const char* name = names.data() + at;
-    if (std::strcmp(name, kCapabilities) == 0) continue;
-    hasAccessList = hasAccessList || std::strcmp(name, kAccessList) == 0;
-    if (!GiveAttribute(from, to, name)) return false;
+    if (std::strcmp(name, kCapabilities) != 0 && !GiveAttribute(from, to, name)) return false;
   }
-  const bool inherited = !hasAccessList && ::fgetxattr(to.Descriptor(), kAccessList, nullptr, 0) >= 0;
-  return !inherited || ::fremovexattr(to.Descriptor(), kAccessList) == 0;
+  return true;
 }
 
 }  // namespace os

@@ -9,11 +9,23 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/os/SymbolicLinks.h"
+
 namespace os {
 
 namespace {
 
 bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
+
+// A call repeated while a signal interrupts it; its last answer.
+template <class Call>
+int Uninterrupted(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
 
 }  // namespace
 
@@ -50,65 +62,88 @@ FileHandle::~FileHandle() {
 // O_NONBLOCK keeps a FIFO under the name from blocking the open; it is
 // refused below, and regular files ignore the flag. A file just created is
 // writable through its descriptor whatever the umask left of its mode bits.
-FileHandle FileHandle::Open(const char* name, int flags, bool needsWriteBit, mode_t mode) {
+FileHandle FileHandle::Open(const char* name, int flags, mode_t mode) {
   if (!name) return FileHandle();
-  int descriptor;
-  do {
-    descriptor = ::open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
-  } while (descriptor < 0 && errno == EINTR);
+  const int descriptor = OpenAt(AT_FDCWD, name, flags | O_NONBLOCK | O_NOCTTY, mode);
   FileHandle file(descriptor);
-  if (!file) return file;
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || (needsWriteBit && !HasWriteBit(status))) {
+  if (file && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) return FileHandle();
+  return file;
+}
+
+FileHandle FileHandle::OpenExisting(const char* name, int flags, FinalName* where) {
+  FinalName own;
+  FileHandle file = OpenFinal(name, flags, where ? *where : own);
+  struct stat status;
+  if (file && (::fstat(file.Descriptor(), &status) != 0 || !HasWriteBit(status))) {
+    errno = EACCES;
     return FileHandle();
   }
   return file;
 }
 
-FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY, false); }
+FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY); }
 
-FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL, false); }
-
-// Created first, so that a file made here is writable whatever the umask, as
-// CreateNew makes it; only a file that was there already needs a write bit.
-FileHandle FileHandle::OpenOrCreate(const char* name) {
-  FileHandle created = CreateNew(name);
-  if (created || errno != EEXIST) return created;
-  return Open(name, O_RDWR, true);
-}
-
-FileHandle FileHandle::OpenReadWrite(const char* name) { return Open(name, O_RDWR, true); }
-
-FileHandle FileHandle::OpenWrite(const char* name) { return Open(name, O_WRONLY, true); }
+FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW); }
 
 FileHandle FileHandle::CreatePrivate(const char* name) {
-  return Open(name, O_RDWR | O_CREAT | O_EXCL, false, S_IRUSR | S_IWUSR);
+  return Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+}
+
+// A name that was free when looked at and taken before the file could be
+// made there is looked at again, a bounded number of times.
+FileHandle FileHandle::OpenOrCreate(const char* name) {
+  constexpr int kTries = 8;
+  for (int tries = 0; tries < kTries; ++tries) {
+    FinalName final;
+    FileHandle file = OpenExisting(name, O_RDWR, &final);
+    if (file || errno != ENOENT || !final.folder || final.throughLink) return file;
+    file = CreateIn(final.folder, final.leaf, 0666);
+    if (file || errno != EEXIST) return file;
+  }
+  errno = EAGAIN;
+  return FileHandle();
+}
+
+FileHandle FileHandle::OpenReadWrite(const char* name, FinalName* where) { return OpenExisting(name, O_RDWR, where); }
+
+FileHandle FileHandle::OpenWrite(const char* name, FinalName* where) { return OpenExisting(name, O_WRONLY, where); }
+
+FileHandle FileHandle::OpenFolder(const char* name) {
+  return FileHandle(name ? OpenAt(AT_FDCWD, name, O_PATH | O_DIRECTORY) : -1);
+}
+
+FileHandle FileHandle::CreateIn(const FileHandle& folder, const std::string& name, mode_t mode) {
+  return FileHandle(
+      OpenAt(folder.FDescriptor, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode));
 }
 
 // Without O_EXCL, so that LinkAs can name the file later.
-FileHandle FileHandle::CreateNameless(const char* folder, mode_t mode) {
-  return Open(folder, O_RDWR | O_TMPFILE, false, mode);
+FileHandle FileHandle::CreateNameless(const FileHandle& folder, mode_t mode) {
+  return FileHandle(OpenAt(folder.FDescriptor, ".", O_RDWR | O_TMPFILE, mode));
 }
 
 // The system lets AT_EMPTY_PATH link a descriptor only for a process that may
 // search every folder (CAP_DAC_READ_SEARCH) or, on newer kernels, that opened
 // it itself; the descriptor's entry under /proc serves every other process.
-bool FileHandle::LinkAs(const char* name) const {
-  if (FDescriptor < 0 || !name) return false;
-  if (::linkat(FDescriptor, "", AT_FDCWD, name, AT_EMPTY_PATH) == 0) return true;
+bool FileHandle::LinkAs(const FileHandle& folder, const std::string& name) const {
+  if (FDescriptor < 0 || !folder) return false;
+  if (::linkat(FDescriptor, "", folder.FDescriptor, name.c_str(), AT_EMPTY_PATH) == 0) return true;
   if (errno == EEXIST) return false;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", FDescriptor);
-  return ::linkat(AT_FDCWD, self, AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+  return ::linkat(AT_FDCWD, self, folder.FDescriptor, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
-bool FileHandle::Flush() const { return FDescriptor >= 0 && ::fsync(FDescriptor) == 0; }
+bool FileHandle::Flush() const {
+  return FDescriptor >= 0 && Uninterrupted([this] { return ::fsync(FDescriptor); }) == 0;
+}
 
 // A close that the system interrupted has released the descriptor all the
-// same, so it is never repeated.
+// same, so it is never repeated, and it reported no error.
 bool FileHandle::Close() {
   const int descriptor = Release();
-  return descriptor >= 0 && ::close(descriptor) == 0;
+  return descriptor >= 0 && (::close(descriptor) == 0 || errno == EINTR);
 }
 
 bool FileHandle::Size(uint64_t& size) const {
@@ -184,13 +219,17 @@ bool DeleteFile(const char* name) {
   return ::unlink(name) == 0;
 }
 
-bool FlushFolder(const char* folder, const FileHandle& onItsDisk) {
+// The folder is opened anew for reading through its held descriptor: fsync
+// needs a descriptor that is no O_PATH one.
+bool FlushFolder(const FileHandle& folder, const FileHandle& onItsDisk) {
   if (!folder) return false;
-  const int descriptor = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return errno == EACCES && onItsDisk && ::syncfs(onItsDisk.Descriptor()) == 0;
-  const bool flushed = ::fsync(descriptor) == 0 || errno == EINVAL;
-  ::close(descriptor);
-  return flushed;
+  const FileHandle opened(OpenAt(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY));
+  if (!opened) return errno == EACCES && onItsDisk && ::syncfs(onItsDisk.Descriptor()) == 0;
+  return Uninterrupted([&opened] { return ::fsync(opened.Descriptor()); }) == 0 || errno == EINVAL;
+}
+
+int OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return Uninterrupted([=] { return ::openat(folder, name, flags | O_CLOEXEC, mode); });
 }
 
 }  // namespace os

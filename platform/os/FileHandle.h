@@ -18,6 +18,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace os {
@@ -29,39 +30,62 @@ inline constexpr uint64_t kMaxFileSize = INT64_MAX;
 // over; the set-user-ID, set-group-ID and sticky bits are not among them.
 inline constexpr mode_t kPermissionBits = S_IRWXU | S_IRWXG | S_IRWXO;
 
+struct FinalName;
+
 class FileHandle {
  public:
   FileHandle() = default;
+  // Owns the descriptor (-1: none) from now on.
+  explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
   FileHandle(FileHandle&& other) noexcept;
   FileHandle& operator=(FileHandle&& other) noexcept;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle();
 
-  // An existing regular file, for reading.
+  // An existing regular file, for reading; links are followed as the
+  // system follows them.
   static FileHandle OpenRead(const char* name);
-  // A new empty file for reading and writing; fails when the name exists.
+  // A new empty file for reading and writing; fails when the name exists,
+  // a symbolic link included.
   static FileHandle CreateNew(const char* name);
-  // An existing writable regular file, or a new empty one, for reading and writing.
-  static FileHandle OpenOrCreate(const char* name);
-  // An existing writable regular file for reading and writing; never creates one.
-  static FileHandle OpenReadWrite(const char* name);
-  // An existing writable regular file for writing only, neither created nor
-  // cut, so that a file whose bits let its owner write but not read opens too.
-  static FileHandle OpenWrite(const char* name);
   // A new empty file for reading and writing that its owner alone may read
   // or write (0600, narrowed further by the umask); fails when the name
   // exists.
   static FileHandle CreatePrivate(const char* name);
-  // A new empty file in the folder with no name until LinkAs gives it one:
-  // no other process can open it by a name, and a crash before the link
-  // leaves nothing behind. It gets the mode as open(2) gives it to a new
-  // file, narrowed by the umask or by the folder's default access list; by
-  // default its owner alone may read or write it, as CreatePrivate makes
-  // one. Fails with errno EOPNOTSUPP, EISDIR or EINVAL where the file system
-  // or the kernel cannot make such a file, and as a creation fails otherwise
-  // (EACCES for a folder that takes no new file).
-  static FileHandle CreateNameless(const char* folder, mode_t mode = S_IRUSR | S_IWUSR);
+
+  // The opens of existing files for writing take the name as os::OpenFinal
+  // does: links followed by the rule for sticky folders, the file opened
+  // with O_NOFOLLOW relative to a descriptor of its folder and judged by
+  // fstat of what was opened. where, when given, gets that folder and name
+  // (see OpenFinal for what it holds on failure).
+  //
+  // An existing writable regular file, or a new empty one, for reading and
+  // writing; a new one only at the name itself, never at the end of a link
+  // that leads nowhere.
+  static FileHandle OpenOrCreate(const char* name);
+  // An existing writable regular file for reading and writing; never creates one.
+  static FileHandle OpenReadWrite(const char* name, FinalName* where = nullptr);
+  // An existing writable regular file for writing only, neither created nor
+  // cut, so that a file whose bits let its owner write but not read opens too.
+  static FileHandle OpenWrite(const char* name, FinalName* where = nullptr);
+
+  // A folder held for the calls made in it (O_PATH): no permission on the
+  // folder itself is needed to hold it.
+  static FileHandle OpenFolder(const char* name);
+  // A new empty file named name in the held folder, for reading and
+  // writing, made with mode (under the umask or the folder's default access
+  // list); fails when the name exists, a symbolic link included.
+  static FileHandle CreateIn(const FileHandle& folder, const std::string& name, mode_t mode);
+  // A new empty file in the held folder with no name until LinkAs gives it
+  // one: no other process can open it by a name, and a crash before the
+  // link leaves nothing behind. It gets the mode as open(2) gives it to a
+  // new file, narrowed by the umask or by the folder's default access list;
+  // by default its owner alone may read or write it. Fails with errno
+  // EOPNOTSUPP, EISDIR or EINVAL where the file system or the kernel cannot
+  // make such a file, and as a creation fails otherwise (EACCES for a folder
+  // that takes no new file).
+  static FileHandle CreateNameless(const FileHandle& folder, mode_t mode = S_IRUSR | S_IWUSR);
 
   explicit operator bool() const { return FDescriptor >= 0; }
   int Descriptor() const { return FDescriptor; }
@@ -82,13 +106,15 @@ class FileHandle {
   // the disk cannot hold the range.
   bool Reserve(uint64_t offset, uint64_t length) const;
 
-  // Gives a file made by CreateNameless the name; fails with errno EEXIST
-  // when the name is taken, and when the system links no such file.
-  bool LinkAs(const char* name) const;
+  // Gives a file made by CreateNameless the name in the held folder; fails
+  // with errno EEXIST when the name is taken, and when the system links no
+  // such file.
+  bool LinkAs(const FileHandle& folder, const std::string& name) const;
   // Flushes the file's bytes and attributes to the disk.
   bool Flush() const;
   // Closes the file and answers whether the system reported no error (some
-  // file systems report a failed write only then); the handle is empty after.
+  // file systems report a failed write only then; an interrupted close is
+  // no error); the handle is empty after.
   bool Close();
 
   // Reads exactly length bytes at offset, repeating short reads; false when
@@ -99,8 +125,8 @@ class FileHandle {
   bool WriteAt(uint64_t offset, const void* data, uint64_t length) const;
 
  private:
-  explicit FileHandle(int descriptor) : FDescriptor(descriptor) {}
-  static FileHandle Open(const char* name, int flags, bool needsWriteBit, mode_t mode = 0666);
+  static FileHandle Open(const char* name, int flags, mode_t mode = 0666);
+  static FileHandle OpenExisting(const char* name, int flags, FinalName* where);
   template <class Byte, class Transfer>
   bool TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const;
   // Whether the file may be extended to end bytes under the file-size limit
@@ -122,12 +148,16 @@ bool WithinFileSizeLimit(uint64_t end);
 // read-only file.
 bool DeleteFile(const char* name);
 
-// Flushes the entries of a folder (a name a file took by rename or link) to
-// the disk. Where the folder cannot be opened for reading (no read permission
+// openat(2) with O_CLOEXEC, repeated while a signal interrupts it; the
+// descriptor, or -1 with errno.
+int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
+
+// Flushes the entries of a held folder (a name a file took by rename or
+// link) to the disk. Where the folder cannot be opened for reading (no read permission
 // bit), the whole file system under it is flushed instead (syncfs) through
 // onItsDisk, an open file of that file system: slower, but the same promise.
 // True where the file system keeps nothing of a folder to flush; false where
 // neither flush can be made.
-bool FlushFolder(const char* folder, const FileHandle& onItsDisk);
+bool FlushFolder(const FileHandle& folder, const FileHandle& onItsDisk);
 
 }  // namespace os

@@ -1,5 +1,6 @@
 #include "platform/os/SymbolicLinks.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,16 @@ namespace {
 
 // The system follows no more links than this in one path (ELOOP beyond).
 constexpr int kMaxLinks = 40;
+// How often a name that turns from a link into a file or back between the
+// looks at it is looked at again before the open is refused.
+constexpr int kChangeTries = 8;
 
-// The text of a symbolic link, however long; false when it cannot be read.
-bool ReadLink(const std::string& path, std::string& destination) {
+// The text of the symbolic link open (O_PATH) as link, however long; false
+// when it cannot be read.
+bool ReadLink(const FileHandle& link, std::string& destination) {
   std::string buffer(256, '\0');
   for (;;) {
-    const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    const ssize_t length = ::readlinkat(link.Descriptor(), "", buffer.data(), buffer.size());
     if (length < 0) return false;
     if (size_t(length) < buffer.size()) {
       buffer.resize(size_t(length));
@@ -29,38 +34,130 @@ bool ReadLink(const std::string& path, std::string& destination) {
 }
 
 // Whether the system's rule for links in sticky folders writable by others
-// lets the caller follow the link whose lstat is given.
-bool MayFollow(const std::string& link, const struct stat& status) {
-  if (status.st_uid == ::geteuid()) return true;
-  const std::string folder = FolderOf(link);
+// lets the caller follow a link of that status in that folder.
+bool MayFollow(const FileHandle& folder, const struct stat& link) {
+  if (link.st_uid == ::geteuid()) return true;
   struct stat parent;
-  if (::stat(FolderToOpen(folder).c_str(), &parent) != 0) return false;
+  if (::fstat(folder.Descriptor(), &parent) != 0) return false;
   const bool openToAll = (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH);
-  return !openToAll || parent.st_uid == status.st_uid;
+  return !openToAll || parent.st_uid == link.st_uid;
+}
+
+// The folder part of a path with its last '/', "" for a bare name: where a
+// relative link counts from. Only '/' separates: the system takes a
+// backslash as part of a name.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// The folder to open for a FolderOf answer: "." for "".
+std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
+
+// Takes path apart into its folder, opened relative to base (an absolute
+// path ignores base), and its last component; false when the folder cannot
+// be opened or the path names a folder ("dir/": EISDIR).
+bool Locate(int base, const std::string& path, FinalName& final) {
+  const std::string leaf = path.substr(path.rfind('/') + 1);
+  if (leaf.empty()) {
+    errno = EISDIR;
+    return false;
+  }
+  FileHandle folder(OpenAt(base, FolderToOpen(FolderOf(path)).c_str(), O_PATH | O_DIRECTORY));
+  if (!folder) return false;
+  final.folder = std::move(folder);
+  final.leaf = leaf;
+  return true;
+}
+
+// Moves final from the link open as link to where its text leads, once the
+// rule allows it.
+bool FollowLink(const FileHandle& link, const struct stat& status, FinalName& final) {
+  std::string destination;
+  if (!MayFollow(final.folder, status)) {
+    errno = EACCES;
+    return false;
+  }
+  if (!ReadLink(link, destination)) return false;
+  if (destination.empty()) {
+    errno = EINVAL;
+    return false;
+  }
+  final.throughLink = true;
+  FinalName next;
+  if (!Locate(final.folder.Descriptor(), destination, next)) return false;
+  final.folder = std::move(next.folder);
+  final.leaf = std::move(next.leaf);
+  return true;
+}
+
+int NotRegular(const struct stat& status) { return S_ISDIR(status.st_mode) ? EISDIR : EINVAL; }
+
+// What the looks at a name have met so far.
+struct TWalk {
+  int links = 0;
+  int changes = 0;
+  bool more = false;     // a link was followed, or the name changed: look again
+  bool missing = false;  // nothing stands at final's name
+};
+
+// One look at final's name: the file opened, or an empty handle with walk
+// telling whether to look again.
+FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
+  walk.more = false;
+  const int folder = final.folder.Descriptor();
+  const char* leaf = final.leaf.c_str();
+  const FileHandle entry(OpenAt(folder, leaf, O_PATH | O_NOFOLLOW));
+  struct stat status;
+  if (!entry) {
+    walk.missing = errno == ENOENT;
+    return FileHandle();
+  }
+  if (::fstat(entry.Descriptor(), &status) != 0) return FileHandle();
+  if (S_ISLNK(status.st_mode)) {
+    if (++walk.links > kMaxLinks) {
+      errno = ELOOP;
+      return FileHandle();
+    }
+    walk.more = FollowLink(entry, status, final);
+    return FileHandle();
+  }
+  if (!S_ISREG(status.st_mode)) {
+    errno = NotRegular(status);
+    return FileHandle();
+  }
+  FileHandle file(OpenAt(folder, leaf, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!file) {
+    // ELOOP: a link took the file's place; ENOENT: the file went. Either
+    // way the name is looked at again, a bounded number of times.
+    if (errno == ELOOP || errno == ENOENT) {
+      walk.more = ++walk.changes <= kChangeTries;
+      if (!walk.more) errno = EAGAIN;
+    }
+    return file;
+  }
+  if (::fstat(file.Descriptor(), &status) != 0) return FileHandle();
+  if (!S_ISREG(status.st_mode)) {
+    errno = NotRegular(status);
+    return FileHandle();
+  }
+  return file;
 }
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
-
-std::string FolderToOpen(const std::string& folder) { return folder.empty() ? "." : folder; }
-
-bool FollowLinks(std::string& path, bool& exists) {
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat status;
-    if (::lstat(path.c_str(), &status) != 0) {
-      exists = false;
-      return errno == ENOENT;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      exists = true;
-      return true;
-    }
-    std::string destination;
-    if (!MayFollow(path, status) || !ReadLink(path, destination) || destination.empty()) return false;
-    path = destination.front() == '/' ? destination : FolderOf(path) + destination;
+FileHandle OpenFinal(const char* name, int flags, FinalName& final) {
+  final = FinalName();
+  if (!name) {
+    errno = EINVAL;
+    return FileHandle();
   }
-  return false;
+  if (!Locate(AT_FDCWD, name, final)) return FileHandle();
+  TWalk walk;
+  for (;;) {
+    FileHandle file = OpenStep(final, flags, walk);
+    if (file || !walk.more) {
+      if (!file && !walk.missing) final.folder = FileHandle();
+      return file;
+    }
+  }
 }
 
 }  // namespace os

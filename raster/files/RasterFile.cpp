@@ -54,7 +54,7 @@ bool CreateRaster(const char* fileName, int width, int height, int tileWidth, in
   if (!file) return false;
   uint8_t bytes[kHeadBytes];
   StoreLE(bytes, head);
-  if (file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes) && ::close(file.Release()) == 0) {
+  if (file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes) && file.Close()) {
     return true;
   }
   // Removed directly: os::DeleteFile refuses a file without a write bit, and
@@ -72,7 +72,7 @@ int ReadRasterHead(const char* fileName, void* buf, int size) {
 
 int WriteRasterHead(const char* fileName, const void* buf, int size) {
   if (!fileName || !buf || size < kHeadBytes) return 0;
-  const os::FileHandle file = os::FileHandle::OpenReadWrite(FullFileName(fileName).c_str());
+  os::FileHandle file = os::FileHandle::OpenReadWrite(FullFileName(fileName).c_str());
   RASTERHEAD head;
   uint64_t realSize;
   if (!file || !ReadHead(file, head) || !file.Size(realSize)) return 0;
@@ -93,7 +93,8 @@ int WriteRasterHead(const char* fileName, const void* buf, int size) {
       !file.WriteAt(kHeadLengthOffset, headLength, sizeof headLength)) {
     return 0;
   }
-  return size;
+  // A file system may report a failed write only when the file is closed.
+  return file.Close() ? size : 0;
 }
 
 int TileCount(int tileSize, int n) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/core/ChildProcess.h"
@@ -62,11 +63,12 @@ inline std::string WhyNoPlantedLinks() {
 
 // The shared folder "shared" of the caller's opposite (root's for the
 // unprivileged caller, the unprivileged user's for root) holding the link
-// "report", which leads to the file "victims/victim" of the third user, a
-// file both callers may write, in a folder both may write.
+// linkName ("report"), which leads to the file "victims/victim" of the third
+// user, a file both callers may write, in a folder both may write.
 class TPlantedLink {
  public:
-  TPlantedLink(const TLinkCase& c, const std::string& victimBytes) {
+  TPlantedLink(const TLinkCase& c, const std::string& victimBytes, std::string linkName = "report")
+      : FLinkName(std::move(linkName)) {
     const uid_t caller = c.unprivileged ? kUnprivilegedUser : 0;
     const uid_t folderOwner = c.unprivileged ? 0 : kUnprivilegedUser;
     const uid_t linkOwner = c.owner == TLinkOwner::Caller        ? caller
@@ -86,10 +88,11 @@ class TPlantedLink {
   }
 
   std::string Shared() const { return FBase / "shared"; }
-  std::string Link() const { return FBase / "shared/report"; }
+  std::string Link() const { return FBase / ("shared/" + FLinkName); }
   std::string Victims() const { return FBase / "victims"; }
   std::string Victim() const { return FBase / "victims/victim"; }
 
  private:
+  std::string FLinkName;
   TTestFolder FBase;
 };

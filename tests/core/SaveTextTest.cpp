@@ -38,9 +38,11 @@
 #include <utility>
 #include <vector>
 
+#include "tests/core/AccessLists.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
+#include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/core/UnprivilegedUser.h"
 
@@ -573,36 +575,6 @@ TEST(SaveText, ACrashBeforeTheRenameLeavesTheOldFile) {
   }
 }
 
-// The access list as getfacl shows it (numeric ids, with the file's owner and
-// group): an independent reader of what a save kept.
-std::string AccessListOf(const std::string& path) {
-  std::string shown;
-  if (FILE* out = ::popen(("getfacl -n -p -- '" + path + "' 2>/dev/null").c_str(), "r")) {
-    char buffer[256];
-    size_t length;
-    while ((length = std::fread(buffer, 1, sizeof buffer, out)) > 0) shown.append(buffer, length);
-    ::pclose(out);
-  }
-  return shown;
-}
-
-// Adds entries with setfacl ("-m" for the access list, "-d -m" for a folder's
-// default one); "-b" removes every entry the bits do not show.
-void SetAccessList(const std::string& options, const std::string& path) {
-  ASSERT_EQ(std::system(("setfacl " + options + " -- '" + path + "'").c_str()), 0) << options << " " << path;
-}
-
-// The value of an extended attribute; "" when the file has none.
-std::string AttributeOf(const std::string& path, const char* name) {
-  char value[256];
-  const ssize_t length = ::getxattr(path.c_str(), name, value, sizeof value);
-  return length < 0 ? std::string() : std::string(value, size_t(length));
-}
-
-bool HasAccessList(const std::string& path) {
-  return ::getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
-}
-
 // A file of the unprivileged user and a group (users), 0660, whose access
 // list gives user 1001 what the group seems to have and the group nothing:
 // a rename that lost the list would open the file to the group.
@@ -849,6 +821,83 @@ TEST(SaveText, AFolderThatCannotBeReadHasItsFileSystemFlushed) {
   const TUnprivilegedFolder readable(dropBox, 0700);
   EXPECT_EQ(AnswerInChild(noFlush, [&] { return SaveText(path.c_str(), "read"); }), TChildAnswer::True);
   EXPECT_EQ(ReadBytesOfAnyFile(path), "read");
+}
+
+// A target without access list whose user attributes fill the file
+// system's room for attributes, in a folder with a default access list: the
+// list the new file takes from the folder is removed before the attributes
+// are given, so the save answers true and the target keeps every attribute.
+TEST(SaveText, AFoldersDefaultListTakesNoRoomFromTheAttributes) {
+  TTestFolder folder;
+  SetAccessList("-d -m u:1001:rw-", folder.Path());
+  const std::string path = folder / "full";
+  WriteBytes(path, kOld);
+  SetAccessList("-b", path);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const std::string value(200, 'v');
+  int count = 0;
+  while (count < 1000 &&
+         ::setxattr(path.c_str(), ("user.velm.fill" + std::to_string(count)).c_str(), value.data(), value.size(), 0) ==
+             0) {
+    ++count;
+  }
+  if (count == 0 || count == 1000 || (errno != ENOSPC && errno != E2BIG)) {
+    GTEST_SKIP() << "this file system keeps no user attributes with a room to fill";
+  }
+  const TUserAttributes before = UserAttributes(path);
+  EXPECT_TRUE(SaveText(path.c_str(), "new")) << count << " attributes";
+  EXPECT_EQ(ReadBytes(path), "new");
+  EXPECT_EQ(UserAttributes(path), before);
+  EXPECT_FALSE(HasAccessList(path));
+  EXPECT_EQ(PermissionBits(path), 0640u);
+  EXPECT_EQ(FolderNames(folder.Path()), Names{"full"});
+}
+
+// Where no nameless file can be made, a first save learns the mode from an
+// empty named file it removes at once; where that removal fails, once or
+// for good, no name is left behind, and the save gets what open(2) gives.
+TEST(SaveText, AModelThatCannotBeRemovedLeavesNoName) {
+  const TChildSetup named = {.refused = kRefuseNamelessFiles};
+  if (const std::string why = WhyNoChild(named); !why.empty()) GTEST_SKIP() << why;
+  for (const io_faults::TFaultAction action : {io_faults::TFaultAction::Fail, io_faults::TFaultAction::FailFromThenOn}) {
+    TTestFolder folder;
+    const std::string path = folder / "saved";
+    const io_faults::TFaultRun run = io_faults::RunUnderFault(
+        {.folder = folder.Path(), .kinds = io_faults::kUnlink, .action = action},
+        [&] {
+          ::umask(0027);
+          return SaveText(path.c_str(), "new");
+        },
+        named);
+    const bool once = action == io_faults::TFaultAction::Fail;
+    EXPECT_TRUE(run.reached) << once;
+    EXPECT_EQ(run.answer, TChildAnswer::True) << once;
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(PermissionBits(path), 0640u) << once;
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"saved"}) << once;
+  }
+}
+
+// An interrupted open or flush (EINTR) is made again: the save answers true
+// whichever of them a signal interrupts, on the rename path and in place.
+TEST(SaveText, InterruptedOpensAndFlushesAreMadeAgain) {
+  for (const bool inPlace : {false, true}) {
+    for (uint64_t nth = 1;; ++nth) {
+      TTestFolder folder;
+      const std::string path = folder / "saved";
+      WriteBytes(path, kOld);
+      if (inPlace) {
+        ASSERT_EQ(::link(path.c_str(), (folder / "other").c_str()), 0);
+      }
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = folder.Path(), .kinds = io_faults::kOpen | io_faults::kSync, .nth = nth,
+           .action = io_faults::TFaultAction::Interrupt},
+          [&] { return SaveText(path.c_str(), "new"); });
+      if (!run.reached) break;
+      EXPECT_EQ(run.answer, TChildAnswer::True) << "call " << nth << (inPlace ? ", in place" : "");
+      EXPECT_EQ(ReadBytes(path), "new") << nth;
+    }
+  }
 }
 
 }  // namespace

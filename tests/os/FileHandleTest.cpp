@@ -84,7 +84,8 @@ TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
   const mode_t old = umask(0);
   const os::FileHandle named = os::FileHandle::CreatePrivate(missing.c_str());
   const os::FileHandle taken = os::FileHandle::CreatePrivate(writable.c_str());
-  os::FileHandle nameless = os::FileHandle::CreateNameless(folder.Path().c_str());
+  const os::FileHandle held = os::FileHandle::OpenFolder(folder.Path().c_str());
+  os::FileHandle nameless = os::FileHandle::CreateNameless(held);
   umask(old);
   ASSERT_TRUE(named);
   EXPECT_FALSE(taken);
@@ -98,24 +99,25 @@ TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
   EXPECT_EQ(status.st_mode & 07777, 0600u);
   EXPECT_EQ(status.st_nlink, 0u);
   EXPECT_TRUE(nameless.WriteAt(0, "nameless", 8));
-  EXPECT_FALSE(nameless.LinkAs(writable.c_str()));
+  EXPECT_FALSE(nameless.LinkAs(held, "writable.bin"));
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(ReadBytes(writable), "writable");
   const std::string linked = folder / "linked.bin";
-  EXPECT_TRUE(nameless.LinkAs(linked.c_str()));
+  EXPECT_TRUE(nameless.LinkAs(held, "linked.bin"));
   EXPECT_TRUE(nameless.Close());
   EXPECT_FALSE(nameless);
   EXPECT_FALSE(nameless.Close());
   EXPECT_EQ(ReadBytes(linked), "nameless");
-  EXPECT_FALSE(os::FileHandle::CreateNameless(missing.c_str()));
-  EXPECT_FALSE(os::FileHandle::CreateNameless(writable.c_str()));
+  EXPECT_FALSE(os::FileHandle::CreateNameless(os::FileHandle()));
+  EXPECT_FALSE(os::FileHandle::OpenFolder(missing.c_str()));
+  EXPECT_FALSE(os::FileHandle::OpenFolder(writable.c_str()));
 }
 
 // Given a mode, a nameless file gets it as open(2) gives it: under the umask.
 TEST_F(FileHandle, MakesANamelessFileWithTheModeAsOpenWould) {
   for (const mode_t mask : {0022, 0077, 0}) {
     const mode_t old = umask(mask);
-    const os::FileHandle file = os::FileHandle::CreateNameless(folder.Path().c_str(), 0666);
+    const os::FileHandle file = os::FileHandle::CreateNameless(os::FileHandle::OpenFolder(folder.Path().c_str()), 0666);
     umask(old);
     if (!file && (errno == EOPNOTSUPP || errno == EISDIR)) GTEST_SKIP() << "no nameless files here";
     ASSERT_TRUE(file);
@@ -142,8 +144,9 @@ TEST_F(FileHandle, LinksANamelessFileForAnyUser) {
     if (const std::string why = WhyNoChild(c.setup); !why.empty()) GTEST_SKIP() << why;
     const std::string linked = folder / "linked.bin";
     const TChildAnswer answer = AnswerInChild(c.setup, [&] {
-      const os::FileHandle file = os::FileHandle::CreateNameless(folder.Path().c_str());
-      return file && file.WriteAt(0, "linked", 6) && file.LinkAs(linked.c_str());
+      const os::FileHandle held = os::FileHandle::OpenFolder(folder.Path().c_str());
+      const os::FileHandle file = os::FileHandle::CreateNameless(held);
+      return file && file.WriteAt(0, "linked", 6) && file.LinkAs(held, "linked.bin");
     });
     EXPECT_EQ(answer, c.links ? TChildAnswer::True : TChildAnswer::False);
     EXPECT_EQ(ReadBytes(linked), c.links ? "linked" : "");
@@ -156,11 +159,10 @@ TEST_F(FileHandle, LinksANamelessFileForAnyUser) {
 TEST_F(FileHandle, FlushesFoldersOrTheirFileSystem) {
   const os::FileHandle onIt = os::FileHandle::OpenRead(writable.c_str());
   ASSERT_TRUE(onIt);
-  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str(), onIt));
-  EXPECT_TRUE(os::FlushFolder(folder.Path().c_str(), os::FileHandle()));
-  EXPECT_FALSE(os::FlushFolder(missing.c_str(), onIt));
-  EXPECT_FALSE(os::FlushFolder(writable.c_str(), onIt));
-  EXPECT_FALSE(os::FlushFolder(nullptr, onIt));
+  const os::FileHandle held = os::FileHandle::OpenFolder(folder.Path().c_str());
+  EXPECT_TRUE(os::FlushFolder(held, onIt));
+  EXPECT_TRUE(os::FlushFolder(held, os::FileHandle()));
+  EXPECT_FALSE(os::FlushFolder(os::FileHandle(), onIt));
   if (const std::string why = WhyNoChild({.unprivileged = true}); !why.empty()) GTEST_SKIP() << why;
   const std::string dropBox = folder / "drop-box";
   ASSERT_EQ(mkdir(dropBox.c_str(), 0700), 0);
@@ -179,9 +181,10 @@ TEST_F(FileHandle, FlushesFoldersOrTheirFileSystem) {
     if (const std::string why = WhyNoChild(c.setup); !why.empty()) GTEST_SKIP() << why;
     EXPECT_EQ(AnswerInChild(c.setup,
                             [&] {
-                              const os::FileHandle file = os::FileHandle::CreateNameless(dropBox.c_str());
+                              const os::FileHandle box = os::FileHandle::OpenFolder(dropBox.c_str());
+                              const os::FileHandle file = os::FileHandle::CreateNameless(box);
                               const os::FileHandle none;
-                              return file && os::FlushFolder(dropBox.c_str(), c.withFile ? file : none);
+                              return file && os::FlushFolder(box, c.withFile ? file : none);
                             }),
               c.answer)
         << c.withFile << " " << c.setup.refused;

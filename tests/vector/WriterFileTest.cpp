@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "core/ObjectModel.h"
+#include "tests/core/AccessLists.h"
+#include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -98,6 +104,71 @@ TEST(WriterFile, TheFileALinkLeadsToKeepsItsBits) {
   ASSERT_EQ(::stat((folder / "target").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0604u);
   EXPECT_EQ(ReadBytes(folder / "target"), "new");
+}
+
+// A dataset rewritten grants exactly what the old file granted: its access
+// list (a named user, the group without access, the mask) as getfacl shows
+// it and its user attributes, whoever rewrites it, by rename (a new inode)
+// or in place where an attribute cannot be given (the same inode).
+TEST(WriterFile, ARewriteKeepsTheAccessListAndTheAttributes) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "a file of the group users needs root to make it";
+  const struct {
+    const char* what;
+    TChildSetup caller;
+    bool renamed;
+  } cases[] = {
+      {"root", {}, true},
+      {"unprivileged", {.unprivileged = true}, true},
+      {"named", {.refused = kRefuseNamelessFiles}, true},
+      {"attributes refused", {.refused = kRefuseAttributes}, false},
+  };
+  for (const auto& c : cases) {
+    if (const std::string why = WhyNoChild(c.caller); !why.empty()) GTEST_SKIP() << why;
+    TTestFolder folder;
+    const TUnprivilegedFolder theirs(folder.Path(), 0755);
+    const std::string path = folder / "roads.bspatial";
+    WriteBytes(path, Old);
+    // The unprivileged user is no member of users.
+    ASSERT_EQ(::chown(path.c_str(), UnprivilegedUser(), c.caller.unprivileged ? UnprivilegedGroup() : 100), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0660), 0);
+    SetAccessList("-m u:1001:rw-,g::---,m::rw-", path);
+    ASSERT_EQ(::setxattr(path.c_str(), "user.velm.note", "kept", 4, 0), 0);
+    const std::string list = AccessListOf(path);
+    ASSERT_NE(list.find("user:1001:rw-"), std::string::npos) << list;
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const TChildAnswer answer = AnswerInChild(c.caller, [&] {
+      try {
+        TPtr<TFileWriter64> file(velm::CreateWriterFile(path.c_str()));
+        return file->Write("new", 3);
+      } catch (...) {
+        return false;
+      }
+    });
+    EXPECT_EQ(answer, TChildAnswer::True) << c.what;
+    EXPECT_EQ(ReadBytes(path), "new") << c.what;
+    EXPECT_EQ(AccessListOf(path), list) << c.what;
+    EXPECT_EQ(AttributeOf(path, "user.velm.note"), "kept") << c.what;
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino != before.st_ino, c.renamed) << c.what;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.what;
+    EXPECT_EQ(after.st_gid, before.st_gid) << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1) << c.what;
+  }
+}
+
+// A failed first write of a rewrite leaves the old file as it was and no
+// new file beside it.
+TEST(WriterFile, AFailedRewriteLeavesTheOldFile) {
+  const TSmallDisk disk(TRoomEnd::SizeLimit, 16);
+  const std::string name = disk / "head.bspatial";
+  WriteBytes(name, Old);
+  EXPECT_EQ(ThrownText([&] { TPtr<TFileWriter64> file(velm::CreateWriterFile(name.c_str(), std::string(48, 'h'))); }),
+            "can't open file");
+  EXPECT_EQ(ReadBytes(name), Old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -1,0 +1,99 @@
+// Fails chosen file calls of a test binary as a failing disk, a full file
+// system, a quota or a signal would. The binary defines the C library's file
+// calls itself (IoFaults.cpp, linked into the executable) and passes each on
+// to the C library's own; the library under test, static or shared, reaches
+// them through the executable. Unarmed, a call costs one more load and branch.
+//
+// Armed with a plan, the injector counts the calls of the plan's kinds made
+// on files under the plan's folder (a path under it, or the folder itself,
+// or a descriptor of a file or folder there) and strikes call number nth
+// (from 1): it fails with the plan's error, once or from then on; or moves
+// half the bytes of a read or write once; or answers EINTR once. A struck
+// close releases the descriptor all the same, as Linux does. Other calls and
+// other files pass untouched.
+//
+// Arm only inside a forked child (RunUnderFault does): the process's own
+// checks would meet the faults too. A sweep runs a call under N = 1, 2, ...
+// until the run no longer reaches call number N.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "tests/core/ChildProcess.h"
+
+namespace io_faults {
+
+// The kinds of calls, a set of bits; each lists the C library calls counted.
+enum TCallKind : unsigned {
+  kOpen = 1u << 0,          // open, openat, creat (a folder's open too)
+  kRead = 1u << 1,          // read, pread
+  kWrite = 1u << 2,         // write, pwrite
+  kSync = 1u << 3,          // fsync, fdatasync, syncfs
+  kTruncate = 1u << 4,      // ftruncate, truncate
+  kAllocate = 1u << 5,      // fallocate, posix_fallocate
+  kClose = 1u << 6,         // close
+  kRename = 1u << 7,        // rename, renameat, renameat2 (either name under the folder)
+  kUnlink = 1u << 8,        // unlink, unlinkat
+  kStat = 1u << 9,          // fstat, fstatat, stat, lstat, statx
+  kMap = 1u << 10,          // mmap of a file
+  kSetAttribute = 1u << 11, // fsetxattr, fchmod, fchown
+  kLink = 1u << 12,         // link, linkat (either name under the folder)
+  kEveryCall = (1u << 13) - 1,
+};
+
+enum class TFaultAction {
+  Fail,            // call nth fails with the error; later calls pass
+  FailFromThenOn,  // call nth and every later one of the kinds fail with the error
+  HalfDone,        // read or write nth moves half its bytes (at least one); other kinds pass
+  Interrupt,       // call nth answers EINTR having done nothing (a close has closed)
+};
+
+struct TFaultPlan {
+  std::string folder;  // an existing folder
+  unsigned kinds = kEveryCall;
+  uint64_t nth = 1;
+  TFaultAction action = TFaultAction::Fail;
+  int error = EIO;  // for Fail and FailFromThenOn: EIO, ENOSPC, EDQUOT, ...
+};
+
+// Starts counting and striking; replaces any earlier plan.
+void Arm(const TFaultPlan& plan);
+// Stops striking; the counts stay readable.
+void Disarm();
+// Calls of the plan's kinds under its folder since Arm.
+uint64_t CallsSeen();
+// Whether call number nth was made since Arm (and so struck).
+bool Reached();
+
+// One call run in a child under a plan.
+struct TFaultRun {
+  TChildAnswer answer;
+  bool reached;    // also known when the child died
+  uint64_t calls;  // CallsSeen at the child's end or death
+};
+
+namespace detail {
+// Makes the counts live in memory shared with the children forked after, so
+// that the parent reads them once a child has ended (made once), and clears
+// them.
+void ShareCounts();
+}  // namespace detail
+
+// Runs call() in a child set up so, under the plan armed just before it and
+// disarmed after; answers what it answered and how far the calls went.
+template <class Call>
+TFaultRun RunUnderFault(const TFaultPlan& plan, Call&& call, const TChildSetup& setup = {}) {
+  detail::ShareCounts();
+  const TChildAnswer answer = AnswerInChild(setup, [&] {
+    Arm(plan);
+    const bool answered = std::forward<Call>(call)();
+    Disarm();
+    return answered;
+  });
+  return {answer, Reached(), CallsSeen()};
+}
+
+}  // namespace io_faults
