@@ -795,7 +795,9 @@ bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
  * 1 to 4 (5, a new feature type's, included) as 1; a DataType outside 1 to 6
  * as 5; sub-types, units, defaults, limits, symbol files and standard symbols
  * trimmed; a line end inside a text as a blank; scales rounded to six
- * decimals (4e-07 comes back as 0); an attribute type with allowed values and
+ * decimals (4e-07 comes back as 0) and read back as the double nearest to
+ * that text, so a scale set with six decimals or fewer comes back as set and
+ * the next save writes it alike; an attribute type with allowed values and
  * no default with its first allowed value as the default. */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
