@@ -319,6 +319,29 @@ TEST(TransformExport, EveryCornerFileLoadsBackWithItsTransform) {
       }
     }
   }
+  // The corner cells of a raster one cell wide lie on one line.
+  ASSERT_TRUE(WriteRasterBound(name.c_str(), 1, 1000, kBound));
+  EXPECT_EQ(LoadAffineTransform(name.c_str()), nullptr);
+}
+
+TEST(TransformExport, ARasterWhoseCornerFileIsOneHundredMillionByTwoCellsOpensWithItsTransform) {
+  TTestFolder folder;
+  const std::string raster = folder / "strip.raster";
+  ASSERT_TRUE(CreateRaster(raster.c_str(), 4, 4, 4, 4, 1, 0));
+  const double bound[] = {5e6, 1e6, 5e6 + 1e8 * 0.01, 1e6 + 0.02};
+  ASSERT_TRUE(WriteRasterBound((folder / "strip.corners").c_str(), 100000000, 2, bound));
+  ITransformedRaster* strip = OpenTransformedRaster(raster.c_str(), true, false);
+  ASSERT_NE(strip, nullptr);
+  strip->AddRef();
+  EXPECT_TRUE(strip->HasTransform());
+  const std::vector<double> cells = CornerCells(100000000, 2);
+  const std::vector<double> world = CornerCentres(100000000, 2, bound);
+  std::vector<double> mapped(8);
+  ASSERT_TRUE(strip->PixelToWorld(mapped.data(), cells.data(), 4));
+  ExpectWithin(mapped, world, kPixelTolerance * 0.01, "cells to world");
+  ASSERT_TRUE(strip->WorldToPixel(mapped.data(), world.data(), 4));
+  ExpectWithin(mapped, cells, kPixelTolerance, "world to cells");
+  EXPECT_EQ(strip->Release(), 0);
 }
 
 TEST(TransformExport, UnderscoreNamesAreTheSameEntries) {
