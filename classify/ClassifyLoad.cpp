@@ -4,6 +4,7 @@
 // known LOCAL word (code 10001) and an attribute type without a name or a
 // known TYPE (code 10003) are reported and skipped. A load replaces the whole
 // dictionary; whatever stops it leaves the dictionary empty.
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,26 @@ std::vector<std::string> SplitIds(std::string text) {
     ids.push_back(id);
   }
   return ids;
+}
+
+// A scale as the writer printed it, read correctly rounded, as strtod reads
+// it in the C locale (whatever locale the client set), so that a save, a
+// load and a save write the same bytes: spaces and tabs before it, one sign,
+// then a decimal number, "inf" or "nan"; the first other character ends it;
+// no number gives 0. A number beyond the range of double gives what the
+// digit reader gives, an infinity or a zero.
+double ReadScale(const std::string& text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && (*p == ' ' || *p == '\t')) ++p;
+  const bool negative = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  if (p == end || *p == '-' || *p == '+') return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(p, end, value, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) return TextToDouble(text.c_str());
+  if (result.ec != std::errc()) return 0.0;
+  return negative ? -value : value;
 }
 
 }  // namespace
@@ -166,7 +187,7 @@ void TClassify::ReadGraph(TIni& ini, const std::string& section, const std::stri
   graph->SetFileSymbol(Read(ini, section, "FILE").c_str());
   graph->SetStdSymbol(Read(ini, section, "STD").c_str());
   graph->SetPriority(TextToInt(Read(ini, section, "PRIORITY").c_str()));
-  graph->SetMinScale(TextToDouble(Read(ini, section, "MINSCALE").c_str()));
-  graph->SetMaxScale(TextToDouble(Read(ini, section, "MAXSCALE").c_str()));
+  graph->SetMinScale(ReadScale(Read(ini, section, "MINSCALE")));
+  graph->SetMaxScale(ReadScale(Read(ini, section, "MAXSCALE")));
   FGraphs.Insert(id, graph.Release());
 }

@@ -291,10 +291,12 @@ class IRaster : public IApiObject {
  * point is computed whole before it is stored. Inverse answers false,
  * writing nothing, when the transform cannot be inverted; otherwise both
  * answer true for n <= 0 and false, writing nothing, for a null array with
- * n > 0. Compute fits the transform so that each from point maps onto its to
- * point; on failure it keeps the former coefficients and IsValid answers
- * false. The Reserved slots answer 0. Clone answers a new transform (count 0)
- * or null. */
+ * n > 0 or when a point would not map onto finite values. Compute fits the
+ * transform so that each from point maps onto its to point; on failure it
+ * keeps the former coefficients and IsValid answers false. A transform never
+ * holds a coefficient that is not finite. The Reserved slots answer 0. Clone
+ * answers a new transform (count 0), invalid where a coefficient is not
+ * finite as a double, or null. */
 class ITransform : public IApiObject {
  public:
   virtual bool Forward(double* out, const double* in, int n) = 0;
@@ -815,7 +817,9 @@ bool LoadMemoryCS(HCLASSIFY cs, const char* data, int size);
  * 1 to 4 (5, a new feature type's, included) as 1; a DataType outside 1 to 6
  * as 5; sub-types, units, defaults, limits, symbol files and standard symbols
  * trimmed; a line end inside a text as a blank; scales rounded to six
- * decimals (4e-07 comes back as 0); an attribute type with allowed values and
+ * decimals (4e-07 comes back as 0) and read back as the double nearest to
+ * that text, so a scale set with six decimals or fewer comes back as set and
+ * the next save writes it alike; an attribute type with allowed values and
  * no default with its first allowed value as the default. */
 bool SaveFileCS(HCLASSIFY cs, const char* fileName);
 
@@ -978,8 +982,12 @@ typedef struct ITransform ITransform;
 /* Transform factories. Each answers a new transform with count 0 (take it
  * over with AddRef, destroy it with one Release) or null.
  * CreateAffineTransform fits X = c0 x + c1 y + c2, Y = d0 x + d1 y + d2 to n
- * point pairs by least squares; null for a null array, fewer than three
- * pairs, a value that is not finite, or from points on one line.
+ * point pairs by least squares, computed about the centre of the points so
+ * that pairs far from the origin fit as well as near it; null for a null
+ * array, fewer than three pairs, a value that is not finite, from points on
+ * one line (within the rounding of their coordinates; each axis is taken at
+ * its own scale, so the corner cells of a raster of 100,000,000 x 2 cells
+ * fit), or a coefficient that would not be finite as a double.
  * The table and file factories read the first ten rows (at least three) of a
  * table of dimension 4 or more: values 2 and 3 are the from point (cell
  * column and row), values 0 and 1 the to point (world x and y; the Geo
@@ -999,7 +1007,9 @@ ITransform* LoadOrtoTransform(const char* fileName);
  * "world x, world y, column, row" for the centres of the corner cells, top
  * left, top right, bottom right, bottom left. False, writing nothing, for a
  * null name or bound, a width or height below 1 or a bound value that is not
- * finite; false when the file cannot be written. A whole-file save (above). */
+ * finite; false when the file cannot be written. A whole-file save (above).
+ * LoadAffineTransform fits the file of every raster of 2 x 2 cells or more;
+ * the corner cells of a raster one cell wide or high lie on one line. */
 bool WriteRasterBound(const char* fileName, int width, int height, const double* bound);
 
 /* ---- Rasters: transformed rasters, height models, georeference ---- */

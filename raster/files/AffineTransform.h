@@ -1,14 +1,19 @@
 // The affine transform X = c0 x + c1 y + c2, Y = d0 x + d1 y + d2, fitted by
-// least squares to point pairs. The coefficients are held in long double
-// (80-bit extended precision with g++ on x86_64): the fit sums squares of
-// world coordinates in the millions, which double cannot carry exactly.
+// least squares to point pairs. The fit is computed about the centre of the
+// from points and shifted back after, so points far from the origin (world
+// coordinates of 1e9) fit as well as points near it; the coefficients are
+// held in long double (80-bit extended precision with g++ on x86_64).
 //
 // A fit fails, keeping the former coefficients and clearing the valid flag,
-// for a null array, fewer than three pairs, a value that is not finite, or
-// from points that lie on one line within rounding. Forward never looks at
-// the valid flag; Inverse refuses a linear part that cannot be inverted.
+// for a null array, fewer than three pairs, a value that is not finite, from
+// points that lie on one line within the rounding of their coordinates, or
+// when a coefficient would not be finite as a double. A transform never holds
+// a coefficient that is not finite. Forward never looks at the valid flag;
+// Inverse refuses a linear part that cannot be inverted; both refuse, writing
+// nothing, where a point would not map onto finite values.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/ObjectModel.h"
@@ -17,13 +22,18 @@ namespace itrans {
 
 // Maps n points of in into out (2n doubles each), computing every point
 // whole before storing it so that out may be in. False, nothing written, for
-// a null array with n > 0; true for n <= 0.
+// a null array with n > 0 and when a point would not map onto finite values;
+// true for n <= 0.
 template <class TMap>
 bool MapPoints(double* out, const double* in, int n, TMap map) {
   if (n <= 0) return true;
   if (!out || !in) return false;
+  double point[2];
   for (int i = 0; i < n; ++i) {
-    double point[2];
+    map(in[2 * i], in[2 * i + 1], point);
+    if (!std::isfinite(point[0]) || !std::isfinite(point[1])) return false;
+  }
+  for (int i = 0; i < n; ++i) {
     map(in[2 * i], in[2 * i + 1], point);
     out[2 * i] = point[0];
     out[2 * i + 1] = point[1];
@@ -63,7 +73,8 @@ class TTransform : public TApiObject<ITransform> {
   // Fits the transform to the pairs; throws "can't compute affine coeffs"
   // when the fit fails.
   TTransform(const double* to, const double* from, int n);
-  // Valid when all six are finite and the linear part can be inverted.
+  // Valid when all six are finite and the linear part can be inverted; a
+  // value that is not finite leaves all six 0.
   TTransform(double c0, double c1, double c2, double d0, double d1, double d2);
 
   bool Forward(double* out, const double* in, int n) override;
@@ -72,8 +83,8 @@ class TTransform : public TApiObject<ITransform> {
   int Reserved1(int32_t unused) override;
   int Reserved2(int32_t unused) override;
   bool IsValid() override;
-  // A transform made from the coefficients rounded to doubles; null when
-  // memory runs out.
+  // A transform made from the coefficients rounded to doubles (the
+  // coefficient constructor); null when memory runs out.
   ITransform* Clone() override;
   ~TTransform() override = default;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -179,6 +181,39 @@ TEST(ClassifyLoad, GroupsAndGraphicRepresentations) {
   EXPECT_EQ(q->GetPriority(), 0);
   EXPECT_EQ(q->GetMinScale(), 0.0);
   EXPECT_EQ(q->GetAnno(), "");
+}
+
+TEST(ClassifyLoad, ScalesAreReadCorrectlyRounded) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* text;
+    double scale;
+  } cases[] = {
+      {"1234567.123456", 1234567.123456},
+      {"60000000000.123456", 60000000000.123456},
+      {"0.1", 0.1},
+      {" \t+2.5e3", 2500},
+      {"-1.5", -1.5},
+      {"1e5x", 100000},
+      {".5", 0.5},
+      {"7.", 7},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0},
+      {"inf", inf},
+      {"abc", 0},
+      {"--5", 0},
+      {"+", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    TClassify cs;
+    ASSERT_TRUE(LoadText(cs, std::string("[graph.g]\nminscale=") + c.text + "\n")) << c.text;
+    EXPECT_EQ(cs.GetGraph("G")->GetMinScale(), c.scale) << c.text;
+  }
+  TClassify cs;
+  ASSERT_TRUE(LoadText(cs, "[graph.g]\nmaxscale=nan\n"));
+  EXPECT_TRUE(std::isnan(cs.GetGraph("G")->GetMaxScale()));
 }
 
 TEST(ClassifyLoad, AMalformedTextThrowsAndLeavesTheDictionaryEmpty) {

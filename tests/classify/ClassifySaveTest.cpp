@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -480,6 +483,77 @@ TEST(ClassifySave, ARoundTripChangesOnlyWhatTheFormatKeepsDifferently) {
   EXPECT_EQ(back.GetAttribute("HEIGHT")->GetValueCount(), 2);
   EXPECT_EQ(back.GetFeature("ROAD")->GetAttributeCount(), 2);
   for (const auto& f : fields) EXPECT_EQ(f.field(back), f.after) << f.what;
+}
+
+// Random scales typed with six decimals: a whole part of 1 to 11 digits
+// (up to 1e11, where a double keeps fewer than six decimals) and six digits
+// after the point; the texts, and the doubles they are correctly rounded to.
+struct TTypedScales {
+  std::vector<std::string> texts;
+  std::vector<double> values;
+};
+
+TTypedScales RandomSixDecimalScales(int count) {
+  std::mt19937_64 generator(51);
+  std::uniform_int_distribution<int> digits(1, 11);
+  TTypedScales scales;
+  for (int i = 0; i < count; ++i) {
+    const uint64_t limit = uint64_t(std::pow(10.0, digits(generator)));
+    const uint64_t whole = std::uniform_int_distribution<uint64_t>(0, limit - 1)(generator);
+    const uint64_t fraction = std::uniform_int_distribution<uint64_t>(1, 999999)(generator);
+    std::string fractionText = std::to_string(fraction);
+    const std::string text = std::to_string(whole) + "." + std::string(6 - fractionText.size(), '0') + fractionText;
+    double value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    scales.texts.push_back(text);
+    scales.values.push_back(value);
+  }
+  return scales;
+}
+
+TEST(ClassifySave, ScalesLoadBackAsSavedAndASecondSaveWritesTheSameBytes) {
+  const TTypedScales scales = RandomSixDecimalScales(2000);
+  TClassify cs;
+  for (size_t i = 0; i < scales.values.size(); i += 2) {
+    const std::string id = "G" + std::to_string(i);
+    cs.AddGraph(id.c_str());
+    cs.GetGraph(id.c_str())->SetMinScale(scales.values[i]);
+    cs.GetGraph(id.c_str())->SetMaxScale(scales.values[i + 1]);
+  }
+  const std::string first = SavedText(cs);
+  TClassify back;
+  ASSERT_TRUE(back.LoadMemory(first.data(), int32_t(first.size())));
+  int typedBack = 0;
+  for (size_t i = 0; i < scales.values.size(); i += 2) {
+    const std::string id = "G" + std::to_string(i);
+    ASSERT_NE(back.GetGraph(id.c_str()), nullptr) << id;
+    EXPECT_EQ(back.GetGraph(id.c_str())->GetMinScale(), scales.values[i]) << scales.texts[i];
+    EXPECT_EQ(back.GetGraph(id.c_str())->GetMaxScale(), scales.values[i + 1]) << scales.texts[i + 1];
+    // Below 2^33 a double keeps six decimals: the file holds the scale as
+    // it was typed.
+    for (size_t k = i; k < i + 2; ++k) {
+      if (scales.values[k] >= 0x1p33) continue;
+      EXPECT_NE(first.find("scale=" + scales.texts[k] + "\r\n"), std::string::npos) << scales.texts[k];
+      ++typedBack;
+    }
+  }
+  EXPECT_GT(typedBack, 1000);
+  EXPECT_EQ(SavedText(back), first);
+}
+
+TEST(ClassifySave, ScalesOfTheWorkedExamplesLoadBackExactly) {
+  // 1234567.123456 once came back one unit in the last place off, and
+  // 60000000000.123456 changed its text on every save and load.
+  for (const double scale : {1234567.123456, 60000000000.123456, 25000.0, 0.5, 1e20}) {
+    TClassify cs;
+    cs.AddGraph("G");
+    cs.GetGraph("G")->SetMinScale(scale);
+    const std::string first = SavedText(cs);
+    TClassify back;
+    ASSERT_TRUE(back.LoadMemory(first.data(), int32_t(first.size())));
+    EXPECT_EQ(back.GetGraph("G")->GetMinScale(), scale) << first;
+    EXPECT_EQ(SavedText(back), first);
+  }
 }
 
 }  // namespace

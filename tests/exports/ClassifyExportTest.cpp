@@ -230,6 +230,23 @@ TEST_F(ClassifyExports, SaveLoadAndTheExceptionThatLeaves) {
   EXPECT_FALSE(LoadMemoryCS(cs, nullptr, 4));
 }
 
+TEST_F(ClassifyExports, ScalesLoadBackAsTheyWereSet) {
+  TTestFolder folder;
+  const std::string name = folder / "a.cls";
+  AddGraphCS(cs, "lines");
+  SetMinScaleRT(GetGraphCS(cs, "lines"), 1234567.123456);
+  SetMaxScaleRT(GetGraphCS(cs, "lines"), 60000000000.123456);
+  ASSERT_TRUE(SaveFileCS(cs, name.c_str()));
+  const std::string saved = ReadBytes(name);
+  EXPECT_NE(saved.find("minscale=1234567.123456\r\n"), std::string::npos);
+  ClearCS(cs);
+  ASSERT_TRUE(LoadFileCS(cs, name.c_str()));
+  EXPECT_EQ(GetMinScaleRT(GetGraphCS(cs, "lines")), 1234567.123456);
+  EXPECT_EQ(GetMaxScaleRT(GetGraphCS(cs, "lines")), 60000000000.123456);
+  ASSERT_TRUE(SaveFileCS(cs, name.c_str()));
+  EXPECT_EQ(ReadBytes(name), saved);
+}
+
 // A new attribute type has no name, and the reader would skip it: the save
 // answers false and writes nothing until it has one.
 TEST_F(ClassifyExports, SaveRefusesANamelessAttributeType) {

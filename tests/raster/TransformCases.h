@@ -53,6 +53,8 @@ inline const std::vector<TFailingFit>& FailingFits() {
       {"two pairs", {0, 0, 10, 0, 0, 10}, 2},
       {"integers on one line", {0, 0, 1, 1, 2, 2, 5, 5}, 4},
       {"decimals on one line", {0, 0, 1, 0.1, 3, 0.3}, 3},
+      {"decimals on one line far from the origin", {1e9, 1e8, 1e9 + 1, 1e8 + 0.1, 1e9 + 3, 1e8 + 0.3}, 3},
+      {"x one unit in the last place apart", {1, 0, 1 + 0x1p-52, 1, 1, 2}, 3},
       {"ten decimals on y = 0.1x + 0.7", DecimalLine(), 10},
       {"a repeated point, the rest on one line", {0, 0, 0, 0, 1, 2, 2, 4}, 4},
       {"all equal", {3, 4, 3, 4, 3, 4}, 3},

@@ -8,6 +8,12 @@ of the largest world value: both references fit in double, which at UTM-sized
 offsets drifts by some 1e-6. Inverse is compared with gdaltransform -i only
 for sets that are exactly affine (for more than three inexact points GDAL fits
 the reverse map on its own); for the others Inverse(Forward(p)) must give p.
+
+Far from the origin (world offsets up to 1e9, cells of 1 mm to 1 m) numpy
+fits the pairs about their centre, where its least squares is sound, and
+every answer must lie within a thousandth of a cell of its answer (a double
+at 1e9 resolves 1.2e-4 of a 1 mm cell) and of gdaltransform's, which prints
+15 significant digits.
 """
 
 import math
@@ -109,6 +115,48 @@ with tempfile.TemporaryDirectory() as folder:
     with open(name, "w", newline="") as file:
         file.writelines("".join("%20.10f " % v for v in row) + "\r\n" for row in rows)
     check("twelve-row file", rows[:10], grid_probes(1000.0, 1000.0), exact=False, source="file %s\n" % name)
+
+def centred_numpy_fit(pairs):
+    """Cell to world coefficients (c0, c1, c2) and (d0, d1, d2), fitted about the
+    centre of the cells and of each world axis."""
+    cells = numpy.array([[x, y] for (_, _, x, y) in pairs])
+    centre = cells.mean(axis=0)
+    a = cells - centre
+    fits = []
+    for axis in (0, 1):
+        world = numpy.array([p[axis] for p in pairs])
+        mean = world.mean()
+        (c0, c1) = numpy.linalg.lstsq(a, world - mean, rcond=None)[0]
+        fits.append((c0, c1, mean, centre))
+    return fits
+
+
+def check_far(name, pairs, probes, cell):
+    answers = run_probe(pairs_source(pairs), probes)
+    fits = centred_numpy_fit(pairs)
+    expected = [[float(f[2] + f[0] * (x - f[3][0]) + f[1] * (y - f[3][1])) for f in fits] for (x, y) in probes]
+    tolerance = 1e-3 * cell
+    expect_close(name + ", Forward against centred numpy", [a[0] for a in answers], expected, tolerance)
+    # gdaltransform prints 15 significant digits, 1e-5 at 1e9.
+    printed = 1e-14 * max(max(abs(wx), abs(wy)) for (wx, wy, _, _) in pairs)
+    expect_close(name + ", Forward against gdaltransform", [a[0] for a in answers], gdal(pairs, probes, False),
+                 tolerance + printed)
+    expect_close(name + ", Inverse(Forward(p))", [a[2] for a in answers], probes, 1e-3)
+
+
+far = random.Random(51)
+for offset in (5e6, 1e8, 1e9):
+    for cell in (0.001, 1.0):
+        exact = []
+        for _ in range(3):
+            x, y = far.uniform(0, 1000), far.uniform(0, 1000)
+            exact.append((offset + cell * x, offset / 2 - cell * y, x, y))
+        label = "offset %g, cell %g" % (offset, cell)
+        check_far(label + ", three exact pairs", exact, grid_probes(1000.0, 1000.0), cell)
+        noisy_far = [(offset + cell * (math.cos(angle) * x - math.sin(angle) * y) + far.uniform(-cell, cell),
+                      offset / 2 + cell * (math.sin(angle) * x + math.cos(angle) * y) + far.uniform(-cell, cell), x, y)
+                     for (x, y) in [(far.uniform(0, 1000), far.uniform(0, 1000)) for _ in range(10)]]
+        check_far(label + ", ten noisy pairs", noisy_far, grid_probes(1000.0, 1000.0), cell)
 
 for failure in failures:
     print(failure)
