@@ -1,12 +1,17 @@
 #include "overlay/QuorlUnit.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <utility>
+
+#include "ui/UiError.h"
 
 TQuorlForm* QuorlForm = nullptr;
 
@@ -43,10 +48,34 @@ TQuorlForm::TQuorlForm(ui::TApplication& application) : TForm(application) {
   StatusBar1 = &Add<ui::TStatusBar>();
   StatusBar1->SetAlign(ui::TAlign::alBottom);
   StatusBar1->SetBounds(0, 384, 770, 19);
-  SetFont("DejaVu Sans Condensed", -12);
+  SetQuorlFont();
   SetPlace("QuorlForm", 323, 119, 778, 440, 770, 403, ui::clBtnFace);
   OnCreate = [this] { FormCreate(); };
   OnDestroy = [this] { FormDestroy(); };
+}
+
+void TQuorlForm::SetQuorlFont() {
+  try {
+    SetFont(FontName, -12);
+  } catch (const ui::EUiError&) {
+    throw ui::EUiError(std::string("no font to write with: neither \"") + FontName + "\" (Debian package " +
+                       FontPackage + ") nor \"" + StandInFont + "\" (" + StandInPackage +
+                       ") is installed; apt-get install " + FontPackage + " installs both");
+  }
+  const std::string face = FontFace();
+  if (strcasecmp(face.c_str(), FontName) != 0) {
+    std::cerr << "QuorlProject: the font \"" << FontName << "\" is not installed (Debian package " << FontPackage
+              << "); writing with \"" << face << "\" instead\n";
+  }
+}
+
+std::string TQuorlForm::FontFace() const {
+  const ui::TBitmapDC probe(1, 1, ui::clWhite);
+  ui::TCanvas canvas(probe.Handle());
+  UseFont(canvas);
+  char face[LF_FACESIZE] = {};
+  GetTextFaceA(probe.Handle(), sizeof face, face);
+  return face;
 }
 
 void TQuorlForm::FormCreate() {

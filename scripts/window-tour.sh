@@ -5,9 +5,10 @@
 # until its picture has changed and settled, and saves it as a PNG. Then it
 # sends two client messages that are no close request (WM_DELETE_WINDOW under
 # another type than WM_PROTOCOLS, and WM_PROTOCOLS with WM_TAKE_FOCUS) and
-# clicks the samples once more, which must still be drawn; at the end it
-# closes the window as a window manager does, with WM_DELETE_WINDOW, and
-# expects the program to end with 0.
+# clicks the samples once more, which must still be drawn. It makes the
+# window larger (900 x 600) and smaller (600 x 300), clicking the samples
+# after each; at the end it closes the window as a window manager does, with
+# WM_DELETE_WINDOW, and expects the program to end with 0.
 #
 #   window-tour.sh [--check] PROGRAM SCREENSHOT-ROOT
 #
@@ -16,7 +17,12 @@
 # The screenshots go to SCREENSHOT-ROOT/<time>/, which is printed. --check
 # also checks probe pixels of the picture at every step (polled, 20 s at
 # most), the status strip, a repaint after the window is unmapped and mapped
-# again, and the program's end within 5 s of the close.
+# again, the layout in each new size (the panel across the top, the status bar
+# at the bottom, the paint box over the rest; what the window gained painted,
+# no pixel of it black) and the program's end within 5 s of the close. Before
+# the tour it checks what the program says without the font "DejaVu Sans
+# Condensed" (it writes with "DejaVu Sans" instead), without both (it ends
+# with 1) and on a display of depth 16 (it ends with 1).
 set -euo pipefail
 
 check=false
@@ -69,6 +75,66 @@ while [[ ! -s $work/display ]]; do
 done
 export DISPLAY=":$(head -n 1 "$work/display")"
 
+# Starts a second Xvfb of the screen given and writes its display number to
+# $work/display-$1, its process id to $work/xvfb-$1.
+start_xvfb() {
+  local name=$1 screen=$2 end
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display-$name" 2>"$work/xvfb-$name.log" &
+  echo $! >"$work/xvfb-$name"
+  end=$(deadline 10)
+  while [[ ! -s $work/display-$name ]]; do
+    before "$end" || fail "Xvfb did not start: $(cat "$work/xvfb-$name.log")"
+    sleep 0.05
+  done
+}
+
+# Runs the program for SECONDS at most with the environment given (NAME=VALUE
+# words up to --), expecting it to end with STATUS (124: it was still running)
+# and to say each text given after -- on stderr:
+#   expect_run WHAT SECONDS STATUS NAME=VALUE... -- TEXT...
+expect_run() {
+  local what=$1 seconds=$2 want=$3 status=0 text
+  shift 3
+  local -a environment=()
+  while [[ $1 != -- ]]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  timeout "$seconds" env "${environment[@]}" "$program" 2>"$work/run.txt" >/dev/null || status=$?
+  [[ $status -eq $want ]] || fail "$what: QuorlProject ended with $status, not $want: $(cat "$work/run.txt")"
+  for text in "$@"; do
+    grep -qF -- "$text" "$work/run.txt" || fail "$what: QuorlProject did not say \"$text\": $(cat "$work/run.txt")"
+  done
+}
+
+# A fontconfig configuration that leaves out the font files named by a glob.
+without_fonts() {
+  cat >"$work/$1.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <selectfont><rejectfont><glob>$2</glob></rejectfont></selectfont>
+</fontconfig>
+CONF
+  echo "FONTCONFIG_FILE=$work/$1.conf"
+}
+
+if $check; then
+  # Without "DejaVu Sans Condensed" it writes with "DejaVu Sans" and says so;
+  # without both it ends.
+  expect_run "without the condensed font" 5 124 "$(without_fonts no-condensed '*/DejaVuSansCondensed*')" -- \
+    'the font "DejaVu Sans Condensed" is not installed (Debian package fonts-dejavu-extra)' 'writing with "DejaVu Sans"'
+  expect_run "without the fonts" 20 1 "$(without_fonts no-sans '*/DejaVuSans*')" -- \
+    '"DejaVu Sans Condensed" (Debian package fonts-dejavu-extra)' '"DejaVu Sans" (fonts-dejavu-core)' \
+    "apt-get install fonts-dejavu-extra"
+  start_xvfb shallow 640x480x16
+  expect_run "on a display of depth 16" 20 1 "DISPLAY=:$(head -n 1 "$work/display-shallow")" -- \
+    "24-bit TrueColor" "depth 24"
+  kill "$(cat "$work/xvfb-shallow")"
+fi
+
 "$program" &
 program_pid=$!
 
@@ -99,12 +165,16 @@ expected_pixels() {
   echo "${out% }"
 }
 
-# Whether the status strip's left part holds text (a pixel darker than its face).
-status_has_text() {
-  local darkest
-  darkest=$(convert "xwd:$1" -crop 200x15+2+386 +repage -colorspace Gray -format '%[fx:int(255*minima+0.5)]' info:)
-  [[ $darkest -lt 200 ]]
+# The client height the window has now (the status strip lies at its bottom).
+height=403
+
+# The darkest grey (0 to 255) of a part of the picture: width height x y.
+darkest() {
+  convert "xwd:$1" -crop "$2x$3+$4+$5" +repage -colorspace Gray -format '%[fx:int(255*minima+0.5)]' info:
 }
+
+# Whether the status strip's left part holds text (a pixel darker than its face).
+status_has_text() { [[ $(darkest "$1" 200 15 2 $((height - 17))) -lt 200 ]]; }
 
 step=0
 last=""
@@ -193,6 +263,56 @@ send WM_PROTOCOLS WM_TAKE_FOCUS
 click 68 19
 settle samples-after-messages
 if $check; then expect "L L L L W W" yes; fi
+
+# The window in a new size, as a user drags its corner: WIDTH HEIGHT NAME
+# BOX, BOX the colour (F or W) that the paint box's lower right corner then
+# shows. The picture stays at the top left; --check holds the layout to the
+# size: the panel's lower and right edges in its shadow colour, the status
+# bar's face at the bottom, the paint box right above it, and no black pixel
+# in the area the window gained. Where the paint box gained area (BOX F),
+# the samples are drawn again, over the whole paint box.
+resize() {
+  local width=$1 new_height=$2 name=$3 box=$4 old_height=$height
+  xdotool windowsize --sync "$window" "$width" "$new_height"
+  height=$new_height
+  settle "$name"
+  if $check; then
+    layout "$width" "$box"
+    if ((width > 770)) && [[ $(darkest "$last" $((width - 770)) "$height" 770 0) -lt 10 ]]; then
+      fail "$png: black pixels right of the first 770 columns"
+    fi
+    if ((height > old_height)) && [[ $(darkest "$last" 770 $((height - 19 - old_height)) 0 "$old_height") -lt 10 ]]; then
+      fail "$png: black pixels in the paint box below row $old_height"
+    fi
+  fi
+  [[ $box == F ]] || return 0
+  click 68 19
+  settle "$name-samples"
+  if $check; then
+    layout "$width" W
+    expect "L L L L W W" yes
+  fi
+}
+
+# Polls the window until the layout for its width shows (the paint box's
+# lower right corner in the colour given: F or W), 20 s at most.
+layout() {
+  local width=$1 box=$2 want got end shot="$work/layout.xwd"
+  want="160,160,160 160,160,160 ${colour[F]} ${colour[F]} ${colour[$box]}"
+  end=$(deadline 20)
+  while before "$end"; do
+    if capture "$shot"; then
+      got=$(pixels "$shot" $((width - 10)) 40 $((width - 1)) 20 $((width - 10)) $((height - 10)) $((width - 1)) \
+        $((height - 19)) $((width - 1)) $((height - 20)))
+      [[ $got == "$want" ]] && return 0
+    fi
+    sleep 0.1
+  done
+  fail "$png: the layout of width $width and height $height shows $got, not $want"
+}
+
+resize 900 600 larger F
+resize 600 300 smaller W
 
 send WM_PROTOCOLS WM_DELETE_WINDOW
 end=$(deadline 5)

@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include <exception>
 #include <iostream>
 
 namespace ui {
@@ -37,6 +38,15 @@ void TApplication::Dispatch(const TMessage& message) {
     case TMessage::TKind::Exposed:
       Present();
       break;
+    case TMessage::TKind::Resized:
+      if (FInHandler) {
+        FPendingSize = {message.Width, message.Height};
+      } else {
+        Resize(message.Width, message.Height);
+        form.Render();
+        Present();
+      }
+      break;
     case TMessage::TKind::MouseDown:
       if (!FInHandler && message.Button == 1) form.MouseDown(message.X, message.Y);
       break;
@@ -44,6 +54,14 @@ void TApplication::Dispatch(const TMessage& message) {
       if (FInHandler || message.Button != 1) break;
       if (TSpeedButton* button = form.MouseUp(message.X, message.Y)) Click(*button);
       break;
+  }
+}
+
+void TApplication::Resize(int32_t width, int32_t height) {
+  try {
+    FForms.front()->SetClientSize(width, height);
+  } catch (const std::exception& error) {
+    std::cerr << "the window cannot be " << width << " x " << height << " pixels: " << error.what() << '\n';
   }
 }
 
@@ -60,6 +78,8 @@ void TApplication::Click(TSpeedButton& button) {
     std::cerr << "\"" << button.Caption() << "\": an unknown exception\n";
   }
   FInHandler = false;
+  if (FPendingSize) Resize(FPendingSize->first, FPendingSize->second);
+  FPendingSize.reset();
   FForms.front()->Render();
   Present();
   if (FCloseRequested) FTerminated = true;

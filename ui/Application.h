@@ -4,14 +4,17 @@
 // Run shows the main form and handles messages until a close request or
 // until the back end has no more. A click runs the button's OnClick; an
 // exception leaving it is written to stderr and the loop goes on. Once a
-// handler returns, the main form is rendered and presented. While a handler
-// runs (it may call ProcessMessages), clicks are dropped, a close request
-// waits until the handler returns, and an expose shows the back buffer as it
-// is. The forms are destroyed (OnDestroy first) with the application, never
+// handler returns, the main form is rendered and presented. A new client
+// size lays the main form out anew, renders and presents it (a form that
+// cannot take the size says why on stderr and keeps its layout). While a
+// handler runs (it may call ProcessMessages), clicks are dropped, a close
+// request and the last new size wait until the handler returns, and an
+// expose shows the back buffer as it is. The forms are destroyed (OnDestroy first) with the application, never
 // inside the loop.
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -45,12 +48,15 @@ class TApplication {
  private:
   void Dispatch(const TMessage& message);
   void Click(TSpeedButton& button);
+  // Lays the main form out in the size, without presenting it.
+  void Resize(int32_t width, int32_t height);
   void Present();
 
   std::unique_ptr<TBackEnd> FBackEnd;
   std::vector<std::unique_ptr<TForm>> FForms;  // after FBackEnd: they end first
   bool FInHandler = false;
   bool FCloseRequested = false;
+  std::optional<std::pair<int32_t, int32_t>> FPendingSize;
   bool FTerminated = false;
 };
 

@@ -1,7 +1,8 @@
-// The window system under the desktop layer. A back end shows one window of a
-// fixed client size, hands over its messages (button presses and releases,
-// exposes, close requests) and puts the form's back buffer on the window. The
-// X11 back end talks to a display; the headless one plays what tests post.
+// The window system under the desktop layer. A back end shows one window,
+// which the user may make larger or smaller, hands over its messages (button
+// presses and releases, exposes, new client sizes, close requests) and puts
+// the form's back buffer on the window. The X11 back end talks to a display;
+// the headless one plays what tests post.
 #pragma once
 
 #include <cstddef>
@@ -11,11 +12,13 @@
 namespace ui {
 
 struct TMessage {
-  enum class TKind { MouseDown, MouseUp, Exposed, Close };
+  enum class TKind { MouseDown, MouseUp, Exposed, Resized, Close };
   TKind Kind;
   int32_t X = 0;  // client coordinates of a button message
   int32_t Y = 0;
   int32_t Button = 1;
+  int32_t Width = 0;  // the new client size of a Resized message
+  int32_t Height = 0;
 };
 
 // What the window shows: a top-down picture of 3 bytes a pixel (blue, green,
@@ -33,12 +36,16 @@ struct TPicture {
   }
 };
 
+// Where the window opens and in what size. Background (0x00BBGGRR) is what
+// the window shows where no picture has been put yet, as in the moment after
+// it grew and before the form is laid out anew.
 struct TWindowPlace {
   std::string Caption;
   int32_t Left;
   int32_t Top;
   int32_t ClientWidth;
   int32_t ClientHeight;
+  uint32_t Background = 0;
 };
 
 class TBackEnd {
@@ -51,7 +58,8 @@ class TBackEnd {
   // The next message, waiting for one when wait is true. False when there is
   // none (without waiting) or none will come any more.
   virtual bool NextMessage(TMessage& message, bool wait) = 0;
-  // Shows the picture on the window; nothing once the window is gone.
+  // Shows the picture on the window from its top-left corner, as far as the
+  // two overlap; nothing once the window is gone.
   virtual void Present(const TPicture& picture) = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "ui/BitmapDC.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/gdi/TopDownBitmap.h"
 #include "ui/UiError.h"
@@ -23,6 +25,21 @@ TBitmapDC::TBitmapDC(int32_t width, int32_t height, TColor fill) : FWidth(width)
   const RECT all{0, 0, width, height};
   FillRect(FDC, &all, brush);
   DeleteObject(brush);
+}
+
+void TBitmapDC::Resize(int32_t width, int32_t height, TColor fill) {
+  TBitmapDC resized(width, height, fill);
+  BitBlt(resized.FDC, 0, 0, std::min(width, FWidth), std::min(height, FHeight), FDC, 0, 0, SRCCOPY);
+  // The contexts trade bitmaps (a bitmap is in one context at a time): this
+  // one goes on with the new bitmap, the other frees the old one as it ends.
+  SelectObject(FDC, FFirstBitmap);
+  SelectObject(resized.FDC, resized.FFirstBitmap);
+  std::swap(FBitmap, resized.FBitmap);
+  std::swap(FBits, resized.FBits);
+  std::swap(FWidth, resized.FWidth);
+  std::swap(FHeight, resized.FHeight);
+  SelectObject(FDC, FBitmap);
+  SelectObject(resized.FDC, resized.FBitmap);
 }
 
 TBitmapDC::~TBitmapDC() {

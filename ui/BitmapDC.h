@@ -1,6 +1,10 @@
 // A device context over a bitmap of its own: 24 bits a pixel, top-down, rows
 // padded to 4 bytes, filled with one colour when made. Owns the context and
 // the bitmap; throws EUiError when the drawing layer cannot make them.
+// Resize gives the context a bitmap of another size, keeping what lies in
+// both at the top left and filling the rest with one colour; the pen, brush
+// and font selected into the context stay. It throws EUiError, changing
+// nothing, when the new bitmap cannot be made.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +23,7 @@ class TBitmapDC {
   ~TBitmapDC();
 
   HDC Handle() const { return FDC; }
+  void Resize(int32_t width, int32_t height, TColor fill);
   int32_t Width() const { return FWidth; }
   int32_t Height() const { return FHeight; }
   int32_t Stride() const { return int32_t(BitmapStride(FWidth)); }

@@ -85,16 +85,19 @@ TCanvas& TPaintBox::Canvas() {
 }
 
 void TPaintBox::Resized() {
-  FCanvas.reset();
-  FBitmap.reset();
   const TRect& bounds = BoundsRect();
   if (bounds.Width() <= 0 || bounds.Height() <= 0) return;
+  if (FBitmap) {
+    FBitmap->Resize(bounds.Width(), bounds.Height(), clBtnFace);
+    return;
+  }
   FBitmap = std::make_unique<TBitmapDC>(bounds.Width(), bounds.Height(), clBtnFace);
   FCanvas = std::make_unique<TCanvas>(FBitmap->Handle());
 }
 
 void TPaintBox::PaintSelf(TCanvas& canvas, const TRect& place) {
-  if (FBitmap) BitBlt(canvas.Handle(), place.Left, place.Top, place.Width(), place.Height(), FBitmap->Handle(), 0, 0, SRCCOPY);
+  if (FBitmap && place.Width() > 0 && place.Height() > 0)
+    BitBlt(canvas.Handle(), place.Left, place.Top, place.Width(), place.Height(), FBitmap->Handle(), 0, 0, SRCCOPY);
 }
 
 void TStatusBar::PaintSelf(TCanvas& canvas, const TRect& place) {

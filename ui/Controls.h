@@ -6,8 +6,11 @@
 // button with a centred caption whose OnClick runs when button 1 is pressed
 // and released on it (the form tracks that). TPaintBox: a drawing surface
 // with a device context of its own, of its size and filled with the face
-// colour, which the form copies onto the back buffer. TStatusBar: one line of
-// simple text.
+// colour, which the form copies onto the back buffer; when the box changes
+// its size the picture stays at its top left, new area in the face colour,
+// and its canvas keeps pen, brush and font (a box that shrinks to nothing
+// keeps its last picture and canvas until it has a size again).
+// TStatusBar: one line of simple text.
 #pragma once
 
 #include <cstdint>

@@ -12,9 +12,21 @@ void TForm::SetPlace(std::string caption, int32_t left, int32_t top, int32_t wid
   FWidth = width;
   FHeight = height;
   FColor = color;
+  LayOut(clientWidth, clientHeight);
+}
+
+void TForm::SetClientSize(int32_t clientWidth, int32_t clientHeight) {
+  const int32_t width = FWidth + clientWidth - ClientWidth();
+  const int32_t height = FHeight + clientHeight - ClientHeight();
+  LayOut(clientWidth, clientHeight);
+  FWidth = width;
+  FHeight = height;
+}
+
+void TForm::LayOut(int32_t clientWidth, int32_t clientHeight) {
+  FBackBuffer = std::make_unique<TBitmapDC>(clientWidth, clientHeight, FColor);  // first: it may throw
   // The client area is the form's own coordinate system.
   SetBounds(0, 0, clientWidth, clientHeight);
-  FBackBuffer = std::make_unique<TBitmapDC>(clientWidth, clientHeight, color);
   AlignControls();
 }
 

@@ -1,6 +1,8 @@
-// A form: a window of fixed outer size and client size at a fixed place, with
-// a caption, a face colour, a font its controls write with, and a back buffer
-// of the client size on which Render paints every control. The form tracks
+// A form: a window of an outer size and a client size at a place, with a
+// caption, a face colour, a font its controls write with, and a back buffer
+// of the client size on which Render paints every control. When the window
+// takes another client size, SetClientSize lays the controls out anew by
+// their alignment (the outer size follows by as much). The form tracks
 // button 1 over its speed buttons: a press and a release on the same button
 // make a click. OnCreate runs once the application has made the form,
 // OnDestroy before the application frees it.
@@ -38,8 +40,11 @@ class TForm : public TControl {
   // controls made so far.
   void SetPlace(std::string caption, int32_t left, int32_t top, int32_t width, int32_t height, int32_t clientWidth,
                 int32_t clientHeight, TColor color);
+  // A new client size: a new back buffer, the controls aligned anew. Throws
+  // EUiError, changing nothing, when the back buffer cannot be made.
+  void SetClientSize(int32_t clientWidth, int32_t clientHeight);
   void SetFont(const std::string& name, int32_t height) { FFont = std::make_unique<TFont>(name, height); }
-  TWindowPlace WindowPlace() const { return {FCaption, FLeft, FTop, ClientWidth(), ClientHeight()}; }
+  TWindowPlace WindowPlace() const { return {FCaption, FLeft, FTop, ClientWidth(), ClientHeight(), FColor}; }
 
   void MouseDown(int32_t x, int32_t y);
   // The speed button that this release clicks, or null.
@@ -58,6 +63,8 @@ class TForm : public TControl {
   void PaintSelf(TCanvas& canvas, const TRect& place) override;
 
  private:
+  void LayOut(int32_t clientWidth, int32_t clientHeight);
+
   TApplication& FApplication;
   std::string FCaption;
   int32_t FLeft = 0;

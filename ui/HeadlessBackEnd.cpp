@@ -27,4 +27,11 @@ void THeadlessBackEnd::PostClick(int32_t x, int32_t y) {
   Post({TMessage::TKind::MouseUp, x, y});
 }
 
+void THeadlessBackEnd::PostResize(int32_t width, int32_t height) {
+  TMessage message{TMessage::TKind::Resized};
+  message.Width = width;
+  message.Height = height;
+  Post(message);
+}
+
 }  // namespace ui

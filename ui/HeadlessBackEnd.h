@@ -31,6 +31,8 @@ class THeadlessBackEnd : public TBackEnd {
   // A press and a release of button 1 at one point.
   void PostClick(int32_t x, int32_t y);
   void PostExpose() { Post({TMessage::TKind::Exposed}); }
+  // The window given a new client size, as a user or a window manager does.
+  void PostResize(int32_t width, int32_t height);
   void PostClose() { Post({TMessage::TKind::Close}); }
 
   const TWindowPlace& Place() const { return FPlace; }

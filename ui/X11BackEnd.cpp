@@ -76,6 +76,20 @@ std::string TErrorLog::FirstText() const {
   return std::string(text) + " (request " + std::to_string(FFirst->request_code) + ")";
 }
 
+// What a display without a fitting visual is told.
+constexpr char NeedsTrueColor[] =
+    "which the window needs: run the X server at depth 24 (as \"Xvfb -screen 0 1280x1024x24\" does)";
+
+// The display named in the texts, as DISPLAY names it.
+std::string DisplayName(const char* name) {
+  return "the X display \"" + std::string(name ? name : "") + "\"";
+}
+
+// The visual's pixel (0x00RRGGBB, as its masks say) of a colour 0x00BBGGRR.
+unsigned long RgbPixel(uint32_t colour) {
+  return (colour & 0xFF) << 16 | (colour & 0xFF00) | (colour >> 16 & 0xFF);
+}
+
 // Whether images of depth 24 take a 32-bit word a pixel, as Present writes them.
 bool Has32BitPixels(Display* display) {
   int count = 0;
@@ -134,15 +148,17 @@ void TX11BackEnd::Connect() {
   const char* name = std::getenv("DISPLAY");
   ::Display* connection = XOpenDisplay(nullptr);
   if (!connection) {
-    throw EUiError(name && *name ? "cannot open the X display \"" + std::string(name) + "\""
+    throw EUiError(name && *name ? "cannot open " + DisplayName(name)
                                  : std::string("no X display: DISPLAY is not set"));
   }
   auto display = std::make_unique<TDisplay>(connection);
   XVisualInfo& visual = display->Visual;
   const bool trueColor = XMatchVisualInfo(connection, DefaultScreen(connection), 24, TrueColor, &visual) != 0;
   if (!trueColor || visual.red_mask != 0xFF0000 || visual.green_mask != 0xFF00 || visual.blue_mask != 0xFF)
-    throw EUiError("the X display offers no 24-bit TrueColor visual (8 bits of red, green and blue)");
-  if (!Has32BitPixels(connection)) throw EUiError("the X display does not keep 24-bit pixels in 32-bit words");
+    throw EUiError(DisplayName(name) + " offers no 24-bit TrueColor visual (8 bits each of red, green and blue), " +
+                   NeedsTrueColor);
+  if (!Has32BitPixels(connection))
+    throw EUiError(DisplayName(name) + " does not keep 24-bit pixels in 32-bit words, " + NeedsTrueColor);
   FDisplay = std::move(display);
 }
 
@@ -165,21 +181,23 @@ void TX11BackEnd::OpenWindow(const TWindowPlace& place) {
   XSetWindowAttributes attributes{};
   attributes.colormap = x.Colormap;
   attributes.border_pixel = 0;
-  attributes.background_pixmap = None;
+  // The server fills what the window gains in this colour at once, before
+  // the program lays the form out anew and puts its picture there.
+  attributes.background_pixel = RgbPixel(place.Background);
+  attributes.bit_gravity = NorthWestGravity;  // what the window shows stays at its top left
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
   x.Width = place.ClientWidth;
   x.Height = place.ClientHeight;
+  const unsigned long mask = CWColormap | CWBorderPixel | CWBackPixel | CWBitGravity | CWEventMask;
   x.Window = XCreateWindow(x.Connection, root, place.Left, place.Top, unsigned(x.Width), unsigned(x.Height), 0, 24,
-                           InputOutput, x.Visual.visual, CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask,
-                           &attributes);
+                           InputOutput, x.Visual.visual, mask, &attributes);
   if (!x.Window) throw EUiError("cannot create the window \"" + place.Caption + "\"");
   XStoreName(x.Connection, x.Window, place.Caption.c_str());
   XSizeHints hints{};
-  hints.flags = USPosition | PPosition | PMinSize | PMaxSize;
+  // A place, but no fixed size: the form follows the size it is given.
+  hints.flags = USPosition | PPosition;
   hints.x = place.Left;
   hints.y = place.Top;
-  hints.min_width = hints.max_width = x.Width;
-  hints.min_height = hints.max_height = x.Height;
   XSetWMNormalHints(x.Connection, x.Window, &hints);
   x.Protocols = XInternAtom(x.Connection, "WM_PROTOCOLS", False);
   x.DeleteWindow = XInternAtom(x.Connection, "WM_DELETE_WINDOW", False);
@@ -194,7 +212,6 @@ void TX11BackEnd::OpenWindow(const TWindowPlace& place) {
     x.Errors.Clear();
     throw EUiError("the X server refused the window \"" + place.Caption + "\": " + error);
   }
-  x.Pixels.assign(size_t(x.Width) * size_t(x.Height), 0);
 }
 
 bool TX11BackEnd::TDisplay::IsDeleteWindow(const XClientMessageEvent& event) const {
@@ -215,6 +232,15 @@ bool TX11BackEnd::TDisplay::Translate(const XEvent& event, TMessage& message) {
     case ClientMessage:
       message = {TMessage::TKind::Close};
       return IsDeleteWindow(event.xclient);
+    case ConfigureNotify:
+      if (event.xconfigure.window != Window || (event.xconfigure.width == Width && event.xconfigure.height == Height))
+        return false;  // a move, or another window's
+      Width = event.xconfigure.width;
+      Height = event.xconfigure.height;
+      message = {TMessage::TKind::Resized};
+      message.Width = Width;
+      message.Height = Height;
+      return true;
     case DestroyNotify:
       if (event.xdestroywindow.window != Window) return false;
       WindowGone = true;
@@ -240,15 +266,17 @@ void TX11BackEnd::Present(const TPicture& picture) {
   TDisplay& x = *FDisplay;
   const int32_t width = std::min(picture.Width, x.Width);
   const int32_t height = std::min(picture.Height, x.Height);
+  if (width <= 0 || height <= 0) return;
   // Blue, green, red bytes become 0x00RRGGBB words, as the visual's masks say.
+  x.Pixels.resize(size_t(width) * size_t(height));
   for (int32_t row = 0; row < height; ++row) {
     const uint8_t* in = picture.Bits + size_t(picture.Stride) * size_t(row);
-    uint32_t* out = &x.Pixels[size_t(row) * size_t(x.Width)];
+    uint32_t* out = &x.Pixels[size_t(row) * size_t(width)];
     for (int32_t column = 0; column < width; ++column, in += 3)
       out[column] = uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
   }
   XImage* image = XCreateImage(x.Connection, x.Visual.visual, 24, ZPixmap, 0, reinterpret_cast<char*>(x.Pixels.data()),
-                               unsigned(x.Width), unsigned(x.Height), 32, x.Width * 4);
+                               unsigned(width), unsigned(height), 32, width * 4);
   if (!image) return;
   image->byte_order = LSBFirst;  // the pixels are host-order 32-bit words
   XPutImage(x.Connection, x.Window, x.Gc, image, 0, 0, 0, 0, unsigned(width), unsigned(height));

@@ -1,5 +1,8 @@
-// The back end on an X display: one window of a fixed size on a 24-bit
-// TrueColor visual, the back buffer put on it with XPutImage. A close request
+// The back end on an X display: one window on a 24-bit TrueColor visual, the
+// back buffer put on it with XPutImage. The window has no fixed size; each
+// new size it is given (a ConfigureNotify of another width or height) is a
+// Resized message, and what it gains shows the place's background colour
+// until a picture covers it. A close request
 // is the window manager's WM_DELETE_WINDOW for this window (a 32-bit
 // WM_PROTOCOLS client message) or the window being destroyed by another
 // client; after the latter nothing more is drawn. Other client messages are

@@ -25,7 +25,7 @@ void TDemColors::Take(uint8_t (&color)[3], const uint8_t* rgb) {
 TDemPalette::TDemPalette(int16_t minimum, int16_t maximum, const TDemColors& colors)
     : FMinimum(minimum), FMaximum(maximum), FColors(colors) {
   static constexpr uint8_t Black[3] = {0, 0, 0};
-  FTable.assign(HeightPaletteCount, RGBHISTO{});
+  ResetTable(FTable, HeightPaletteCount);
   Paint(FTable, -HighestHeight, FMinimum - 1, FColors.below);
   Paint(FTable, FMinimum, FMaximum, Black);
   Paint(FTable, FMaximum + 1, HighestTrueHeight, FColors.above);

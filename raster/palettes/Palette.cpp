@@ -57,6 +57,11 @@ void SetRgb(RGBHISTO& entry, const uint8_t* rgb) {
   entry.blue = rgb[2];
 }
 
+void ResetTable(TPaletteTable& table, size_t n) {
+  table.clear();
+  table.resize(n);
+}
+
 void SetGrey(RGBHISTO& entry, uint8_t level) { entry.red = entry.green = entry.blue = level; }
 
 TRampSurvey SurveyHeights(const TPaletteTable& table, int32_t from, int32_t to) {
@@ -154,7 +159,7 @@ void TPalette::ReadRgb(const os::FileHandle& file, uint64_t size) {
   if (count < 0 || (size - PaletteHeaderSize) / 3 < uint64_t(count)) throw "bad palette format";
   std::vector<uint8_t> rgb(3 * size_t(count));
   if (!file.ReadAt(PaletteHeaderSize, rgb.data(), rgb.size())) throw "bad palette format";
-  FTable.assign(size_t(count), RGBHISTO{});
+  ResetTable(FTable, size_t(count));
   for (size_t i = 0; i < FTable.size(); ++i) SetRgb(FTable[i], &rgb[3 * i]);
 }
 
@@ -196,13 +201,13 @@ void TPalette::FromHeights(const uint16_t* heights, int32_t n) {
 
 void TPalette::FromRgb(const uint8_t* rgb, int32_t n) {
   if (n < 0 || n > MaxPaletteCount) throw "can't create palette";
-  FTable.assign(size_t(n), RGBHISTO{});
+  ResetTable(FTable, size_t(n));
   if (rgb) {
     for (size_t i = 0; i < FTable.size(); ++i) SetRgb(FTable[i], rgb + 3 * i);
   }
 }
 
-void TPalette::InitHeightColors() { FTable.assign(HeightPaletteCount, RGBHISTO{}); }
+void TPalette::InitHeightColors() { ResetTable(FTable, HeightPaletteCount); }
 
 void TPalette::BuildGreyRamp() {
   const TRampSurvey survey = SurveyHeights(FTable, LowestSurveyedHeight, HighestTrueHeight);

@@ -12,6 +12,7 @@
 // unsigned (heights -32768..-1 at 32768..65535).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,13 +23,15 @@ class FileHandle;
 }
 
 // One palette entry: the count of cells of its value when the palette was
-// built from heights (never used when mapping) and its colour.
+// built from heights (never used when mapping) and its colour. A new entry is
+// all 0, field by field: a table of them is written in place rather than
+// copied from one packed entry 65536 times.
 #pragma pack(push, 1)
 struct RGBHISTO {
-  int64_t count;
-  uint8_t blue;
-  uint8_t green;
-  uint8_t red;
+  int64_t count = 0;
+  uint8_t blue = 0;
+  uint8_t green = 0;
+  uint8_t red = 0;
 };
 #pragma pack(pop)
 static_assert(sizeof(RGBHISTO) == 11);
@@ -38,6 +41,8 @@ using TPaletteTable = std::vector<RGBHISTO>;
 inline constexpr int32_t MaxPaletteCount = 65536;
 inline constexpr int32_t HeightPaletteCount = 65536;
 
+// Makes the table n new entries, keeping its storage where it suffices.
+void ResetTable(TPaletteTable& table, size_t n);
 inline RGBHISTO& HeightEntry(TPaletteTable& table, int32_t height) { return table[uint16_t(height)]; }
 void SetGrey(RGBHISTO& entry, uint8_t level);
 void SetRgb(RGBHISTO& entry, const uint8_t* rgb);

@@ -10,6 +10,7 @@
 #include "raster/palettes/DemHistogramm.h"
 #include "raster/palettes/DemPalette.h"
 #include "tests/fuzz/FuzzFile.h"
+#include "tests/fuzz/LargeBlocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzFile file(data, size, ".hst");

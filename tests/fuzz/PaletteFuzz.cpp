@@ -1,11 +1,14 @@
 // Reads any bytes as a palette or histogram file; a palette that loads maps a
-// row of every cell size, is saved and must load again with the same colours.
+// row of every cell size, is saved and must load again with the same colours,
+// which both map every index of the table to.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "core/Bytes.h"
 #include "raster/palettes/Palette.h"
 #include "tests/fuzz/FuzzFile.h"
+#include "tests/fuzz/LargeBlocks.h"
 
 namespace {
 
@@ -16,6 +19,24 @@ bool Load(TPalette& palette, const char* name) {
   } catch (const char*) {
     return false;
   }
+}
+
+// The 2-byte cells 0, 1, ... 65535: mapped through a palette, the first n of
+// them give its n colours in order.
+const std::vector<uint8_t>& EveryIndex() {
+  static const std::vector<uint8_t> cells = [] {
+    std::vector<uint8_t> bytes(2 * size_t(MaxPaletteCount));
+    for (size_t i = 0; i < size_t(MaxPaletteCount); ++i) StoreLE<uint16_t>(&bytes[2 * i], uint16_t(i));
+    return bytes;
+  }();
+  return cells;
+}
+
+// The colours of the palette, 3 bytes each, in the order a row of pixels holds them.
+std::vector<uint8_t> Colours(TPalette& palette) {
+  std::vector<uint8_t> row(3 * size_t(palette.Count()));
+  if (palette.Map(row.data(), EveryIndex().data(), 2, palette.Count()) != palette.Count()) std::abort();
+  return row;
 }
 
 }  // namespace
@@ -32,10 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!SavePaletteFile(saved.Name(), &palette)) std::abort();
   TPalette again;
   if (!Load(again, saved.Name()) || again.Count() != palette.Count()) std::abort();
-  for (int i = 0; i < palette.Count(); ++i) {
-    uint8_t before[3], after[3];
-    if (!palette.GetColor(before, i) || !again.GetColor(after, i)) std::abort();
-    if (before[0] != after[0] || before[1] != after[1] || before[2] != after[2]) std::abort();
-  }
+  if (Colours(again) != Colours(palette)) std::abort();
   return 0;
 }

@@ -158,6 +158,29 @@ TEST_F(QuorlForm, TheFailureCodeStaysAfterALaterSuccess) {
   EXPECT_EQ(ProbeRow(Shown()), InRow);
 }
 
+// After a new window size the picture stays where it was and the area the
+// paint box gained shows the face colour; the next drawing clears the whole
+// larger paint box, the status bar staying at the bottom.
+TEST_F(QuorlForm, FollowsANewWindowSize) {
+  Click(LoadButton);
+  FBackEnd->PostResize(1000, 600);
+  FApplication.ProcessMessages();
+  const ui::TFrame grown = Shown();
+  ASSERT_EQ(grown.Width, 1000);
+  ASSERT_EQ(grown.Height, 600);
+  EXPECT_EQ(ProbeRow(grown), SamplesRow);
+  EXPECT_EQ(grown.Pixel(900, 300), Face);
+  EXPECT_EQ(Form->Panel1->BoundsRect(), (ui::TRect{0, 0, 1000, 41}));
+  EXPECT_EQ(Form->PaintBox1->BoundsRect(), (ui::TRect{0, 41, 1000, 581}));
+  EXPECT_EQ(Form->StatusBar1->BoundsRect(), (ui::TRect{0, 581, 1000, 600}));
+  Click(LoadButton);
+  const ui::TFrame drawn = Shown();
+  EXPECT_EQ(ProbeRow(drawn), SamplesRow);
+  EXPECT_EQ(drawn.Pixel(900, 300), White);
+  EXPECT_EQ(drawn.Pixel(999, 580), White);
+  EXPECT_EQ(drawn.Pixel(999, 581), Face);
+}
+
 TEST_F(QuorlForm, AResultOf70000PointsDraws) {
   constexpr int32_t count = 70000;
   std::vector<TDoublePoint> ring;

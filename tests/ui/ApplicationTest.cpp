@@ -64,6 +64,30 @@ TEST(Application, RunShowsTheFormAndPresentsAfterEachHandlerAndExpose) {
   EXPECT_FALSE(app.Application.Terminated());  // the queue ran dry
 }
 
+// A new window size lays the form out anew and presents it at once; the area
+// the window gained is painted (the paint box in the face colour), none of it
+// left black.
+TEST(Application, ANewSizeLaysTheFormOutAndPresentsIt) {
+  THeadlessApplication app;
+  TTestForm* form = nullptr;
+  app.Application.CreateForm(form);
+  app.BackEnd->PostResize(1000, 600);
+  app.BackEnd->PostClick(68, 19);
+  app.Application.Run();
+  EXPECT_EQ(form->FirstClicks, 1);
+  ASSERT_EQ(app.BackEnd->Presents(), 3);  // the start, the new size, the click
+  const ui::TFrame& frame = app.BackEnd->Frames()[1];
+  ASSERT_EQ(frame.Width, 1000);
+  ASSERT_EQ(frame.Height, 600);
+  EXPECT_EQ(frame.Pixel(990, 300), ui::clBtnFace);   // the paint box
+  EXPECT_EQ(frame.Pixel(990, 40), ui::clBtnShadow);  // the panel's lower edge
+  EXPECT_EQ(frame.Pixel(999, 20), ui::clBtnShadow);  // the panel's right edge
+  EXPECT_EQ(frame.Pixel(500, 581), ui::clBtnFace);   // the status bar
+  for (int32_t y = 0; y < frame.Height; ++y) {
+    for (int32_t x = 770; x < frame.Width; ++x) ASSERT_NE(frame.Pixel(x, y), ui::clBlack) << x << "," << y;
+  }
+}
+
 // While a handler pumps messages, clicks are dropped, an expose shows the back
 // buffer as the handler found it, and a close waits for the handler's end.
 TEST(Application, AHandlerPumpingMessagesDropsClicksAndDefersTheClose) {
@@ -92,6 +116,32 @@ TEST(Application, AHandlerPumpingMessagesDropsClicksAndDefersTheClose) {
   ASSERT_EQ(frames.size(), 3u);  // the start, the expose, the handler's end
   EXPECT_EQ(frames[1].Pixel(400, 200), ui::clBtnFace);
   EXPECT_EQ(frames[2].Pixel(400, 200), ui::clLime);
+}
+
+// A new size that comes while a handler runs waits until it returns: the
+// handler's drawing goes to the paint box it began with.
+TEST(Application, ANewSizeWaitsForTheHandler) {
+  THeadlessApplication app;
+  TTestForm* form = nullptr;
+  app.Application.CreateForm(form);
+  int32_t widthInHandler = 0;
+  form->OnFirst = [&] {
+    app.BackEnd->PostResize(900, 500);
+    app.BackEnd->PostResize(1000, 600);
+    app.Application.ProcessMessages();
+    widthInHandler = form->ClientWidth();
+    form->PaintBox->Canvas().SetBrushColor(ui::clLime);
+    form->PaintBox->Canvas().FillRect({0, 0, 770, 343});
+  };
+  app.BackEnd->PostClick(68, 19);
+  app.Application.Run();
+  EXPECT_EQ(widthInHandler, 770);
+  ASSERT_EQ(app.BackEnd->Presents(), 2);
+  const ui::TFrame& frame = app.BackEnd->Frames().back();
+  ASSERT_EQ(frame.Width, 1000);
+  ASSERT_EQ(frame.Height, 600);
+  EXPECT_EQ(frame.Pixel(769, 383), ui::clLime);
+  EXPECT_EQ(frame.Pixel(770, 383), ui::clBtnFace);
 }
 
 TEST(Application, AnExceptionLeavingAHandlerDoesNotEndTheLoop) {

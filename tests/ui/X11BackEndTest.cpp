@@ -27,18 +27,18 @@ namespace {
 using ui::TMessage;
 using TKind = ui::TMessage::TKind;
 
-// An Xvfb of the tests' own, on a display number it picks; DISPLAY names it
-// while it runs. It ends with the test program, even when that crashes.
-// -noreset: a server resets when its last client leaves and may refuse the
-// next one meanwhile.
+// An Xvfb of the tests' own, on a display number it picks, its screen as
+// given (width x height x depth); DISPLAY names it while it runs. It ends
+// with the test program, even when that crashes. -noreset: a server resets
+// when its last client leaves and may refuse the next one meanwhile.
 class TXvfb {
  public:
-  TXvfb() {
+  explicit TXvfb(const char* screen = "640x480x24") {
     if (const char* display = std::getenv("DISPLAY")) FOldDisplay = display;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     FPid = fork();
-    if (FPid == 0) Exec(fds[1]);
+    if (FPid == 0) Exec(fds[1], screen);
     close(fds[1]);
     std::string number;
     pollfd ready{fds[0], POLLIN, 0};
@@ -65,14 +65,14 @@ class TXvfb {
  private:
   // In the child: Xvfb writes its display number to displayFd; its output
   // goes nowhere, so that no reader of the test's output waits for it.
-  [[noreturn]] static void Exec(int displayFd) {
+  [[noreturn]] static void Exec(int displayFd, const char* screen) {
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     const int quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 1);
     dup2(quiet, 2);
     fcntl(displayFd, F_SETFD, 0);
     const std::string fd = std::to_string(displayFd);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", "-noreset",
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -107,6 +107,20 @@ class TPeer {
     }
     if (children) XFree(children);
     return found;
+  }
+  // The window's pixel at (x, y) as 0x00RRGGBB once it is the one expected,
+  // or as it is after 5 s: what another connection drew reaches the server
+  // in its own time.
+  unsigned long AwaitPixel(Window window, int x, int y, unsigned long expected) const {
+    unsigned long pixel = ~0ul;
+    for (int tries = 0; tries < 500 && pixel != expected; ++tries) {
+      if (tries > 0) usleep(10000);
+      XImage* image = XGetImage(FDisplay, window, x, y, 1, 1, AllPlanes, ZPixmap);
+      if (!image) continue;
+      pixel = XGetPixel(image, 0, 0);
+      XDestroyImage(image);
+    }
+    return pixel;
   }
   void ClickAt(Window window, int x, int y) const {
     XEvent event{};
@@ -220,6 +234,71 @@ TEST_F(X11BackEnd, ClosesOnlyForWmDeleteWindowToItsWindow) {
   EXPECT_EQ(NextNotExposed(backEnd).Kind, TKind::Close);
   // The window stays until the program ends; the close is only a request.
   EXPECT_EQ(peer.Find(Place.Caption.c_str()), window);
+}
+
+// A display without a 24-bit TrueColor visual is refused with a text that
+// says what the window needs and how to get it.
+TEST_F(X11BackEnd, SaysThatItNeedsA24BitTrueColorDisplay) {
+  const TXvfb shallow("640x480x16");
+  ASSERT_TRUE(shallow.Running()) << "Xvfb did not start";
+  ui::TX11BackEnd backEnd;
+  try {
+    backEnd.Connect();
+    ADD_FAILURE() << "a display of depth 16 was taken";
+  } catch (const ui::EUiError& error) {
+    const std::string text = error.what();
+    EXPECT_NE(text.find(std::string("the X display \"") + std::getenv("DISPLAY") + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find("24-bit TrueColor"), std::string::npos) << text;
+    EXPECT_NE(text.find("depth 24"), std::string::npos) << text;
+  }
+}
+
+// The window takes any size it is given: each new size is a message, a move
+// is none, and what the window gains shows the background colour until a
+// picture covers it.
+TEST_F(X11BackEnd, FollowsTheSizeItIsGivenAndShowsTheBackgroundWhereItGrew) {
+  ui::TX11BackEnd backEnd;
+  backEnd.Connect();
+  ui::TWindowPlace place = Place;
+  place.Background = 0x00DCE6F0;  // 0x00BBGGRR: red 240, green 230, blue 220
+  constexpr unsigned long Background = 0xF0E6DC;  // as the window's pixels, 0x00RRGGBB
+  constexpr unsigned long Red = 0xFF0000;
+  backEnd.OpenWindow(place);
+  TPeer peer;
+  const Window window = peer.Find(Place.Caption.c_str());
+  ASSERT_NE(window, 0u);
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_NE(XGetWMNormalHints(peer.Get(), window, &hints, &supplied), 0);
+  EXPECT_EQ(hints.flags & (PMinSize | PMaxSize), 0) << "the size is fixed";
+  std::vector<uint8_t> picture(size_t(Place.ClientWidth) * 3 * size_t(Place.ClientHeight), 0);
+  for (size_t i = 2; i < picture.size(); i += 3) picture[i] = 255;  // blue, green, red bytes
+  backEnd.Present({picture.data(), Place.ClientWidth, Place.ClientHeight, Place.ClientWidth * 3});
+
+  // The next message, after the moves and exposes, is the new size.
+  const auto resize = [&](int width, int height) {
+    XResizeWindow(peer.Get(), window, unsigned(width), unsigned(height));
+    XSync(peer.Get(), False);
+    const TMessage resized = NextNotExposed(backEnd);
+    EXPECT_EQ(resized.Kind, TKind::Resized);
+    EXPECT_EQ(resized.Width, width);
+    EXPECT_EQ(resized.Height, height);
+  };
+  XMoveWindow(peer.Get(), window, 30, 40);
+  resize(100, 90);
+  EXPECT_EQ(peer.AwaitPixel(window, 10, 10, Red), Red);  // the picture stays
+  EXPECT_EQ(peer.AwaitPixel(window, 95, 10, Background), Background);
+  EXPECT_EQ(peer.AwaitPixel(window, 10, 85, Background), Background);
+  // A picture larger than the window is cut to it, one smaller covers its part.
+  std::vector<uint8_t> large(size_t(200) * 3 * 200, 0);
+  backEnd.Present({large.data(), 200, 200, 200 * 3});
+  XSync(peer.Get(), False);
+  EXPECT_EQ(peer.AwaitPixel(window, 99, 89, 0ul), 0ul);
+
+  resize(20, 10);
+  backEnd.Present({picture.data(), Place.ClientWidth, Place.ClientHeight, Place.ClientWidth * 3});
+  XSync(peer.Get(), False);
+  EXPECT_EQ(peer.AwaitPixel(window, 19, 9, Red), Red);
 }
 
 // The back ends keep the errors of their connections (here requests on a
