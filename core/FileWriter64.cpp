@@ -21,6 +21,7 @@ TFileWriter64::~TFileWriter64() {
 }
 
 void TFileWriter64::Commit(std::string_view head) {
+  const bool first = !FCommits;
   FCommits = true;
   FCommitted = FEnd;
   if (!head.empty() && head.size() <= kMaxHead) {
@@ -28,6 +29,9 @@ void TFileWriter64::Commit(std::string_view head) {
     FHeadSize = uint32_t(head.size());
     FHeadStale = true;
   }
+  // The first commit writes out at once, so that a new file holds its first
+  // bytes (a binary dataset's head) and is a dataset from the start.
+  if (first) WriteOut();
 }
 
 bool TFileWriter64::Write(const void* data, uint32_t len) {
@@ -132,6 +136,11 @@ bool TFileWriter64::WriteOut() {
   const uint64_t to = std::min({FDirtyTo, FCommitted, FWindow.Start() + FWindow.Size()});
   bool written = true;
   if (from < to) {
+    // A head that goes out with the bytes under it needs no write of its own.
+    if (FHeadStale && from == 0 && to >= FHeadSize) {
+      std::memcpy(FWindow.Data(), FHead, FHeadSize);
+      FHeadStale = false;
+    }
     written = FFile.WriteAt(from, FWindow.Data() + (from - FWindow.Start()), to - from);
     if (written) {
       FStored = std::max(FStored, to);

@@ -53,7 +53,8 @@ class TFileWriter64 {
   bool Write(const void* data, uint32_t len);
   // Everything written so far is committed: the next write-out takes it to
   // the file, and head (at most kMaxHead bytes) is written at the file's
-  // start after it. An empty head leaves the file's start to the writes.
+  // start with it. An empty head leaves the file's start to the writes. The
+  // first commit writes out at once.
   void Commit(std::string_view head = {});
   static constexpr uint32_t kMaxHead = 64;
   // Any position is accepted; a write after the end leaves zeros between.

@@ -37,6 +37,7 @@ std::string HeaderBytes(const BATTRIBUTEHEADER& header) {
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
     : FFile(CreateWriterFile(fileName, HeaderBytes(FHeader))) {
   FFile->Commit(HeaderBytes(FHeader));
+  if (FFile->Failed()) throw "can't open file";
 }
 
 // A destructor cannot report: a record that cannot be closed is lost, and the

@@ -41,6 +41,7 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
     : FFile(CreateWriterFile(fileName, HeaderBytes())) {
   FFile->Commit(HeaderBytes());
+  if (FFile->Failed()) throw "can't open file";
 }
 
 TBinarySpatialWriter::~TBinarySpatialWriter() = default;
