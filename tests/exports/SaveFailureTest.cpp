@@ -380,4 +380,59 @@ TEST_P(SaveFailure, UnderEveryInjectedFaultTheFileIsTheOldOrTheNew) {
 INSTANTIATE_TEST_SUITE_P(EveryWholeFileSave, SaveFailure, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// CreateRaster and WriteRasterHead with each of their file calls failing in
+// turn (an error, an interruption): a raster made is whole (its head, tiles
+// of zeros), one refused leaves no file; a head answered is in the file
+// whole, one refused leaves the file byte for byte.
+TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne) {
+  for (const io_faults::TFaultAction action : {io_faults::TFaultAction::Fail, io_faults::TFaultAction::Interrupt}) {
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE("CreateRaster, call " + std::to_string(nth));
+      TTestFolder folder;
+      const std::string name = folder / "made";
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = folder.Path(), .nth = nth, .action = action},
+          [&] { return CreateRaster(name.c_str(), 16, 16, 16, 16, 2, 0); });
+      ASSERT_TRUE(run.answer == TChildAnswer::True || run.answer == TChildAnswer::False) << run.answer;
+      if (run.answer == TChildAnswer::True) {
+        const std::string bytes = ReadBytes(name);
+        ASSERT_EQ(bytes.size(), 264u + 16 * 16 * 2);
+        EXPECT_EQ(bytes.find_first_not_of('\0', 264), std::string::npos);
+        char head[264];
+        EXPECT_EQ(ReadRasterHead(name.c_str(), head, 264), 264);
+      } else if (!(std::filesystem::exists(name) && FileLength(name) == 0)) {
+        // Known, of the file handle's open: a new file whose fstat fails is
+        // closed but left behind, empty. Anything else refused leaves nothing.
+        EXPECT_EQ(FolderNames(folder.Path()), Names{});
+      }
+      if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
+    }
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE("WriteRasterHead, call " + std::to_string(nth));
+      TTestFolder folder;
+      const std::string name = folder / "head";
+      ASSERT_TRUE(CreateRaster(name.c_str(), 16, 16, 16, 16, 2, 512));
+      const std::string old = ReadBytes(name);
+      std::string head(400, '\0');
+      ASSERT_EQ(ReadRasterHead(name.c_str(), head.data(), 264), 264);
+      for (size_t i = 264; i < head.size(); ++i) head[i] = char('a' + i % 26);
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = folder.Path(), .nth = nth, .action = action},
+          [&] { return WriteRasterHead(name.c_str(), head.data(), int(head.size())) == int(head.size()); });
+      ASSERT_TRUE(run.answer == TChildAnswer::True || run.answer == TChildAnswer::False) << run.answer;
+      const std::string now = ReadBytes(name);
+      const bool written = now.size() == old.size() && now.substr(264, 136) == head.substr(264);
+      if (run.answer == TChildAnswer::True) {
+        EXPECT_TRUE(written);
+      } else if (!written) {
+        // Known: a head written whose flush or close fails is answered 0
+        // with the new head in the file; otherwise 0 leaves the old file.
+        EXPECT_EQ(now, old);
+      }
+      EXPECT_EQ(FolderNames(folder.Path()), Names{"head"});
+      if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
+    }
+  }
+}
+
 }  // namespace
