@@ -1,6 +1,7 @@
 #include "core/FileWriter64.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -17,85 +18,160 @@ TFileWriter64::TFileWriter64(os::FileHandle file, uint32_t window)
   if (!FFile) throw "can't open file";
 }
 
+// The file ends where the last write-out ended: a file that grew to reserve
+// is cut there. Setting the length it has already gives back the blocks
+// reserved past it; the file is whole without that.
 TFileWriter64::~TFileWriter64() {
   WriteOut();
-  FFile.SetEnd(FEnd);
+  FFile.SetEnd(FStored);
+}
+
+void TFileWriter64::Commit(std::string_view head) {
+  const bool first = !FCommits;
+  FCommits = true;
+  FCommitted = FEnd;
+  if (!head.empty() && head.size() <= kMaxHead) {
+    std::memcpy(FHead, head.data(), head.size());
+    FHeadSize = uint32_t(head.size());
+    FHeadStale = true;
+  }
+  // The first commit writes out at once, so that a new file holds its first
+  // bytes (a binary dataset's head) and is a dataset from the start.
+  if (first) WriteOut();
 }
 
 bool TFileWriter64::Write(const void* data, uint32_t len) {
   if (!data || !MapRange(FPosition, len)) return false;
   std::memcpy(FWindow.Data() + (FPosition - FWindow.Start()), data, len);
   if (len > 0) {
-    FDirtyFrom = FDirtyFrom < FDirtyTo ? std::min(FDirtyFrom, FPosition) : FPosition;
-    FDirtyTo = std::max(FDirtyTo, FPosition + len);
+    const bool dirty = FDirtyFrom < FDirtyTo;
+    FDirtyFrom = dirty ? std::min(FDirtyFrom, FPosition) : FPosition;
+    FDirtyTo = dirty ? std::max(FDirtyTo, FPosition + len) : FPosition + len;
   }
   FPosition += len;
   FEnd = std::max(FEnd, FPosition);
+  if (!FCommits) FCommitted = FEnd;
   return true;
 }
 
 bool TFileWriter64::MapRange(uint64_t pos, uint32_t len) {
   if (FWriteOutFailed || pos > os::kMaxFileSize - len) return false;
   const uint64_t end = pos + len;
-  if (end < FReserved && FWindow.Holds(pos, end)) return true;
-  if (end >= FReserved && !Reserve(std::max(FEnd, end))) return false;
+  if (end > FReserved && !Reserve(std::max(FEnd, end))) return false;
+  if (FWindow.Holds(pos, end)) return true;
   if (!WriteOut()) return false;
-  const uint64_t start = pos / FWindowUnit * FWindowUnit;
+  // Bytes not yet committed stay in the window, which therefore reaches
+  // from them to the range asked for.
+  const bool uncommitted = FCommitted < FEnd;
+  const uint64_t first = uncommitted ? std::min(pos, FCommitted) : pos;
+  const uint64_t last = uncommitted ? std::max(end, FEnd) : end;
+  const uint64_t start = first / FWindowUnit * FWindowUnit;
   // Bytes the file holds are read back, so a rewrite of an earlier part keeps
   // the bytes around it; past them the file holds only zeros.
-  return FWindow.Move(start, NextUnitBoundary(end - start, FWindowUnit),
-                      [this](uint64_t offset, char* dest, uint64_t length) {
-                        const uint64_t stored = offset < FStored ? std::min(length, FStored - offset) : 0;
-                        std::memset(dest + stored, 0, length - stored);
-                        return stored == 0 || FFile.ReadAt(offset, dest, stored);
-                      });
+  const bool moved = FWindow.Move(start, NextUnitBoundary(last - start, FWindowUnit),
+                                  [this](uint64_t offset, char* dest, uint64_t length) {
+                                    const uint64_t stored = offset < FStored ? std::min(length, FStored - offset) : 0;
+                                    std::memset(dest + stored, 0, length - stored);
+                                    return stored == 0 || FFile.ReadAt(offset, dest, stored);
+                                  });
+  if (!moved) {
+    // The window is gone with the bytes it held that the file has not.
+    FWriteOutFailed = true;
+    FDirtyFrom = FDirtyTo = 0;
+  }
+  return moved;
 }
 
 void TFileWriter64::Truncate(uint64_t end) {
   if (end >= FEnd) return;
   FPosition = end;
   FEnd = end;
+  FCommitted = std::min(FCommitted, end);
   FDirtyTo = std::min(FDirtyTo, end);
+  if (FDirtyFrom >= FDirtyTo) FDirtyFrom = FDirtyTo = 0;
   const uint64_t windowEnd = FWindow.Start() + FWindow.Size();
   if (FWindow.Size() > 0 && end < windowEnd) {
     const uint64_t from = std::max(end, FWindow.Start());
     std::memset(FWindow.Data() + (from - FWindow.Start()), 0, windowEnd - from);
   }
-  // The blocks past end go with the bytes they held, so whatever is written
-  // there later finds zeros around it, as in a file never written; writing
-  // there needs a growth again.
-  FStored = std::min(FStored, end);
-  FReserved = std::min(FReserved, end);
-  if (!FFile.SetEnd(FReserved)) FWriteOutFailed = true;
+  // Bytes past end that reached the file go with their blocks, so whatever
+  // is written there later finds zeros around it, as in a file never written.
+  if (FStored > end && !CutTo(end)) FWriteOutFailed = true;
 }
 
 bool TFileWriter64::Reserve(uint64_t end) {
-  // A failed growth is final, so the writer never pays again for a disk that
-  // is full, and the bytes it could not write stay a clear end of the file.
+  // A failed reservation is final, so the writer never pays again for a disk
+  // that is full, and the bytes it could not write stay a clear end of the file.
   if (FGrowthFailed) return false;
   // A whole unit spares a reservation at almost every write. Once the room
   // could not give one, it would only refuse again: the last of the room is
   // taken write by write.
   if (!FUnitRefused) {
-    const uint64_t unitEnd = NextUnitBoundary(end, FWindowUnit);
-    FUnitRefused = !GrowTo(unitEnd);
+    FUnitRefused = !ReserveTo(NextUnitBoundary(end, FWindowUnit));
     if (!FUnitRefused) return true;
   }
-  FGrowthFailed = !GrowTo(end);
+  FGrowthFailed = !ReserveTo(end);
   return !FGrowthFailed;
 }
 
-bool TFileWriter64::GrowTo(uint64_t size) {
+// Past the file's end where the file system keeps the length so; elsewhere
+// by growing the file, for good.
+bool TFileWriter64::ReserveTo(uint64_t size) {
+  if (size <= FReserved) return true;
+  if (!FGrows) {
+    if (FFile.ReserveKeepingSize(FReserved, size - FReserved)) {
+      FReserved = size;
+      return true;
+    }
+    if (errno != EOPNOTSUPP) return false;
+    FGrows = true;
+  }
   if (!FFile.Grow(size)) return false;
-  FReserved = std::max(FReserved, size);
+  FReserved = size;
+  FLength = std::max(FLength, size);
   return true;
 }
 
+// Only the changed bytes inside the window go out: the range is cut to the
+// window whatever state the dirty range was left in. A failure cuts the file
+// back to what it held before, which is what the head last written counts.
 bool TFileWriter64::WriteOut() {
-  if (FDirtyFrom >= FDirtyTo) return true;
-  const char* bytes = FWindow.Data() + (FDirtyFrom - FWindow.Start());
-  if (!FFile.WriteAt(FDirtyFrom, bytes, FDirtyTo - FDirtyFrom)) FWriteOutFailed = true;
-  FStored = std::max(FStored, FDirtyTo);
-  FDirtyFrom = FDirtyTo = 0;
-  return !FWriteOutFailed;
+  if (FWriteOutFailed) return false;
+  const uint64_t before = FStored;
+  const uint64_t from = std::max(FDirtyFrom, FWindow.Start());
+  const uint64_t to = std::min({FDirtyTo, FCommitted, FWindow.Start() + FWindow.Size()});
+  bool written = true;
+  if (from < to) {
+    // A head that goes out with the bytes under it needs no write of its own.
+    if (FHeadStale && from == 0 && to >= FHeadSize) {
+      std::memcpy(FWindow.Data(), FHead, FHeadSize);
+      FHeadStale = false;
+    }
+    written = FFile.WriteAt(from, FWindow.Data() + (from - FWindow.Start()), to - from);
+    if (written) {
+      FStored = std::max(FStored, to);
+      FLength = std::max(FLength, to);
+      FDirtyFrom = to;
+    }
+  }
+  if (FDirtyFrom >= FDirtyTo) FDirtyFrom = FDirtyTo = 0;
+  if (written && FHeadStale && FStored >= FCommitted) {
+    written = FFile.WriteAt(0, FHead, FHeadSize);
+    FHeadStale = !written;
+  }
+  if (!written) {
+    FWriteOutFailed = true;
+    FDirtyFrom = FDirtyTo = 0;
+    CutTo(before);
+  }
+  return written;
+}
+
+bool TFileWriter64::CutTo(uint64_t end) {
+  FStored = std::min(FStored, end);
+  if (FLength <= end) return true;
+  if (!FFile.SetEnd(end)) return false;
+  FLength = end;
+  FReserved = std::min(FReserved, end);
+  return true;
 }

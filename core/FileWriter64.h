@@ -4,22 +4,33 @@
 // write permission bit under the name cannot be removed).
 //
 // The window is a buffer the writer owns and reuses; its bytes go to the file
-// with pwrite when the window moves and on destruction. A window that moves
-// back over bytes written before reads them back first.
+// with pwrite when the window moves and on destruction, and the range written
+// out always lies inside it. A window that moves back over bytes written
+// before reads them back first.
 //
-// The file is grown in window units, each growth reserving the disk blocks
-// before the write that needs them is acknowledged: a full disk or a file
-// size limit makes that Write answer false, never a later write-out. Where a
-// whole unit cannot be had, the growth reserves just the bytes the write
-// needs, and so does every later one, so a file that fits the room is written
-// whole. The file handle asks the file-size limit before growing, so that
-// passing it raises no SIGXFSZ. A growth that fails even so is final (every later write
-// that needs growth fails too); writes inside the space already reserved
-// still succeed. On destruction the file is cut at the highest end any
-// acknowledged write reached (a file never written ends up empty).
+// A writer whose owner calls Commit writes out only the bytes before its
+// latest commit point (a dataset writer commits after each whole record) and
+// keeps the rest in the window, so the file never holds part of a record;
+// with each write-out it rewrites the head given to Commit at the file's
+// start, so that a head which counts the records counts exactly those the
+// file holds. A writer that never commits writes out everything.
+//
+// Space is reserved in window units before the write that needs it is
+// acknowledged, without changing the file's length where the file system
+// can (elsewhere the file grows and is cut on destruction): a full disk or a
+// file-size limit makes that Write answer false, never a later write-out, and
+// the file's length is always what was written out. Where a whole unit cannot
+// be had, the reservation takes just the bytes the write needs, and so does
+// every later one, so a file that fits the room is written whole. The file
+// handle asks the file-size limit first, so passing it raises no SIGXFSZ. A
+// reservation that fails even so is final (every later write that needs one
+// fails too); writes inside the space already reserved still succeed. A
+// failed write-out is final: every later write and MapRange fails, and the
+// file is cut back to what it held before that write-out began.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/WindowBuffer.h"
 #include "platform/os/FileHandle.h"
@@ -43,6 +54,12 @@ class TFileWriter64 {
   // passes the largest possible file, its space cannot be reserved or the
   // window cannot be moved.
   bool Write(const void* data, uint32_t len);
+  // Everything written so far is committed: the next write-out takes it to
+  // the file, and head (at most kMaxHead bytes) is written at the file's
+  // start with it. An empty head leaves the file's start to the writes. The
+  // first commit writes out at once.
+  void Commit(std::string_view head = {});
+  static constexpr uint32_t kMaxHead = 64;
   // Any position is accepted; a write after the end leaves zeros between.
   void SetPos(uint64_t pos) { FPosition = pos; }
   uint64_t GetPos() const { return FPosition; }
@@ -56,6 +73,9 @@ class TFileWriter64 {
   // moves the position there: what writers use to take back the part of a
   // record they could not finish. Nothing happens when end is past the end.
   void Truncate(uint64_t end);
+  // Whether a write-out failed, so that bytes acknowledged before may be
+  // missing from the file.
+  bool Failed() const { return FWriteOutFailed; }
 
   // The file written, for what the writer's owner sets besides its bytes
   // (owner, permission bits).
@@ -67,21 +87,31 @@ class TFileWriter64 {
   // Reserves the file's blocks up to the unit boundary past end, or up to
   // end where no whole unit can be had.
   bool Reserve(uint64_t end);
-  // Grows the file to size with its blocks reserved.
-  bool GrowTo(uint64_t size);
-  // Writes the changed bytes of the window to the file.
+  // Reserves the blocks up to size.
+  bool ReserveTo(uint64_t size);
+  // Writes the changed bytes of the window that are committed to the file,
+  // then the head.
   bool WriteOut();
+  // Cuts the file to end where it is longer; false when the cut fails.
+  bool CutTo(uint64_t end);
 
   os::FileHandle FFile;
-  bool FGrowthFailed = false;  // no later growth is tried
-  bool FUnitRefused = false;   // growth asks for just the bytes a write needs
+  bool FGrowthFailed = false;    // no later reservation is tried
+  bool FUnitRefused = false;     // a reservation asks for just the bytes a write needs
+  bool FGrows = false;           // the file system reserves only by growing the file
   bool FWriteOutFailed = false;  // acknowledged bytes were lost: every later write fails
-  uint64_t FEnd = 0;       // the highest end of an acknowledged write; the file is cut here
-  uint64_t FReserved = 0;  // the file's length, every block reserved
-  uint64_t FStored = 0;    // the file holds zeros from here on, outside the window
+  bool FCommits = false;         // the owner commits: only committed bytes go out
+  uint64_t FEnd = 0;             // the highest end of an acknowledged write
+  uint64_t FCommitted = 0;       // the bytes before this are committed
+  uint64_t FReserved = 0;        // blocks are reserved up to here
+  uint64_t FStored = 0;          // the file holds the bytes written out up to here
+  uint64_t FLength = 0;          // the file's length
   TWindowBuffer FWindow;
-  uint64_t FDirtyFrom = 0;  // [FDirtyFrom, FDirtyTo): changed since the window was written out
+  uint64_t FDirtyFrom = 0;  // [FDirtyFrom, FDirtyTo): changed since written out; empty when equal
   uint64_t FDirtyTo = 0;
   uint64_t FWindowUnit;
   uint64_t FPosition = 0;
+  char FHead[kMaxHead];
+  uint32_t FHeadSize = 0;
+  bool FHeadStale = false;  // the head has changed since it was written
 };

@@ -532,10 +532,20 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * under the name (a folder, a device, a FIFO, a socket, a link to one of
  * these, a dangling link, a link planted by another user in a sticky folder,
  * which is followed only as the whole-file saves follow links) is left
- * untouched and the writer is not created (null). A file is complete only after its Free...
- * call. A writer answers a position only for a record it stored; once a
- * record could not be stored (no room, a failed write), the failure is
- * final: every later record answers -1 and nothing more is written. The
+ * untouched and the writer is not created (null).
+ *
+ * A writer answers a position for a record it holds whole in its buffer,
+ * with the room for it reserved on the disk: the record reaches the file at
+ * the next write-out (every 1 MiB or so) or at the writer's Free... call,
+ * whole, never in part. A -1 after answered positions means that the records
+ * answered since the last write-out may be missing from the file. A failure
+ * (no room, a failed write, no memory) is final: every later record answers
+ * -1 and nothing more is written. Free... answers nothing, so a failure of
+ * its last write-out cannot be reported: a client that must know reads the
+ * file back. Whenever a writer stops (freed, failed, or its process killed)
+ * its file holds exactly the records written out until then, the first of
+ * those answered, and reads as a dataset of them: its length is what was
+ * written, and a binary file's header counts exactly those records. The
  * library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
@@ -620,7 +630,8 @@ int _GetEndPointSR(HSPATIALREADER sr);
  * above); null when it cannot be created. */
 HSPATIALWRITER CreateSW(const char* fileName);
 HSPATIALWRITER CreateExSW(const char* fileName, bool binary);
-/* Finishes the file. */
+/* Writes out the records still in the buffer and finishes the file; a
+ * failure cannot be reported (see above). */
 void FreeSW(HSPATIALWRITER sw);
 /* Do nothing. */
 void WriteBoundsSW(HSPATIALWRITER sw);
@@ -684,19 +695,20 @@ int GetBlobAttributeAR(HATTRIBUTEREADER ar, int i, void* buffer, int size);
  * above); null when it cannot be created. */
 HATTRIBUTEWRITER CreateAW(const char* fileName);
 HATTRIBUTEWRITER CreateExAW(const char* fileName, bool binary);
-/* Writes the record still open and finishes the file. A failure to write
- * that record cannot be reported: a client that must know reads the file
- * back. */
+/* Closes the record still open, writes out the records still in the buffer
+ * and finishes the file. A failure (that record's too) cannot be reported: a
+ * client that must know reads the file back. */
 void FreeAW(HATTRIBUTEWRITER aw);
 /* Closes the record still open, starts a new one and answers its position.
- * -1 means that the record still open, or the new one, was not stored. */
+ * -1 means that the record still open, or the new one, was not stored (and
+ * that the records answered since the last write-out may be missing). */
 int64_t AddRecordAW(HATTRIBUTEWRITER aw, int id, int userId, const char* classCode);
 /* Append an attribute to the open record: a string, an int, a double or a
  * block of bytes (a text file gets the decimal int, the double as "%-.16g" and
  * the bytes as lower-case hexadecimal). An attribute that cannot be stored (no
- * room, a failed write, a value or record too long for the file's sizes: 2 GiB
- * and more) loses its whole record, which the next AddRecordAW reports with
- * -1. */
+ * room, a failed write, no memory for it or its text, a value or record too
+ * long for the file's sizes: 2 GiB and more) loses its whole record, which the
+ * next AddRecordAW reports with -1. */
 void AddAttributeAW(HATTRIBUTEWRITER aw, const char* name, const char* text);
 void AddIntAttributeAW(HATTRIBUTEWRITER aw, const char* name, int value);
 void AddDoubleAttributeAW(HATTRIBUTEWRITER aw, const char* name, double value);

@@ -31,6 +31,10 @@ class TAttributeWriterEx {
   bool AddBlobAttribute(const char* name, const void* bytes, int length);
 
  private:
+  // Appends the text makeText() gives to the text file's open record.
+  template <class MakeText>
+  bool AppendText(const char* name, MakeText makeText);
+
   TFormatPair<TBinaryAttributeWriter, TAttributeWriter> FWriter;
 };
 

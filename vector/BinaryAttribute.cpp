@@ -35,18 +35,14 @@ std::string HeaderBytes(const BATTRIBUTEHEADER& header) {
 }  // namespace
 
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, HeaderBytes(FHeader))) {}
-
-TBinaryAttributeWriter::~TBinaryAttributeWriter() {
-  // A destructor cannot report: a failure here leaves the file as far as it got.
-  try {
-    CloseRecord();
-    FFile->SetPos(0);
-    const std::string header = HeaderBytes(FHeader);
-    Write(header.data(), header.size());
-  } catch (...) {
-  }
+    : FFile(CreateWriterFile(fileName, HeaderBytes(FHeader))) {
+  FFile->Commit(HeaderBytes(FHeader));
+  if (FFile->Failed()) throw "can't open file";
 }
+
+// A destructor cannot report: a record that cannot be closed is lost, and the
+// file holds the records closed before it.
+TBinaryAttributeWriter::~TBinaryAttributeWriter() { CloseRecord(); }
 
 void TBinaryAttributeWriter::WriteRecordHeader() {
   uint8_t header[sizeof(BATTRIBUTERECORD)];
@@ -142,7 +138,7 @@ bool TBinaryAttributeWriter::CloseRecord() {
     // them fails only with the device.
     try {
       WriteRecordHeader();
-    } catch (const char*) {
+    } catch (...) {
       FFailed = true;
     }
   }
@@ -153,6 +149,7 @@ bool TBinaryAttributeWriter::CloseRecord() {
   FFile->SetPos(end);
   FHeader.fileSize += FRecord.recordSize;
   FHeader.recordCount += 1;
+  FFile->Commit(HeaderBytes(FHeader));
   return true;
 }
 

@@ -5,9 +5,12 @@
 //
 // TBinaryAttributeWriter creates the file anew through CreateWriterFile (an
 // existing file is replaced, nothing else under the name is touched), appends
-// records and items, and rewrites each record header as the record closes and
-// the file header when the writer is destroyed. A failed write throws the text
-// "can't write file"; items added while no record is open are refused (false)
+// records and items through the file writer's window, and rewrites each record
+// header as the record closes. A closed record is committed whole: the file
+// only ever holds closed records and a file header that counts exactly them,
+// whenever the writer stops (destroyed, failed or killed). A failed write
+// throws the text "can't write file" (a failed allocation std::bad_alloc, with
+// the same effect); items added while no record is open are refused (false)
 // and nothing is written. An item that fails (its write, a text or blob whose
 // length with terminator passes INT32_MAX, which the reader would take for
 // damage, or an item the record's 32-bit size cannot count) answers false or
@@ -15,8 +18,7 @@
 // refused, and the record is taken back from the file when the next record
 // starts, which then throws "can't write file" to report the loss, or when the
 // writer is destroyed, where nobody hears of it. A failure is final: every
-// later record throws "can't write file" and nothing more is written but the
-// final file header, which counts exactly the records closed.
+// later record throws "can't write file" and nothing more is written.
 //
 // TBinaryAttributeReader walks the file by record size from offset 16 through
 // a sliding read window with 64-bit positions, skipping deleted records (id 0);
@@ -73,7 +75,7 @@ class TBinaryAttributeWriter {
   explicit TBinaryAttributeWriter(const char* fileName);
   TBinaryAttributeWriter(const TBinaryAttributeWriter&) = delete;
   TBinaryAttributeWriter& operator=(const TBinaryAttributeWriter&) = delete;
-  // Closes the open record and writes the final file header.
+  // Closes the open record and writes out the records with the file header.
   virtual ~TBinaryAttributeWriter();
 
   // Closes the open record and opens a new one; answers its position.

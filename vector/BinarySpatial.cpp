@@ -39,11 +39,15 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 }  // namespace
 
 TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, std::string_view(reinterpret_cast<const char*>(&FHeader), HEADER_SIZE))) {}
+    : FFile(CreateWriterFile(fileName, HeaderBytes())) {
+  FFile->Commit(HeaderBytes());
+  if (FFile->Failed()) throw "can't open file";
+}
 
-TBinarySpatialWriter::~TBinarySpatialWriter() {
-  FFile->SetPos(0);
-  FFile->Write(&FHeader, HEADER_SIZE);
+TBinarySpatialWriter::~TBinarySpatialWriter() = default;
+
+std::string_view TBinarySpatialWriter::HeaderBytes() const {
+  return std::string_view(reinterpret_cast<const char*>(&FHeader), HEADER_SIZE);
 }
 
 void TBinarySpatialWriter::Write(const void* data, uint64_t length) {
@@ -59,18 +63,18 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
   if (recordSize > int64_t(UINT32_MAX)) throw "bad spatial record";
 
   FRecord = BSPATIALRECORD{uint32_t(recordSize), {0, 0, 0, 0}, id, stored, vertexCount, vectorCount};
-  FVectorPos.Resize(vectorCount);
-  int32_t start = 0;
-  for (int i = 0; i < vectorCount; ++i) {
-    FVectorPos[i] = start;
-    start += vertexCounts[i];
-  }
   double bound[4];
   VertexBound(xy, vertexCount, bound);
   for (int i = 0; i < 4; ++i) FRecord.bound[i] = bound[i];
 
   const int64_t position = int64_t(FFile->GetPos());
   try {
+    FVectorPos.Resize(vectorCount);
+    int32_t start = 0;
+    for (int i = 0; i < vectorCount; ++i) {
+      FVectorPos[i] = start;
+      start += vertexCounts[i];
+    }
     Write(&FRecord, RECORD_HEADER_SIZE);
     Write(FVectorPos.data, 4 * uint64_t(vectorCount));
     Write(xy, 16 * uint64_t(vertexCount));
@@ -85,8 +89,9 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
       Write(z, 8 * uint64_t(vertexCount));
     }
   } catch (...) {
-    // The part of the record that was written goes, so the file ends with
-    // the last record acknowledged, as the header counts.
+    // Whatever failed (a write, memory), the part of the record that was
+    // written goes, so the file ends with the last record acknowledged, as
+    // the header counts.
     FFile->Truncate(uint64_t(position));
     FFailed = true;
     throw;
@@ -101,6 +106,7 @@ int64_t TBinarySpatialWriter::AddRecord(int id, int localization, const int* ver
     }
     FFirstRecord = false;
   }
+  FFile->Commit(HeaderBytes());
   return position;
 }
 

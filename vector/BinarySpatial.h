@@ -6,13 +6,14 @@
 // a vertex. A record with id 0 is deleted.
 //
 // TBinarySpatialWriter creates the file through CreateWriterFile (an existing
-// file is replaced, nothing else under the name is touched), appends records
-// and writes the final header when it is destroyed; it throws when a write
-// fails and refuses a record that its reader would refuse. A record that fails
-// is taken back whole, so the file always ends with the last record
-// acknowledged and the final header counts exactly those. A failed write is
-// final: every later record throws "can't write file" and nothing more is
-// written but the final header.
+// file is replaced, nothing else under the name is touched) and appends
+// records through the file writer's window; it throws when a record cannot be
+// stored and refuses a record that its reader would refuse. A record that
+// fails (a write, memory) is taken back whole and the failure is final: every
+// later record throws "can't write file" and nothing more is written. Each
+// record is committed whole, so the file only ever holds whole records and a
+// header that counts exactly them: whenever the writer stops (destroyed,
+// failed or killed) the file reads as the records written out so far.
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay
@@ -25,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/Array.h"
 #include "core/FileReader64.h"
@@ -62,8 +64,7 @@ class TBinarySpatialWriter {
   explicit TBinarySpatialWriter(const char* fileName);
   TBinarySpatialWriter(const TBinarySpatialWriter&) = delete;
   TBinarySpatialWriter& operator=(const TBinarySpatialWriter&) = delete;
-  // Writes the final header; a file whose header could not be written keeps
-  // the placeholder, which every reader refuses.
+  // Writes out the records still in the window and the header counting them.
   virtual ~TBinarySpatialWriter();
 
   // Appends one record and answers its position. vertexCounts holds the
@@ -76,6 +77,7 @@ class TBinarySpatialWriter {
 
  private:
   void Write(const void* data, uint64_t length);
+  std::string_view HeaderBytes() const;
 
   BSPATIALHEADER FHeader{48, 0, {0, 0, 0, 0}};
   BSPATIALRECORD FRecord{};

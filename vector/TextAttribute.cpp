@@ -24,7 +24,7 @@ bool NeedsQuotes(const char* name) {
 
 // ---- writer ----
 
-TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
+TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) { FFile->Commit(); }
 
 TAttributeWriter::~TAttributeWriter() {
   // A destructor cannot report: a failure here loses the open record.
@@ -99,6 +99,11 @@ void TAttributeWriter::Flush() {
   }
   FLine.Resize(0);
   if (FFailed) throw kWriteFailed;
+  FFile->Commit();
+}
+
+void TAttributeWriter::DropRecord() {
+  if (FLine.size > 0) FFailed = true;
 }
 
 // ---- reader ----

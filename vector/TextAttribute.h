@@ -19,7 +19,10 @@
 // refused, and so is every later one of its record; that record's line is
 // dropped whole, and the next AddRecord or Flush reports the loss by throwing
 // (the destructor cannot). A failure is final: every later AddRecord throws
-// "can't write file" and nothing more is written.
+// "can't write file" and nothing more is written. Each line is committed
+// whole, so the file only ever holds whole lines: whenever the writer stops
+// (destroyed, failed or killed) the file reads as the lines written out so
+// far.
 //
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class
@@ -57,6 +60,9 @@ class TAttributeWriter {
   bool AppendAttribute(const char* name, const char* value);
   // Writes the open record's line and CR LF, and closes it.
   void Flush();
+  // Loses the open record, as an attribute that cannot be stored does: for an
+  // attribute whose text could not be made. Nothing happens with no record open.
+  void DropRecord();
 
  private:
   void Append(const char* text, size_t length);

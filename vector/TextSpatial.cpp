@@ -65,7 +65,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) { FFile->Commit(); }
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {
@@ -99,6 +99,7 @@ int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCou
     FFailed = true;
     throw;
   }
+  FFile->Commit();
   return position;
 }
 

@@ -6,9 +6,12 @@
 // TSpatialWriter creates the file through CreateWriterFile (an existing file is
 // replaced, nothing else under the name is touched) and appends records; it
 // refuses a record its reader could not read back (id 0, fewer than one vector
-// or vertex) and throws when a write fails, leaving the file to end with the
-// last record it acknowledged. A failed write is final: every later record
-// throws "can't write file" and nothing more is written.
+// or vertex) and throws when a record cannot be stored (a write, memory),
+// taking back what it wrote of it. A failure is final: every later record
+// throws "can't write file" and nothing more is written. Each record is
+// committed whole, so the file only ever holds whole records: whenever the
+// writer stops (destroyed, failed or killed) the file reads as the records
+// written out so far.
 //
 // TSpatialReader reads the records forward or from a record position. It
 // reads lines 256 characters at a time (the rest of a longer line is the next

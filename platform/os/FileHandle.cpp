@@ -1,6 +1,7 @@
 #include "platform/os/FileHandle.h"
 
 #include <fcntl.h>
+#include <linux/falloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,6 +191,22 @@ bool FileHandle::Reserve(uint64_t offset, uint64_t length) const {
   do {
     result = ::posix_fallocate(FDescriptor, static_cast<off_t>(start), static_cast<off_t>(offset + length - start));
   } while (result == EINTR);
+  return result == 0;
+}
+
+bool FileHandle::ReserveKeepingSize(uint64_t offset, uint64_t length) const {
+  if (FDescriptor < 0 || offset > kMaxFileSize || length > kMaxFileSize - offset) return false;
+  if (length == 0) return true;
+  // The system does not ask the file-size limit for blocks past the end;
+  // the writes that follow would meet it.
+  if (!WithinFileSizeLimit(offset + length)) {
+    errno = EFBIG;
+    return false;
+  }
+  int result;
+  do {
+    result = ::fallocate(FDescriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+  } while (result != 0 && errno == EINTR);
   return result == 0;
 }
 

@@ -106,6 +106,13 @@ class FileHandle {
   // the disk cannot hold the range.
   bool Reserve(uint64_t offset, uint64_t length) const;
 
+  // Reserves the blocks of length bytes at offset without changing the
+  // file's length (a range past the end stays past it), so that later writes
+  // there cannot meet a full disk. False with errno EOPNOTSUPP where the file
+  // system reserves no blocks so, EFBIG where the range passes the file-size
+  // limit, and as the reservation fails otherwise (ENOSPC).
+  bool ReserveKeepingSize(uint64_t offset, uint64_t length) const;
+
   // Gives a file made by CreateNameless the name in the held folder; fails
   // with errno EEXIST when the name is taken, and when the system links no
   // such file.

@@ -20,25 +20,35 @@ TEST(WindowUnit, IsOneGranularityPastTheWholeMultiplesBelowTheRequest) {
   EXPECT_EQ(WindowUnit(0), 65536u);
 }
 
-TEST(FileWriter64, GrowsItsMappingAndWindowInWholeUnits) {
+// The disk blocks of a whole unit are reserved ahead, past the file's end:
+// the file's length is always what was written out.
+TEST(FileWriter64, ReservesWholeUnitsWithoutChangingTheLength) {
   TTestFolder folder;
   const std::string name = folder / "grow.bin";
   const std::string record(100, 'r');
+  const auto blockBytes = [&name] {
+    struct stat status = {};
+    ::stat(name.c_str(), &status);
+    return uint64_t(status.st_blocks) * 512;
+  };
   {
     TFileWriter64 writer(name.c_str(), 1000000);
     ASSERT_TRUE(writer.Write(record.data(), 100));
-    EXPECT_EQ(FileLength(name), 1048576u);
+    EXPECT_EQ(FileLength(name), 0u);
+    EXPECT_GE(blockBytes(), 1048576u);
     EXPECT_EQ(writer.WindowStart(), 0u);
     EXPECT_EQ(writer.WindowSize(), 1048576u);
 
     writer.SetPos(1048500);
     ASSERT_TRUE(writer.Write(record.data(), 100));
-    EXPECT_EQ(FileLength(name), 2097152u);
+    EXPECT_EQ(FileLength(name), 100u);
+    EXPECT_GE(blockBytes(), 2097152u);
     EXPECT_EQ(writer.WindowStart(), 0u);
     EXPECT_EQ(writer.WindowSize(), 2097152u);
     EXPECT_EQ(writer.GetPos(), 1048600u);
   }
   EXPECT_EQ(FileLength(name), 1048600u);
+  EXPECT_LT(blockBytes(), 2097152u);
 }
 
 TEST(FileWriter64, CutsTheFileAtTheHighestEndWritten) {

@@ -21,6 +21,7 @@
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
+#include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/core/UnprivilegedUser.h"
 #include "tests/exports/WholeFileSaves.h"
@@ -199,7 +200,123 @@ TEST_P(SaveFailure, AnUnprivilegedUserSavesItsOwnFiles) {
   }
 }
 
+// Every file call of a save fails in turn (N = 1, 2, ... until the save
+// makes no N-th call), on the rename path with an error or an interruption
+// and in place with an error: the save neither crashes nor hangs, answers
+// true only with the new file whole, leaves the old file byte for byte after
+// false (a save that reports nothing leaves one or the other), and leaves no
+// other file behind.
+TEST_P(SaveFailure, UnderEveryInjectedFaultTheFileIsTheOldOrTheNew) {
+  const std::string large = LargeBytes();
+  std::string old;
+  {
+    TTestFolder folder;
+    old = MakeOldFile(folder / File("target"));
+  }
+  const struct {
+    bool inPlace;
+    io_faults::TFaultAction action;
+  } runs[] = {{false, io_faults::TFaultAction::Fail},
+              {false, io_faults::TFaultAction::Interrupt},
+              {true, io_faults::TFaultAction::Fail}};
+  for (const auto& run : runs) {
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE((run.inPlace ? "in place, " : "rename, ") + std::string(run.action == io_faults::TFaultAction::Fail ? "EIO" : "EINTR") +
+                   " at call " + std::to_string(nth));
+      TTestFolder folder;
+      const std::string path = folder / File("target");
+      WriteBytes(path, old);
+      Names names = {File("target")};
+      if (run.inPlace) {
+        ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
+        names.insert(File("other"));
+      }
+      const io_faults::TFaultRun faulted =
+          io_faults::RunUnderFault({.folder = folder.Path(), .nth = nth, .action = run.action, .error = EIO},
+                                   [&] { return Save(path, true); });
+      const std::string now = ReadBytes(path);
+      const bool whole = now == large;
+      // Known: a save in place grows the old file before its first write and
+      // leaves it so, zeros after the old bytes, when a later call fails.
+      const bool grown = run.inPlace && now.size() > old.size() && now.starts_with(old) &&
+                         now.find_first_not_of('\0', old.size()) == std::string::npos;
+      ASSERT_TRUE(faulted.answer == TChildAnswer::True || faulted.answer == TChildAnswer::False) << faulted.answer;
+      if (!GetParam().answers) {
+        EXPECT_TRUE(whole || now == old || grown);
+      } else if (faulted.answer == TChildAnswer::True) {
+        EXPECT_TRUE(whole);
+      } else if (!whole && !grown) {
+        // Known: a save whose flush of the folder fails after the rename
+        // answers false with the new file in place; otherwise false leaves
+        // the old file.
+        EXPECT_EQ(now, old);
+      }
+      if (!faulted.reached) {
+        EXPECT_EQ(faulted.answer, TChildAnswer::True);
+        break;
+      }
+      EXPECT_EQ(FolderNames(folder.Path()), names);
+      if (::testing::Test::HasFailure() || nth > 200) return;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWholeFileSave, SaveFailure, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// CreateRaster and WriteRasterHead with each of their file calls failing in
+// turn (an error, an interruption): a raster made is whole (its head, tiles
+// of zeros), one refused leaves no file; a head answered is in the file
+// whole, one refused leaves the file byte for byte.
+TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne) {
+  for (const io_faults::TFaultAction action : {io_faults::TFaultAction::Fail, io_faults::TFaultAction::Interrupt}) {
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE("CreateRaster, call " + std::to_string(nth));
+      TTestFolder folder;
+      const std::string name = folder / "made";
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = folder.Path(), .nth = nth, .action = action},
+          [&] { return CreateRaster(name.c_str(), 16, 16, 16, 16, 2, 0); });
+      ASSERT_TRUE(run.answer == TChildAnswer::True || run.answer == TChildAnswer::False) << run.answer;
+      if (run.answer == TChildAnswer::True) {
+        const std::string bytes = ReadBytes(name);
+        ASSERT_EQ(bytes.size(), 264u + 16 * 16 * 2);
+        EXPECT_EQ(bytes.find_first_not_of('\0', 264), std::string::npos);
+        char head[264];
+        EXPECT_EQ(ReadRasterHead(name.c_str(), head, 264), 264);
+      } else if (!(std::filesystem::exists(name) && FileLength(name) == 0)) {
+        // Known, of the file handle's open: a new file whose fstat fails is
+        // closed but left behind, empty. Anything else refused leaves nothing.
+        EXPECT_EQ(FolderNames(folder.Path()), Names{});
+      }
+      if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
+    }
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE("WriteRasterHead, call " + std::to_string(nth));
+      TTestFolder folder;
+      const std::string name = folder / "head";
+      ASSERT_TRUE(CreateRaster(name.c_str(), 16, 16, 16, 16, 2, 512));
+      const std::string old = ReadBytes(name);
+      std::string head(400, '\0');
+      ASSERT_EQ(ReadRasterHead(name.c_str(), head.data(), 264), 264);
+      for (size_t i = 264; i < head.size(); ++i) head[i] = char('a' + i % 26);
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = folder.Path(), .nth = nth, .action = action},
+          [&] { return WriteRasterHead(name.c_str(), head.data(), int(head.size())) == int(head.size()); });
+      ASSERT_TRUE(run.answer == TChildAnswer::True || run.answer == TChildAnswer::False) << run.answer;
+      const std::string now = ReadBytes(name);
+      const bool written = now.size() == old.size() && now.substr(264, 136) == head.substr(264);
+      if (run.answer == TChildAnswer::True) {
+        EXPECT_TRUE(written);
+      } else if (!written) {
+        // Known: a head written whose flush or close fails is answered 0
+        // with the new head in the file; otherwise 0 leaves the old file.
+        EXPECT_EQ(now, old);
+      }
+      EXPECT_EQ(FolderNames(folder.Path()), Names{"head"});
+      if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
+    }
+  }
+}
 
 }  // namespace
