@@ -122,8 +122,9 @@ VELM_EXPORT(bool, WriteTawsesBound, (const char* listName)) {
 VELM_EXPORT(ITransform*, LoadTawsTransform, (const char* listName)) {
   VELM_GUARDED(nullptr, return raster::LoadTawsTransform(listName);)
 }
+// Guarded: the look at a file that is no raster file can fail for memory too.
 VELM_EXPORT(IRaster*, OpenRaster, (const char* fileName, int viewMB, bool readOnly)) {
-  return raster::OpenRaster(fileName, viewMB, readOnly);
+  VELM_GUARDED(nullptr, return raster::OpenRaster(fileName, viewMB, readOnly);)
 }
 VELM_EXPORT(bool, IsRaster, (const char* fileName)) { return raster::IsRaster(fileName); }
 VELM_EXPORT(int, ReadRasterHeadEx, (const char* fileName, void* buf, int size)) {
