@@ -82,9 +82,8 @@
  *    RleDecompress, VisibleRect, VisibleRect2, RasterWindow2Map,
  *    GetRasterOrigin, GetRasterBoundary, GetTransformedRasterValue,
  *    SetTransformedRasterValue, the rasterising functions, LoadAffineTransform,
- *    LoadAffineTransformGeo, LoadOrtoTransform, RasterUpScale over the
- *    library's rasters) allocate nothing that can fail or catch what they
- *    call, and throw nothing.
+ *    LoadAffineTransformGeo, LoadOrtoTransform) allocate nothing that can
+ *    fail or catch what they call, and throw nothing.
  *
  * 6. Threads and process-wide state. The library starts no thread. One
  *    handle or object is used by one thread at a time; separate handles are
@@ -1210,7 +1209,8 @@ typedef struct IRasterView IRasterView;
  * of the raster's tiles; pixels of absent tiles keep what dst held; false
  * for w, h or scale 0, tile or cell sizes below 1 and a window over
  * INT32_MAX bytes of cells.
- * RasterUpScale (thin: the raster's exceptions pass): fills the buffer by
+ * RasterUpScale (guarded: any failure, memory included, answers false; the
+ * library's rasters throw nothing): fills the buffer by
  * repeating each cell of the block it shows k x k times, absent tiles
  * giving 9999 (2-byte cells) or zero bytes; pixels outside the raster keep
  * what dst held; false for scale 0, w or h below 1, a window over

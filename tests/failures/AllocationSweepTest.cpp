@@ -1,7 +1,7 @@
 // Every family of exports run with the n-th allocation of its calls refused
 // (new throws), for n = 0, 1, 2, ... in a child each: a sample of the points
-// in the normal run, every point with VELM_FULL_SWEEP=1 (the ctest label
-// full_sweep).
+// in the normal run, every point with VELM_FULL_SWEEP=1 in the environment
+// (the ctest label full_sweep of a build configured with VELM_FULL_SWEEP).
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -278,6 +278,16 @@ void RasterFile(const std::string& folder, TSweepCheck& check) {
   if (ITransformedRaster* dem = check.Any("OpenDem", [&] { return OpenDem(name.c_str()); },
                                           static_cast<ITransformedRaster*>(nullptr))) {
     check.Any("DemHeight", [&] { return DemHeight(dem, 1e6 + 335, 5e6 + 305); }, 9999.0);
+    // These check nothing but throw nothing either.
+    double origin[2];
+    check.Guarded("GetRasterOrigin", [&] { return GetRasterOrigin(origin, dem); }, true, false);
+    int16_t nearest = 0;
+    check.Guarded("GetTransformedRasterValue",
+                  [&] { return GetTransformedRasterValue(&nearest, dem, 1e6 + 335, 5e6 + 305); }, true, false);
+    const double tri[] = {1e6 + 100, 5e6 + 100, 1e6 + 300, 5e6 + 100, 1e6 + 200, 5e6 + 300};
+    const double values[] = {10, 20, 30};
+    check.Guarded("RasterizeTriangle", [&] { return RasterizeTriangle(dem, 0, 0, 0, 0, 0, tri, values, 0); }, true,
+                  false);
     if (ITransform* transform = check.Any("GetRasterTransform", [&] { return GetRasterTransform(dem); },
                                           static_cast<ITransform*>(nullptr))) {
       transform->AddRef();
@@ -378,7 +388,11 @@ void RasterViews(const std::string& folder, TSweepCheck& check) {
   std::vector<uint8_t> window(size_t(16 * 12), 7);
   if (IRaster* raster = OpenRaster(full.c_str(), 0, true)) {
     raster->AddRef();
-    check.Thin("RasterUpScale", [&] { return RasterUpScale(window.data(), 16, 12, raster, 0, 0, 2); }, true, false);
+    int vx, vy, vw, vh;
+    check.Guarded("VisibleRect", [&] { return VisibleRect(raster, 0, 0, 2, 16, 12, &vx, &vy, &vw, &vh); }, true,
+                  false);
+    check.Guarded("RasterUpScale", [&] { return RasterUpScale(window.data(), 16, 12, raster, 0, 0, 2); }, true,
+                  false);
     check.Thin("RasterDownScale", [&] { return RasterDownScale(window.data(), 16, 12, raster, 0, 0, -2); }, true,
                false);
     raster->Release();
