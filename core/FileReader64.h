@@ -15,6 +15,10 @@
 #include "core/WindowBuffer.h"
 #include "platform/os/FileHandle.h"
 
+// The text that the readers of the library throw for bytes of their file that
+// could not be read, told apart from a damaged file by its address.
+inline constexpr char kReadFailed[] = "can't map file";
+
 class TFileReader64 {
  public:
   // window: the requested window size, taken up to the window unit.
@@ -32,6 +36,10 @@ class TFileReader64 {
   bool MapRange(uint64_t pos, uint32_t len);
 
   uint64_t FileSize() const { return FFileSize; }
+  // Whether [pos, pos + len) lies inside the file as it is now (a cut file
+  // ends at the cut): where Get fails on such a range, the bytes could not be
+  // read.
+  bool Inside(uint64_t pos, uint64_t len) const { return len <= FFileSize && pos <= FFileSize - len; }
   uint64_t WindowStart() const { return FWindow.Start(); }
   uint64_t WindowSize() const { return FWindow.Size(); }
 

@@ -1,6 +1,7 @@
 // TTextFileReader64: TFileReader64 read line by line from a position that
 // starts at 0. Lines end as core/LineScan.h says. Both forms of ReadLine
-// answer false at the end of the file and when the bytes cannot be mapped.
+// answer false at the end of the file and when the bytes cannot be read
+// (the position then stays); AtEnd tells the two apart.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,10 @@ class TTextFileReader64 : public TFileReader64 {
   uint64_t GetPos() const { return FPosition; }
   // Answers false, keeping the position, when pos is not inside the file.
   bool SetPos(uint64_t pos);
+  // Whether the position is at the end of the file: after a false ReadLine,
+  // true for the end and false for bytes that could not be read. A file cut
+  // underneath ends at the cut.
+  bool AtEnd() const { return FPosition >= FileSize(); }
 
   // The next line, or its next max bytes when it is longer, into buf, which
   // must hold max + 1 bytes; a zero byte follows the text.

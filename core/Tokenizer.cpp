@@ -8,6 +8,7 @@
 void TTokenizer::SetText(const char* text) {
   FCopy.reset();
   FCursor = nullptr;
+  FOutOfMemory = false;
   if (text && *text) {
     const size_t length = std::strlen(text);
     FCopy.reset(static_cast<char*>(std::malloc(length + 1)));
@@ -19,6 +20,7 @@ void TTokenizer::SetText(const char* text) {
     const bool grown =
         length <= size_t(INT32_MAX - 3) && FTokenBuffer.Resize(int32_t(length + 3));
     FToken = grown ? reinterpret_cast<char*>(FTokenBuffer.data) : nullptr;
+    FOutOfMemory = !FCopy || !grown;
   }
   // The field taken from the old line goes with it.
   if (FToken) *FToken = '\0';

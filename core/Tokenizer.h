@@ -35,6 +35,9 @@ class TTokenizer {
   const char* Get() const { return FToken; }
   // A copy of the current field; "" when there is none.
   std::string GetString() const { return FToken ? FToken : ""; }
+  // Whether the last SetText could not allocate the line's copy or field
+  // buffer, so that its fields are missing rather than absent from the line.
+  bool OutOfMemory() const { return FOutOfMemory; }
 
  private:
   struct TFree {
@@ -50,6 +53,7 @@ class TTokenizer {
   const char FQuote = '"';
   TBuffer FTokenBuffer;
   char* FToken = nullptr;
+  bool FOutOfMemory = false;
 };
 
 // The quoted field that TTokenizer reads back as the text: the text between

@@ -122,8 +122,9 @@ VELM_EXPORT(bool, WriteTawsesBound, (const char* listName)) {
 VELM_EXPORT(ITransform*, LoadTawsTransform, (const char* listName)) {
   VELM_GUARDED(nullptr, return raster::LoadTawsTransform(listName);)
 }
+// Guarded: the look at a file that is no raster file can fail for memory too.
 VELM_EXPORT(IRaster*, OpenRaster, (const char* fileName, int viewMB, bool readOnly)) {
-  return raster::OpenRaster(fileName, viewMB, readOnly);
+  VELM_GUARDED(nullptr, return raster::OpenRaster(fileName, viewMB, readOnly);)
 }
 VELM_EXPORT(bool, IsRaster, (const char* fileName)) { return raster::IsRaster(fileName); }
 VELM_EXPORT(int, ReadRasterHeadEx, (const char* fileName, void* buf, int size)) {
@@ -237,8 +238,10 @@ VELM_EXPORT(bool, VisibleRect,
 VELM_EXPORT(bool, RasterDownScale, (void* dst, int w, int h, IRaster* raster, int x, int y, int scale)) {
   return raster::RasterDownScale(dst, w, h, raster, x, y, scale);
 }
+// Guarded: the library's rasters throw nothing, so only a failure while the
+// cells are expanded (memory) is caught here, answered as any such failure.
 VELM_EXPORT(bool, RasterUpScale, (void* dst, int w, int h, IRaster* raster, int x, int y, int scale)) {
-  return raster::RasterUpScale(dst, w, h, raster, x, y, scale);
+  VELM_GUARDED(false, return raster::RasterUpScale(dst, w, h, raster, x, y, scale);)
 }
 VELM_EXPORT(bool, Raster2Dc,
             (HDC hdc, int dcX, int dcY, int w, int h, IRaster* raster, int x, int y, int scale, IPalette* palette,

@@ -52,12 +52,38 @@
  *    height query: 9999.0. Text getters say per family how they copy and
  *    what they answer.
  *
- * 5. Exceptions. The C++ interfaces' operations and the thin functions let
- *    exceptions pass: message texts thrown as const char*, DataException
- *    from the classification reader, mt::MtException from the drawing of
- *    raster windows, and the standard containers' range and length errors.
- *    A C client calls only guarded functions where a failure is possible, or
- *    none of the thin ones with arguments that can fail.
+ * 5. Exceptions. Guarded functions let nothing out, and neither do the
+ *    operations of IRaster (those of ITransformedRaster's raster included),
+ *    ITransform and IPalette: memory running out is a failure like any
+ *    other, answered with the failure value. Exactly these let exceptions
+ *    pass to the caller, which a C client cannot catch: it calls them only
+ *    with arguments and in conditions where they cannot fail, or not at all.
+ *    - std::bad_alloc when memory runs out: the SI and II64 families; the
+ *      CS family apart from CreateCS and FreeCS; the AT, FT, GT and RT
+ *      families; the SE family apart from CreateSE; ExecuteOsCommand;
+ *      IsRaster; ReadRasterHeadEx (except while it makes up the head of a
+ *      tile list, where it answers 0); WriteRasterBound;
+ *      IsRasterPreviewPresent; CreateMap2RasterWindowAffineTransform;
+ *      Raster2Dc; the text drawing (Font2Logfont, DrawTextFromPoint,
+ *      DrawTextAlongLine, DrawTextPolyline); and the operations of ICoords
+ *      (apart from Load and Save, which answer false), of IPgm, and
+ *      IDemHistogramm::FromValues and FromRasterView.
+ *    - Message texts thrown as const char*: RasterDownScale (the text
+ *      "rasterUpScale. Error while execution" for any failure inside it),
+ *      Raster2Dc (that text), IRasterView::Prepare and Draw (the texts named
+ *      there, that one included); the failures of the CS, AT, FT, GT, RT and
+ *      SE families' objects.
+ *    - DataException: LoadFileCS and LoadMemoryCS on a malformed text.
+ *    - mt::MtException: Raster2Dc and IRasterView::Draw, from the drawing.
+ *    - std::out_of_range and the standard containers' length errors: the
+ *      operations of ICoords and IPgm named there (a point or sign index out
+ *      of range), and those of the thin families above.
+ *    The other functions that check nothing (TileCount, RleCompress,
+ *    RleDecompress, VisibleRect, VisibleRect2, RasterWindow2Map,
+ *    GetRasterOrigin, GetRasterBoundary, GetTransformedRasterValue,
+ *    SetTransformedRasterValue, the rasterising functions, LoadAffineTransform,
+ *    LoadAffineTransformGeo, LoadOrtoTransform) allocate nothing that can
+ *    fail or catch what they call, and throw nothing.
  *
  * 6. Threads and process-wide state. The library starts no thread. One
  *    handle or object is used by one thread at a time; separate handles are
@@ -578,10 +604,17 @@ typedef struct INDEXRECORD {
 } INDEXRECORD;
 
 /* Opens the spatial file and, when one is there and accepted, the index
- * (.bindex, or .index lines of 15 or 9 comma-separated fields). With an index
- * NextSR walks the records in ascending id, passing over entries whose
- * position holds no live record of their id; without one it walks the file in
- * order. Null when the spatial file cannot be opened or is refused. */
+ * (.bindex, or .index lines of 15 or 9 comma-separated fields); an index that
+ * cannot be read to its end (a read error, memory running out) is not
+ * accepted, never taken in part. With an index NextSR walks the records in
+ * ascending id, passing over entries whose position holds no live record of
+ * their id; without one it walks the file in order. Null when the spatial
+ * file cannot be opened or is refused.
+ * NextSR answers false at the end of the file and also when the next record
+ * cannot be read (a read error, memory running out): the walk ends there as
+ * at the end, and a later NextSR tries that record again, so no record is
+ * passed over or taken in part. A client that must tell the two apart
+ * compares the records read with the index or reads the file again. */
 HSPATIALREADER CreateSR(const char* fileName);
 HSPATIALREADER CreateExSR(const char* fileName, bool binary);
 void FreeSR(HSPATIALREADER sr);
@@ -667,7 +700,11 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
 typedef struct AttributeReaderHandle* HATTRIBUTEREADER;
 typedef struct AttributeWriterHandle* HATTRIBUTEWRITER;
 
-/* Null when the attribute file cannot be opened or is refused. */
+/* Null when the attribute file cannot be opened or is refused.
+ * NextAR answers false at the end of the file and also when the next record
+ * cannot be read (a read error, memory running out), with no current record:
+ * the walk ends there as at the end, and a later NextAR reads that record
+ * again, so no record is passed over or taken in part. */
 HATTRIBUTEREADER CreateAR(const char* fileName);
 HATTRIBUTEREADER CreateExAR(const char* fileName, bool binary);
 void FreeAR(HATTRIBUTEREADER ar);
@@ -745,7 +782,9 @@ bool LoadMP(HMAPPASSPORT mp, const char* path);
  * kept) and the alias from the dataset path, the bound from the union of the
  * dataset's spatial records that are not text records (unchanged when there
  * are none). The data file is the path without extension followed by
- * ".bspatial" when binary, else ".spatial". */
+ * ".bspatial" when binary, else ".spatial". False, with the bound unchanged,
+ * when the data file cannot be opened or any of its records cannot be read
+ * (a damaged record, a read error, memory running out). */
 bool FindMP(HMAPPASSPORT mp, const char* path, bool binary);
 bool GetAliasMP(HMAPPASSPORT mp, char* buffer, int size);
 bool GetFileNameMP(HMAPPASSPORT mp, char* buffer, int size);
@@ -1122,7 +1161,7 @@ IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
 bool WriteTawsesBound(const char* listName);
 ITransform* LoadTawsTransform(const char* listName);
 
-/* OpenRaster: the name as a raster file, else as a tile list (viewMB is the
+/* OpenRaster (guarded): the name as a raster file, else as a tile list (viewMB is the
  * raster file's view size in MiB); count 0, null when it is neither. A
  * writable open of a raster file takes the file's whole size on disk at once
  * (a sparse file's holes are filled) and fails without that room; a tile
@@ -1214,7 +1253,8 @@ typedef struct IRasterView IRasterView;
  * of the raster's tiles; pixels of absent tiles keep what dst held; false
  * for w, h or scale 0, tile or cell sizes below 1 and a window over
  * INT32_MAX bytes of cells.
- * RasterUpScale (thin: the raster's exceptions pass): fills the buffer by
+ * RasterUpScale (guarded: any failure, memory included, answers false; the
+ * library's rasters throw nothing): fills the buffer by
  * repeating each cell of the block it shows k x k times, absent tiles
  * giving 9999 (2-byte cells) or zero bytes; pixels outside the raster keep
  * what dst held; false for scale 0, w or h below 1, a window over

@@ -1,6 +1,7 @@
 #include "vector/BinaryAttribute.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "core/Bytes.h"
@@ -182,11 +183,12 @@ bool TBinaryAttributeReader::SetPosition(int64_t position) {
 
 bool TBinaryAttributeReader::Next() {
   ClearRecord();
+  const uint64_t start = FCursor;
   try {
     while (FCursor < FSize) {
       const uint64_t offset = FCursor;
       const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
-      if (!header) throw kDamaged;
+      if (!header) throw FFile->Inside(offset, sizeof(BATTRIBUTERECORD)) ? kReadFailed : kDamaged;
       const BATTRIBUTERECORD record = LoadLE<BATTRIBUTERECORD>(header);
       // A record size of 0 would never move the cursor: it is damage like
       // any other size that cannot hold the header and the class code.
@@ -199,7 +201,14 @@ bool TBinaryAttributeReader::Next() {
       ReadRecord(offset, record);
       return true;
     }
-  } catch (...) {
+  } catch (const std::bad_alloc&) {
+    Restart(start);
+    throw;
+  } catch (const char* text) {
+    if (text == kReadFailed) {
+      Restart(start);
+      throw;
+    }
     // Nothing after damage can be trusted: the walk ends here.
     FCursor = FSize;
     ClearRecord();
@@ -207,9 +216,16 @@ bool TBinaryAttributeReader::Next() {
   return false;
 }
 
+// A record that could not be read for memory or a read error is read again
+// by the next Next, so the walk passes none over.
+void TBinaryAttributeReader::Restart(uint64_t start) {
+  FCursor = start;
+  ClearRecord();
+}
+
 void TBinaryAttributeReader::ReadRecord(uint64_t offset, const BATTRIBUTERECORD& record) {
   const char* data = FFile->Get(offset, record.recordSize);
-  if (!data) throw kDamaged;
+  if (!data) throw FFile->Inside(offset, record.recordSize) ? kReadFailed : kDamaged;
   const uint8_t* start = reinterpret_cast<const uint8_t*>(data);
   const uint32_t itemsStart = uint32_t(sizeof(BATTRIBUTERECORD)) + record.classCodeLength;
   if (!HasTerminator(start + sizeof(BATTRIBUTERECORD), start + itemsStart)) throw kDamaged;

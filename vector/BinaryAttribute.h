@@ -24,8 +24,9 @@
 // a sliding read window with 64-bit positions, skipping deleted records (id 0);
 // the current record lies whole in the window. Every size, length, offset and
 // terminator is checked against the file before use: a damaged record ends the
-// walk and Next answers false. An item index outside 0..count-1 throws the text
-// "attribute index out of range". A typed request for an item of another type
+// walk and Next answers false. A record that cannot be read (kReadFailed) or
+// fails for memory throws, and the next Next reads it again. An item index
+// outside 0..count-1 throws the text "attribute index out of range". A typed request for an item of another type
 // converts the item's text form, as the text attribute file does.
 #pragma once
 
@@ -133,6 +134,7 @@ class TBinaryAttributeReader {
 
  private:
   void ReadRecord(uint64_t offset, const BATTRIBUTERECORD& record);
+  void Restart(uint64_t start);
   uint32_t CheckItem(uint32_t offset) const;
   const uint8_t* Item(int32_t i) const;
   static uint32_t NameOffset(const uint8_t* item);

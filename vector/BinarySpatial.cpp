@@ -193,7 +193,7 @@ bool TBinarySpatialReader64::Next() {
   ClearRecord();
   while (FPosition < FFileSize) {
     const char* bytes = FFile->Get(FPosition, RECORD_HEADER_SIZE);
-    if (!bytes) throw "error in bspatial file";
+    if (!bytes) throw FFile->Inside(FPosition, RECORD_HEADER_SIZE) ? kReadFailed : "error in bspatial file";
     const auto record = LoadLE<BSPATIALRECORD>(bytes);
     if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > FFileSize - FPosition)
       throw "error in bspatial file";
@@ -213,7 +213,7 @@ void TBinarySpatialReader64::TakeRecord(const BSPATIALRECORD& record) {
   if (vectorCount < 0 || vertexCount < 0 || RecordBytes(vectorCount, vertexCount, heights) > record.recordSize)
     throw "error in bspatial file";
   const char* bytes = FFile->Get(FPosition, record.recordSize);
-  if (!bytes) throw "error in bspatial file";
+  if (!bytes) throw FFile->Inside(FPosition, record.recordSize) ? kReadFailed : "error in bspatial file";
 
   // Vector starts run from 0 to the vertex count without falling back, so
   // every vector size derived from them is a count of vertices in the record.

@@ -21,7 +21,8 @@
 // for its type is handed out as an aligned copy that the reader owns. Opening
 // throws "can't open file" or "bad bspatial file format" (a header whose file
 // size is not the real one); a record that does not fit the file or its own
-// size throws "error in bspatial file".
+// size throws "error in bspatial file", bytes inside the file that cannot be
+// read kReadFailed (the next read tries that record again).
 #pragma once
 
 #include <cstddef>

@@ -135,6 +135,9 @@ bool TMapPassport::Find(const char* path, bool binary) {
   try {
     TPtr<TSpatialReaderEx> reader(new TSpatialReaderEx(dataset.c_str(), binary, true));
     reader->Reset();
+    // The union is kept aside until the last record is read: a read that
+    // fails part way leaves the passport's bound as it was.
+    std::array<double, 4> bound = FBound;
     bool taken = false;
     while (reader->Next()) {
       if (reader->GetLocal() == TXT) continue;
@@ -142,13 +145,14 @@ bool TMapPassport::Find(const char* path, bool binary) {
       const std::array<double, 4> record = {std::min(b[0], b[2]), std::min(b[1], b[3]), std::max(b[0], b[2]),
                                             std::max(b[1], b[3])};
       if (!taken) {
-        FBound = record;
+        bound = record;
         taken = true;
       } else {
-        FBound = {std::min(FBound[0], record[0]), std::min(FBound[1], record[1]), std::max(FBound[2], record[2]),
-                  std::max(FBound[3], record[3])};
+        bound = {std::min(bound[0], record[0]), std::min(bound[1], record[1]), std::max(bound[2], record[2]),
+                 std::max(bound[3], record[3])};
       }
     }
+    FBound = bound;
     return true;
   } catch (...) {
     return false;

@@ -27,7 +27,9 @@
 // name when the name would leave the passport file nothing to be named after;
 // Load and Find take a path's name only where SetFileName would, and keep the
 // old name otherwise. Load and Find answer false when their file cannot be
-// read; Load lets the format errors of the key/value reader pass.
+// read; Load lets the format errors of the key/value reader pass. Find
+// answers false, keeping the bound, when it cannot read every record of the
+// dataset (a read error, a damaged record, a failure for memory).
 //
 // The attributes keep their order; an index of their names finds one in
 // constant time, so a load takes time linear in its file.

@@ -79,10 +79,12 @@ bool TSpatialIndexEx::LoadBinary(const char* fileName) {
     const char* bytes = file.Get(0, sizeof(BINDEXHEADER));
     if (!bytes) return false;
     const auto header = LoadLE<BINDEXHEADER>(bytes);
-    if (header.fileSize != file.FileSize() || std::memcmp(header.magic, BINDEX_MAGIC, sizeof BINDEX_MAGIC) != 0)
-      return false;
+    // The size the header vouches for bounds the walk: a file cut while it is
+    // read fails at the cut rather than ending there.
+    const uint64_t size = file.FileSize();
+    if (header.fileSize != size || std::memcmp(header.magic, BINDEX_MAGIC, sizeof BINDEX_MAGIC) != 0) return false;
     // A piece shorter than an entry at the end of the file is ignored.
-    for (uint64_t pos = sizeof(BINDEXHEADER); file.FileSize() - pos >= ENTRY_SIZE; pos += ENTRY_SIZE) {
+    for (uint64_t pos = sizeof(BINDEXHEADER); size - pos >= ENTRY_SIZE; pos += ENTRY_SIZE) {
       bytes = file.Get(pos, ENTRY_SIZE);
       if (!bytes) {
         Clear();
@@ -105,6 +107,11 @@ bool TSpatialIndexEx::LoadText(const char* fileName) {
     SI entry;
     while (file.ReadLine(line, LINE_LIMIT))
       if (ReadEntry(line, entry)) Insert(entry);
+    // A line that could not be read leaves an index that lacks its rest.
+    if (!file.AtEnd()) {
+      Clear();
+      return false;
+    }
   } catch (...) {
     Clear();
     return false;

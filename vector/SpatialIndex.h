@@ -4,8 +4,9 @@
 // file (a 56-byte BINDEXHEADER with the file size and the magic "__sdnb__",
 // then 88-byte SI entries) or an .index text file (one entry a line); the
 // library never writes one. The first entry of an id wins over later ones.
-// The loaders let nothing out: a file that cannot be read, or that yields no
-// index, answers false and leaves the index empty.
+// The loaders let nothing out: a file that cannot be read to its end (a read
+// error, a failure for memory), or that yields no index, answers false and
+// leaves the index empty; an index is never accepted in part.
 #pragma once
 
 #include <cstddef>
@@ -52,13 +53,13 @@ class TSpatialIndexEx {
   // No entries, none current, at start.
   void Clear();
   // Replaces the entries by those of a .bindex file; false when the file
-  // cannot be read or its header is refused (size or magic).
+  // cannot be read whole or its header is refused (size or magic).
   bool LoadBinary(const char* fileName);
   // Replaces the entries by the lines of an .index file that hold 15 fields
   // (an SI in order) or 9 (without the six links, which are then 0): integers
   // in decimal, doubles as TextToDouble reads them. Lines are read 1023
   // characters at a time; the rest of a longer line is a line of its own.
-  // False when the file cannot be read or no line is accepted.
+  // False when the file cannot be read to its end or no line is accepted.
   bool LoadText(const char* fileName);
 
   // The next Next makes the smallest id current.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/FileReader64.h"
 #include "vector/DatasetName.h"
 #include "vector/SpatialRecord.h"
 
@@ -15,30 +16,43 @@ TSpatialReaderEx::TSpatialReaderEx(const char* name, bool binary, bool appendExt
 }
 
 void TSpatialReaderEx::Reset() {
+  FEntryPending = false;
   if (FIndex)
     FIndex->Reset();
   else
     FReader([](auto& reader) { reader.Reset(); });
 }
 
+// An entry whose record could not be read for memory or a read error stays
+// pending: the next call reads it again instead of passing it over.
 bool TSpatialReaderEx::Next() {
   if (!FIndex) return FReader([](auto& reader) { return reader.Next(); });
-  while (FIndex->Next())
-    if (ReadEntry()) return true;
-  return false;
+  for (;;) {
+    if (!FEntryPending && !FIndex->Next()) return false;
+    FEntryPending = true;
+    const bool read = ReadEntry();
+    FEntryPending = false;
+    if (read) return true;
+  }
 }
 
 bool TSpatialReaderEx::ReadEntry() {
   const TSpatialIndexEx::SI& entry = *FIndex->Current();
   try {
     return SetPosition(entry.spatialPosition) && GetId() == entry.id;
-  } catch (const char*) {
-    // A damaged record at the entry's position spoils this entry only.
+  } catch (const char* text) {
+    // A damaged record at the entry's position spoils this entry only; a
+    // read error ends the walk, which must not go on without the record.
+    if (text == kReadFailed) throw;
     return false;
   }
 }
 
-bool TSpatialReaderEx::FindPosition(int id) { return FIndex && FIndex->Find(int64_t(id)) && ReadEntry(); }
+bool TSpatialReaderEx::FindPosition(int id) {
+  if (!FIndex || !FIndex->Find(int64_t(id))) return false;
+  FEntryPending = false;
+  return ReadEntry();
+}
 
 bool TSpatialReaderEx::NextOfKind(int kind) {
   while (Next())

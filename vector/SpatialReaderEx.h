@@ -10,7 +10,9 @@
 // (SetPosition moves the record, not the entry), and 0 or false while there
 // is none. Building it throws what the format reader throws on opening; a
 // missing or refused index file is no failure. The arrays it hands out stay
-// valid until the next read.
+// valid until the next read. A read error (kReadFailed) or a failure for
+// memory ends a walk with the throw, never passing a record over: the next
+// Next reads that record again.
 #pragma once
 
 #include <cstdint>
@@ -119,6 +121,8 @@ class TSpatialReaderEx {
 
   TFormatPair<TBinarySpatialReader64, TSpatialReader> FReader;
   TPtr<TSpatialIndexEx> FIndex;
+  // Whether the current entry's record is still to be read by Next.
+  bool FEntryPending = false;
   double FBound[4] = {0, 0, 0, 0};  // of the current text record
 };
 

@@ -116,10 +116,14 @@ TAttributeReader::~TAttributeReader() = default;
 
 void TAttributeReader::Reset() {
   FFile->SetPos(0);
-  FNames.clear();
-  FValues.clear();
+  ClearRecord();
   FNames.reserve(20);
   FValues.reserve(20);
+}
+
+void TAttributeReader::ClearRecord() {
+  FNames.clear();
+  FValues.clear();
   FClassCode.clear();
   FId = 0;
   FUserId = 0;
@@ -128,19 +132,32 @@ void TAttributeReader::Reset() {
 bool TAttributeReader::Next() {
   for (;;) {
     const uint64_t position = FFile->GetPos();
-    if (!FFile->ReadLine(FLine)) return false;
-    if (ParseLine()) {
-      FPosition = int64_t(position);
-      return true;
+    try {
+      if (!FFile->ReadLine(FLine)) {
+        if (!FFile->AtEnd()) throw kReadFailed;
+        return false;
+      }
+      if (ParseLine()) {
+        FPosition = int64_t(position);
+        return true;
+      }
+    } catch (...) {
+      // The line that failed is read again by the next call.
+      FFile->SetPos(position);
+      ClearRecord();
+      throw;
     }
   }
 }
 
-// Splits the line into the current record; true when it is one.
+// Splits the line into the current record; true when it is one. Throws
+// std::bad_alloc when the line cannot be split for memory, so that a record
+// is never taken for a line without one.
 bool TAttributeReader::ParseLine() {
   FNames.clear();
   FValues.clear();
   FTokenizer.SetText(FLine.c_str());
+  if (FTokenizer.OutOfMemory()) throw std::bad_alloc();
   int32_t field = 0;
   for (; FTokenizer.Next(); ++field) {
     const char* text = FTokenizer.Get();

@@ -84,7 +84,10 @@ class TAttributeReader {
 
   // Back to the start of the file, with an empty current record.
   void Reset();
-  // Reads lines until one is a record; false at the end of the file.
+  // Reads lines until one is a record; false at the end of the file. A line
+  // that cannot be read (kReadFailed) or split for memory
+  // (std::bad_alloc) throws with no current record, and the next call reads
+  // that line again: no record is passed over.
   bool Next();
   // Reads the first record from the position on; false when the position is
   // not inside the file or no record follows.
@@ -102,6 +105,7 @@ class TAttributeReader {
 
  private:
   bool ParseLine();
+  void ClearRecord();
 
   TPtr<TTextFileReader64> FFile;
   std::vector<std::string> FNames;

@@ -198,10 +198,33 @@ void TSpatialReader::StartVector(int32_t size) {
 
 bool TSpatialReader::Next() {
   if (FAtEnd) return false;
+  const uint64_t start = FFile->GetPos();
+  const TState state = FState;
+  try {
+    return ReadRecord();
+  } catch (const std::bad_alloc&) {
+    Restart(start, state);
+    throw;
+  } catch (const char* text) {
+    if (text == kReadFailed) Restart(start, state);
+    throw;
+  }
+}
+
+void TSpatialReader::Restart(uint64_t start, TState state) {
+  if (state != TState::Header) return;
+  FFile->SetPos(start);
+  FState = TState::Header;
+}
+
+bool TSpatialReader::ReadRecord() {
   TLine line;
   for (;;) {
     const int64_t linePosition = int64_t(FFile->GetPos());
-    if (!FFile->ReadLine(FLine, LINE_LIMIT)) return false;
+    if (!FFile->ReadLine(FLine, LINE_LIMIT)) {
+      if (FFile->AtEnd()) return false;
+      throw kReadFailed;
+    }
     ClassifyLine(line);
     if (line.kind == TLine::Ignorable) continue;
     if (line.kind == TLine::Bad) throw "error in spatial file";

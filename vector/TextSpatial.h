@@ -19,8 +19,10 @@
 // and LF CR line ends, and throws one of the texts "error in spatial file",
 // "unknown localization", "vector count expected but not found", "vector count
 // is null", "vertex count expected but not found", "vertex count is null" for
-// a malformed record. The end of the file, also inside a record, is no
-// failure: the read answers false. The arrays it hands out belong to it and
+// a malformed record, and kReadFailed for a line that cannot be read. A read
+// of a record that fails so, or for memory, leaves the next read to start
+// that record again: no record is passed over or taken in part. The end of
+// the file, also inside a record, is no failure: the read answers false. The arrays it hands out belong to it and
 // stay valid until the next Reset, Next or SetPosition.
 #pragma once
 
@@ -89,6 +91,10 @@ class TSpatialReader {
   enum class TState : uint8_t { Header, VectorCount, VertexCount, Vertex };
   struct TLine;
 
+  // Next's work: the lines up to the end of the next record.
+  bool ReadRecord();
+  // Puts the read back to the record it started at, when it started at one.
+  void Restart(uint64_t start, TState state);
   void ClassifyLine(TLine& line);
   // False when the rest of the file is too short for that many more lines.
   bool RestHolds(int64_t lines, int64_t bytesPerLine) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/Bytes.h"
 #include "core/Paths.h"
@@ -77,7 +78,9 @@ uint8_t* TRaster::CellsOfRecord(const RASTERTILE& record, bool forWrite) {
 }
 
 // The runs are checked before the buffer is made, so a file cannot make the
-// object allocate a tile its stored bytes do not fill.
+// object allocate a tile its stored bytes do not fill. A buffer that cannot
+// be had throws std::bad_alloc: that tile is not absent, and a block must not
+// be answered without it.
 uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
   const uint8_t* stored = FileBytes(record.offset);
   if (LoadLE<uint16_t>(stored) != raster::kRunLengthMethod) return nullptr;
@@ -86,20 +89,30 @@ uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
   const int64_t tileBytes = FLayout.tileBytes;
   const int64_t cellSize = FLayout.head.cellSize;
   if (!raster::RleFills(tileBytes, runs, runBytes, cellSize)) return nullptr;
-  if (FDecoded.size != tileBytes && !FDecoded.Resize(int32_t(tileBytes))) return nullptr;
+  if (FDecoded.size != tileBytes && !FDecoded.Resize(int32_t(tileBytes))) throw std::bad_alloc();
   raster::RleDecompress(FDecoded.data, tileBytes, runs, runBytes, cellSize);
   return FDecoded.data;
 }
 
-const void* TRaster::GetTile(int tx, int ty) { return CellsOfTile(tx, ty, false); }
+const void* TRaster::GetTile(int tx, int ty) {
+  try {
+    return CellsOfTile(tx, ty, false);
+  } catch (...) {
+    return nullptr;
+  }
+}
 
 bool TRaster::GetPixel(int x, int y, void* out) {
   const RASTERHEAD& head = FLayout.head;
   if (!out || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
-  const uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, false);
-  if (!tile) return false;
-  std::memcpy(out, tile + raster::CellOffsetInTile(FLayout, x, y), size_t(head.cellSize));
-  return true;
+  try {
+    const uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, false);
+    if (!tile) return false;
+    std::memcpy(out, tile + raster::CellOffsetInTile(FLayout, x, y), size_t(head.cellSize));
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool TRaster::SetPixel(int x, int y, const void* in) {
@@ -136,6 +149,9 @@ void TRaster::CopyRows(const TRowSegment* segments, size_t count, int64_t first,
 // in skipped tiles stay as they were. A coded tile is copied at once, before
 // the next decode reuses the buffer; the raw tiles of the tile row are then
 // copied together. Answers whether any row of a present tile was visited.
+// The segments' room is taken before the first cell moves, so a block write
+// that fails for memory changes nothing; only a coded tile's decode can throw
+// later, and writes decode nothing.
 template <bool Write, class Byte>
 bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer) {
   const RASTERHEAD& head = FLayout.head;
@@ -147,6 +163,7 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
   const int64_t txLast = std::min(FLayout.tilesX - 1, (x + w) / tileWidth);
   const int64_t tyFirst = std::max<int64_t>(0, y / tileHeight);
   const int64_t tyLast = std::min(FLayout.tilesY - 1, (y + h) / tileHeight);
+  if (txFirst <= txLast) FRowSegments.reserve(size_t(txLast - txFirst + 1));
   bool visited = false;
   for (int64_t ty = tyFirst; ty <= tyLast; ++ty) {
     const int64_t top = ty * tileHeight;
@@ -177,12 +194,21 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
   return visited;
 }
 
+// A failure for memory answers false; a read may have filled part of dst.
 bool TRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
-  return CopyBlock<false>(x, y, w, h, static_cast<uint8_t*>(dst));
+  try {
+    return CopyBlock<false>(x, y, w, h, static_cast<uint8_t*>(dst));
+  } catch (...) {
+    return false;
+  }
 }
 
 bool TRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
-  return !FReadOnly && CopyBlock<true>(x, y, w, h, static_cast<const uint8_t*>(src));
+  try {
+    return !FReadOnly && CopyBlock<true>(x, y, w, h, static_cast<const uint8_t*>(src));
+  } catch (...) {
+    return false;
+  }
 }
 
 IRaster* TRaster::Clone(bool readOnly) {

@@ -16,8 +16,9 @@
 // full disk; a file cut shorter while open kills the process on the next
 // access to the lost pages: raster files are never shortened while open.
 //
-// Operations never throw. Raw tiles are served in place from the mapping;
-// coded tiles are decoded into one buffer the next coded tile overwrites.
+// Operations never throw: a failure for memory answers false or null. Raw
+// tiles are served in place from the mapping; coded tiles are decoded into
+// one buffer the next coded tile overwrites.
 // Writes reach raw tiles only: a coded tile is refused by SetPixel and
 // skipped by SetPixelBlock, since a changed copy of it would never reach the
 // file. A walk over present tiles visits the tiles whose bytes lie inside the
@@ -62,7 +63,8 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
 
   // For the library's own readers, beside the interface: the grid, and the
   // cells of a tile as GetTile answers them (null off the grid, absent or
-  // undecodable; a coded tile's cells last until the next coded tile).
+  // undecodable; a coded tile's cells last until the next coded tile), but
+  // throwing std::bad_alloc when a coded tile's buffer cannot be had.
   const raster::TRasterLayout& Layout() const { return FLayout; }
   const uint8_t* TileCells(int64_t tx, int64_t ty) { return CellsOfTile(tx, ty, false); }
 
@@ -72,7 +74,8 @@ class TRaster final : public TApiObject<IRaster>, public raster::TTilePresence {
   void MapWholeFile(const os::FileHandle& file);
   void ReadTileTable(const os::FileHandle& file);
   // The cells of a tile, or null when it is outside the grid, absent, cannot
-  // be decoded, or (forWrite) is coded. Inline, as every height read asks
+  // be decoded, or (forWrite) is coded; std::bad_alloc when a coded tile's
+  // buffer cannot be had. Inline, as every height read asks
   // for a tile: a sequential file's tiles are found by arithmetic alone.
   uint8_t* CellsOfTile(int64_t tx, int64_t ty, bool forWrite) {
     if (tx < 0 || ty < 0 || tx >= FLayout.tilesX || ty >= FLayout.tilesY) return nullptr;

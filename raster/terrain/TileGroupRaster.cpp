@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,18 +81,24 @@ TTaRaster::TTaRaster(const char* listName, bool readOnly)
 }
 
 // The tile's own checks come before it is opened for writing, so a tile of
-// another dimension is refused with nothing of it reserved or stored.
+// another dimension is refused with nothing of it reserved or stored. A
+// failure for memory is no fault of the tile: it passes, so that the tile is
+// neither taken as missing nor held read-only for want of memory.
 TTawsMap* TTaRaster::OpenTile(int32_t record) const {
   const std::string path = FDatabase->GetTileFile(record);
   const int32_t dimension = FGroup.tileSize + 1;
   if (!FReadOnly) {
     try {
       return new TTawsMap(path.c_str(), TTawsAccess::Write, dimension);
+    } catch (const std::bad_alloc&) {
+      throw;
     } catch (...) {
     }
   }
   try {
     return new TTawsMap(path.c_str(), TTawsAccess::Read, dimension);
+  } catch (const std::bad_alloc&) {
+    throw;
   } catch (...) {
     return nullptr;
   }
@@ -131,11 +138,15 @@ int64_t TTaRaster::CellOffset(int64_t column, int64_t row) const { return row * 
 // A tile held for writing is copied at every call, so that the answer holds
 // what other groups wrote into the file meanwhile.
 const void* TTaRaster::GetTile(int tx, int ty) {
-  const char* cells = LoadTile(tx, ty);
-  if (!cells || !CachedTileWritable()) return cells;
-  char* copy = reinterpret_cast<char*>(FTileBuffer->data);
-  CopyTileCells(copy, cells, FGroup.tileSize);
-  return copy;
+  try {
+    const char* cells = LoadTile(tx, ty);
+    if (!cells || !CachedTileWritable()) return cells;
+    char* copy = reinterpret_cast<char*>(FTileBuffer->data);
+    CopyTileCells(copy, cells, FGroup.tileSize);
+    return copy;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 void TTaRaster::Flush() {
@@ -177,20 +188,28 @@ void TTaRaster::GetBound(double bound[4]) {
 bool TTaRaster::GetPixel(int x, int y, void* out) {
   if (x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !out) return false;
   const int32_t s = FGroup.tileSize;
-  const char* cells = LoadTile(x / s, y / s);
-  if (!cells) return false;
-  std::memcpy(out, cells + CellOffset(x % s, y % s), kCellSize);
-  return true;
+  try {
+    const char* cells = LoadTile(x / s, y / s);
+    if (!cells) return false;
+    std::memcpy(out, cells + CellOffset(x % s, y % s), kCellSize);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 bool TTaRaster::SetPixel(int x, int y, const void* in) {
   if (FReadOnly || x < 0 || x >= FGroup.width || y < 0 || y >= FGroup.height || !in) return false;
   const int32_t s = FGroup.tileSize;
-  char* cells = LoadTile(x / s, y / s);
-  if (!cells || !CachedTileWritable()) return false;
-  FModified = true;
-  std::memcpy(cells + CellOffset(x % s, y % s), in, kCellSize);
-  return true;
+  try {
+    char* cells = LoadTile(x / s, y / s);
+    if (!cells || !CachedTileWritable()) return false;
+    FModified = true;
+    std::memcpy(cells + CellOffset(x % s, y % s), in, kCellSize);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // Whether the block has cells and all of them lie in the cached tile: the
@@ -250,21 +269,31 @@ bool TTaRaster::VisitBlock(int32_t x, int32_t y, int32_t w, int32_t h, bool writ
   return visited;
 }
 
+// A failure for memory answers false: a read may have filled part of dst, a
+// write may have reached the tiles before the one that could not be loaded.
 bool TTaRaster::GetPixelBlock(int x, int y, int w, int h, void* dst) {
   if (!dst) return false;
   char* block = static_cast<char*>(dst);
-  return VisitBlock(x, y, w, h, false, [&](const char* tile, int64_t at, int64_t length) {
-    if (length > 0) std::memcpy(block + at, tile, size_t(length));
-  });
+  try {
+    return VisitBlock(x, y, w, h, false, [&](const char* tile, int64_t at, int64_t length) {
+      if (length > 0) std::memcpy(block + at, tile, size_t(length));
+    });
+  } catch (...) {
+    return false;
+  }
 }
 
 bool TTaRaster::SetPixelBlock(int x, int y, int w, int h, const void* src) {
   if (FReadOnly || !src) return false;
   const char* block = static_cast<const char*>(src);
-  return VisitBlock(x, y, w, h, true, [&](char* tile, int64_t at, int64_t length) {
-    FModified = true;
-    if (length > 0) std::memcpy(tile, block + at, size_t(length));
-  });
+  try {
+    return VisitBlock(x, y, w, h, true, [&](char* tile, int64_t at, int64_t length) {
+      FModified = true;
+      if (length > 0) std::memcpy(tile, block + at, size_t(length));
+    });
+  } catch (...) {
+    return false;
+  }
 }
 
 IRaster* TTaRaster::Clone(bool readOnly) {

@@ -25,6 +25,9 @@
 // GetTile answers s x s cells, s a row; those of a tile held for writing are
 // a copy of its file's cells as they are at the call.
 //
+// The IRaster operations never throw: a tile that cannot be loaded for want
+// of memory fails the call (false or null) and the cached tile stays.
+//
 // Walks over the group's tiles (raster::ForEachTile) and blocks of cells
 // cost what the list names, not the grid its bound claims: a block reaching
 // far past the grid, or one without cells, is answered at once.
@@ -90,12 +93,13 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
  private:
   // The cells of grid cell (tx, ty), loading its tile; null outside the grid,
   // for a cell without tile and for a tile that cannot be loaded (the cached
-  // tile then stays). Its rows lie FRowBytes apart.
+  // tile then stays); std::bad_alloc passes. Its rows lie FRowBytes apart.
   char* LoadTile(int32_t tx, int32_t ty);
   // The tile of the record, opened for writing in a writable group when its
   // file lets it, else for reading; null when it cannot be opened or is not
   // of the group's dimension (its file's rows are then not s + 1 cells
-  // apart), which is refused before anything of the file changes.
+  // apart), which is refused before anything of the file changes;
+  // std::bad_alloc passes.
   TTawsMap* OpenTile(int32_t record) const;
   bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
   // The byte offset of cell (column, row) of the cached tile from its first.

@@ -40,6 +40,11 @@ TFailingAllocation::~TFailingAllocation() { gUntilFailure = -1; }
 
 bool TFailingAllocation::Refused() { return gRefused; }
 
+void TRefusedInCalls::Arm() { gUntilFailure = FRemaining; }
+
+// The refused allocation leaves the count at -1, as an unarmed one is.
+void TRefusedInCalls::Disarm() { FRemaining = gUntilFailure.exchange(-1); }
+
 // Every form of new and delete that does not take an alignment is replaced,
 // so that memory from malloc always goes back to free (a sanitizer's own
 // delete would call that a mismatch).

@@ -6,6 +6,7 @@
 // draw from one thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 class TFailingAllocation {
@@ -20,6 +21,30 @@ class TFailingAllocation {
   // Whether the latest scope's chosen allocation was asked for, and so
   // refused; still known once the scope is gone.
   static bool Refused();
+};
+
+// Refuses one allocation counted over the calls made while armed only, so
+// that a test's own allocations between the calls neither count nor fail:
+// the count goes on from call to call, and once the chosen allocation was
+// refused every later one succeeds. A negative number refuses none and
+// counts.
+class TRefusedInCalls {
+ public:
+  explicit TRefusedInCalls(int64_t failing) : FFirst(failing < 0 ? INT64_MAX : failing), FRemaining(FFirst) {}
+  TRefusedInCalls(const TRefusedInCalls&) = delete;
+  TRefusedInCalls& operator=(const TRefusedInCalls&) = delete;
+
+  // Arms the count where the last call left it; Disarm keeps where it ends.
+  void Arm();
+  void Disarm();
+  // Allocations the calls made so far, while none was refused.
+  int64_t Counted() const { return FFirst - std::max<int64_t>(FRemaining, 0); }
+  bool Refused() const { return FRemaining < 0; }
+
+ private:
+  int64_t FFirst;
+  // Allocations to let through before the refused one; negative once it was.
+  int64_t FRemaining;
 };
 
 // Runs call() with allocation number `failing` (from 0) refused, none when
