@@ -274,7 +274,13 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int32_t polygo
  * plus descent) of lfHeight pixels, 0 for an em of 12. A height beyond
  * 16,384 either way (|lfHeight| > 16384) makes no font: NULL. The face is
  * lfFaceName when an installed scalable font has that family name (case
- * ignored), else DejaVu Sans; NULL when neither can be had. */
+ * ignored), else DejaVu Sans; NULL when neither can be had. The installed
+ * fonts are listed from fontconfig once, by the first drawing call of the
+ * process (when memory runs out during that listing, fontconfig itself can
+ * crash); no later call enters fontconfig. When memory runs out while
+ * FreeType prepares a new font height for its first glyph (in
+ * CreateFontIndirectA and the text calls), FreeType 2.13 itself can crash;
+ * every other failed allocation answers the call's failure value. */
 HFONT CreateFontIndirectA(const LOGFONTA* logfont);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
 int32_t GetTextFaceA(HDC hdc, int32_t size, CHAR* name);
