@@ -1337,17 +1337,21 @@ IPgm* OpenPgm(const char* fileName);
  * and keeps the context's font; it answers the font, null for a null out.
  * DrawTextFromPoint turns lf by the angle (the caller's record keeps it),
  * draws the text at p with a font made from lf and deletes that font again:
- * 1 when the deletion succeeded, else 0; 0 for a null lf or p, and 0,
- * drawing nothing, when no font can be made from lf.
+ * 1 when the text was drawn and the font deleted, else 0; 0 for a null lf or
+ * p, and 0, drawing nothing, when no font can be made from lf (see
+ * CreateFontIndirectA in <velmapi/gdi.h>) or the text cannot be drawn.
  * DrawTextAlongLine does the same from p1 towards p2, unrotated when both lie
  * on one row.
  * DrawTextPolyline draws the text in the colour over a transparent background,
  * each piece's left bottom on its point: unrotated at one point; along the
  * line for two points without fit; otherwise in runs along chords of the
  * polyline, or, with fit and a polyline longer than the text of two or more
- * characters, character by character spread to its end. It restores the
- * background mode, text colour and alignment and answers 1; 0, leaving dc
- * untouched, for n or len below 1 or a null text or pts. */
+ * characters, character by character spread to its end; each piece's font is
+ * made from the em height of the given font. It restores the background
+ * mode, text colour and alignment and answers 1 when every piece was drawn;
+ * 0, leaving dc untouched, for n or len below 1 or a null text or pts; 0 when
+ * the font cannot be selected or a piece's font cannot be made (pieces drawn
+ * before it stay). */
 HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font);
 int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p, double angle);
 int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int len, const POINT* p1, const POINT* p2);

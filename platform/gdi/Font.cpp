@@ -2,12 +2,14 @@
 
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <numbers>
-#include <strings.h>
 #include <tuple>
 
 #include "platform/gdi/RecentCache.h"
@@ -32,10 +34,9 @@ constexpr int32_t kDefaultEm = 12;
 constexpr const char* kFallbackFamily = "DejaVu Sans";
 constexpr int32_t kBoldWeight = 600;
 constexpr uint8_t kRussianCharset = 204;
-// What the caches keep: the recent fontconfig answers, faces and fonts. A
-// font keeps glyph images up to its budget; 16 fonts of 8 MiB bound what
-// fonts no handle holds keep.
-constexpr size_t kKeptMatches = 64;
+// What the caches keep: the recent faces and fonts. A font keeps glyph
+// images up to its budget; 16 fonts of 8 MiB bound what fonts no handle
+// holds keep.
 constexpr size_t kKeptFaces = 16;
 constexpr size_t kKeptFonts = 16;
 constexpr int64_t kKeptImageBytes = int64_t(8) << 20;
@@ -54,63 +55,78 @@ uint32_t Unicode(uint8_t code) {
   return kCp1251High[code - 0x80];
 }
 
-// The family of the match that equals the wanted name (case ignored), or "".
-std::string MatchingFamily(FcPattern* match, const std::string& wanted) {
-  FcChar8* family = nullptr;
-  for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-    if (strcasecmp(reinterpret_cast<const char*>(family), wanted.c_str()) == 0) {
-      return reinterpret_cast<const char*>(family);
-    }
-  }
-  return "";
-}
-
-struct TFaceFile {
-  std::string path;
-  int index = 0;
-  std::string family;
-};
-
-struct TPatternDestroy {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-// A fontconfig pattern, destroyed on every way out, an exception included.
-using TPattern = std::unique_ptr<FcPattern, TPatternDestroy>;
-
-// Asks fontconfig for the family in the wanted weight and slant; answers the
-// file only when the match carries that family name.
-bool FindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) {
-  FcConfig* config = TFontSystem::Get().Config();
-  const TPattern pattern(FcPatternCreate());
-  if (!pattern) return false;
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-  FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  const TPattern match(FcFontMatch(config, pattern.get(), &result));
-  if (!match) return false;
-  FcChar8* file = nullptr;
-  face.family = MatchingFamily(match.get(), wanted);
-  if (face.family.empty() || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return false;
-  face.path = reinterpret_cast<const char*>(file);
-  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &face.index) != FcResultMatch) face.index = 0;
-  return true;
-}
-
 int32_t Round(double value) { return int32_t(std::lround(value)); }
 
-// fontconfig keeps the elements of a pattern at an offset from the pattern
-// instead of through a pointer, so a leak checker cannot follow the patterns
-// of a configuration that is never destroyed: what loading it allocates is
-// left out of the leak check.
-FcConfig* LoadFontConfig() {
+// FreeType's error, but std::bad_alloc where its memory ran out: a glyph or
+// face that cannot be had for want of memory is a failure of the call, not
+// a glyph without ink kept for good.
+FT_Error Checked(FT_Error error) {
+  if (error == FT_Err_Out_Of_Memory) throw std::bad_alloc();
+  return error;
+}
+
+char LowerCase(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = LowerCase(c);
+  return text;
+}
+
+// Destroys a fontconfig object on every way out, an exception included.
+template <class T, void (*Destroy)(T*)>
+struct TFcDestroy {
+  void operator()(T* object) const { Destroy(object); }
+};
+template <class T, void (*Destroy)(T*)>
+using TFcOwner = std::unique_ptr<T, TFcDestroy<T, Destroy>>;
+
+int IntegerOf(FcPattern* pattern, const char* object, int otherwise) {
+  int value = otherwise;
+  return FcPatternGetInteger(pattern, object, 0, &value) == FcResultMatch ? value : otherwise;
+}
+
+// The listed font's face, when it is one of a fixed style (not a variable
+// font's whole range) in a file.
+bool ListedFaceOf(FcPattern* font, TListedFace& face) {
+  FcBool variable = FcFalse;
+  FcChar8* file = nullptr;
+  if (FcPatternGetBool(font, FC_VARIABLE, 0, &variable) == FcResultMatch && variable) return false;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) return false;
+  face.file.path = reinterpret_cast<const char*>(file);
+  face.file.index = IntegerOf(font, FC_INDEX, 0);
+  face.weight = IntegerOf(font, FC_WEIGHT, FC_WEIGHT_REGULAR);
+  face.slant = IntegerOf(font, FC_SLANT, FC_SLANT_ROMAN);
+  face.width = IntegerOf(font, FC_WIDTH, FC_WIDTH_NORMAL);
+  FcChar8* family = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+    face.families.emplace_back(reinterpret_cast<const char*>(family));
+  }
+  return !face.families.empty();
+}
+
+// The scalable faces of the configuration fontconfig loads. fontconfig keeps
+// the elements of a pattern at an offset from the pattern instead of through
+// a pointer, so a leak checker cannot follow the patterns it caches for the
+// process: what loading allocates is left out of the leak check.
+std::vector<TListedFace> ListFaces() {
 #ifdef VELM_LEAK_CHECKED
   const __lsan::ScopedDisabler unchecked;
 #endif
-  return FcInitLoadConfigAndFonts();
+  const TFcOwner<FcConfig, FcConfigDestroy> config(FcInitLoadConfigAndFonts());
+  const TFcOwner<FcPattern, FcPatternDestroy> pattern(FcPatternCreate());
+  const TFcOwner<FcObjectSet, FcObjectSetDestroy> objects(
+      FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_FILE, FC_INDEX, FC_VARIABLE, nullptr));
+  if (!config || !pattern || !objects || !FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue)) {
+    throw std::bad_alloc();
+  }
+  const TFcOwner<FcFontSet, FcFontSetDestroy> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+  if (!fonts) throw std::bad_alloc();
+  std::vector<TListedFace> faces;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    TListedFace face;
+    if (ListedFaceOf(fonts->fonts[i], face)) faces.push_back(std::move(face));
+  }
+  return faces;
 }
 
 }  // namespace
@@ -120,38 +136,42 @@ TFontSystem& TFontSystem::Get() {
   return *system;
 }
 
-TFontSystem::TFontSystem() {
-  if (FT_Init_FreeType(&FLibrary) != 0) FLibrary = nullptr;
-  FConfig = LoadFontConfig();
+TFontSystem::TFontSystem() : FFaces(ListFaces()) {
+  for (size_t i = 0; i < FFaces.size(); ++i) {
+    for (const std::string& family : FFaces[i].families) FFamilies.emplace_back(LowerCase(family), i);
+  }
+  std::sort(FFamilies.begin(), FFamilies.end());
+  if (FT_Init_FreeType(&FLibrary) != 0) throw std::bad_alloc();
+}
+
+bool TFontSystem::FindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) const {
+  // What fontconfig weighs after the family, in its order: the distance of
+  // the slant, of the weight, of the width from the normal one.
+  const int weight = bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR;
+  const int slant = italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+  const auto distances = [&](const TListedFace& listed) {
+    return std::tuple(std::abs(listed.slant - slant), std::abs(listed.weight - weight),
+                      std::abs(listed.width - FC_WIDTH_NORMAL));
+  };
+  const std::string key = LowerCase(wanted);
+  auto at = std::lower_bound(FFamilies.begin(), FFamilies.end(), std::pair(key, size_t(0)));
+  const TListedFace* best = nullptr;
+  std::string family;
+  for (; at != FFamilies.end() && at->first == key; ++at) {
+    const TListedFace& listed = FFaces[at->second];
+    if (best && distances(listed) >= distances(*best)) continue;
+    best = &listed;
+    for (const std::string& name : listed.families) {
+      if (LowerCase(name) == key) family = name;
+    }
+  }
+  if (!best) return false;
+  face = best->file;
+  face.family = std::move(family);
+  return true;
 }
 
 namespace {
-
-// fontconfig's answer for a family in a weight and slant: it does not change
-// while the process runs (the configuration is loaded once), so each is
-// asked once, a failure too.
-struct TMatchKey {
-  std::string family;
-  bool bold, italic;
-  auto operator<=>(const TMatchKey&) const = default;
-};
-struct TMatch {
-  bool found;
-  TFaceFile file;
-};
-
-bool CachedFindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) {
-  static auto* matches = new TRecentCache<TMatchKey, TMatch>(kKeptMatches);
-  const TMatchKey key{wanted, bold, italic};
-  const TMatch* match = matches->Find(key);
-  if (!match) {
-    TMatch found{false, {}};
-    found.found = FindFace(wanted, bold, italic, found.file);
-    match = &matches->Add(key, std::move(found));
-  }
-  if (match->found) face = match->file;
-  return match->found;
-}
 
 // A face file opened at the em that a height asks of it.
 struct TFaceKey {
@@ -173,13 +193,13 @@ struct TFaceDone {
 // Opens the file's face at the height's em; false when it cannot be.
 bool OpenFace(const TFaceFile& file, LONG height, TSizedFace& sized) {
   FT_Face opened = nullptr;
-  if (FT_New_Face(TFontSystem::Get().Library(), file.path.c_str(), file.index, &opened) != 0) return false;
+  if (Checked(FT_New_Face(TFontSystem::Get().Library(), file.path.c_str(), file.index, &opened)) != 0) return false;
   TSharedFace face(opened, TFaceDone());
   if (!FT_IS_SCALABLE(face) || face->ascender - face->descender <= 0) return false;
   double em = kDefaultEm;
   if (height < 0) em = -height;
   if (height > 0) em = double(height) * face->units_per_EM / (face->ascender - face->descender);
-  if (FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(std::lround(em * 64)), 72, 72) != 0) return false;
+  if (Checked(FT_Set_Char_Size(face.get(), 0, FT_F26Dot6(std::lround(em * 64)), 72, 72)) != 0) return false;
   sized = {std::move(face), em};
   return true;
 }
@@ -200,8 +220,7 @@ std::shared_ptr<TFont> TFont::MakeAlone(const LOGFONTA& logfont) { return MakeFo
 
 std::shared_ptr<TFont> TFont::MakeFont(const LOGFONTA& logfont, bool shared) {
   if (logfont.lfHeight > kMaxHeight || logfont.lfHeight < -kMaxHeight) return nullptr;
-  TFontSystem& system = TFontSystem::Get();
-  if (!system.Library() || !system.Config()) return nullptr;
+  const TFontSystem& system = TFontSystem::Get();
   const std::string wanted(logfont.lfFaceName, strnlen(logfont.lfFaceName, LF_FACESIZE));
   const bool bold = logfont.lfWeight >= kBoldWeight;
   const bool italic = logfont.lfItalic != 0;
@@ -210,9 +229,9 @@ std::shared_ptr<TFont> TFont::MakeFont(const LOGFONTA& logfont, bool shared) {
                      logfont.lfStrikeOut != 0};
   if (const std::shared_ptr<TFont>* kept = shared ? fonts->Find(key) : nullptr) return *kept;
 
-  const auto find = shared ? CachedFindFace : FindFace;
   TFaceFile file;
-  if ((wanted.empty() || !find(wanted, bold, italic, file)) && !find(kFallbackFamily, bold, italic, file)) {
+  if ((wanted.empty() || !system.FindFace(wanted, bold, italic, file)) &&
+      !system.FindFace(kFallbackFamily, bold, italic, file)) {
     return nullptr;
   }
   static auto* faces = new TRecentCache<TFaceKey, TSizedFace>(kKeptFaces);
@@ -283,24 +302,26 @@ void TFont::MeasureFace(const LOGFONTA& logfont, double em) {
 TGlyph& TFont::Cached(uint8_t code) {
   std::unique_ptr<TGlyph>& cached = FGlyphs[code];
   if (cached) return *cached;
-  cached = std::make_unique<TGlyph>();
-  TGlyph& glyph = *cached;
-  glyph.index = FT_Get_Char_Index(FFace.get(), Unicode(code));
+  // The glyph is cached only once it is whole.
+  auto glyph = std::make_unique<TGlyph>();
+  glyph->index = FT_Get_Char_Index(FFace.get(), Unicode(code));
   // The metrics come from the level glyph, so that a turned font measures
   // the same as a level one.
   FT_Set_Transform(FFace.get(), nullptr, nullptr);
-  if (FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) != 0) return glyph;
-  const FT_Glyph_Metrics& metrics = FFace->glyph->metrics;
-  glyph.advance = int32_t((metrics.horiAdvance + 32) >> 6);
-  const int32_t inkLeft = int32_t(metrics.horiBearingX >> 6);
-  const int32_t inkRight = int32_t((metrics.horiBearingX + metrics.width + 63) >> 6);
-  glyph.abc = {inkLeft, UINT(inkRight - inkLeft), glyph.advance - inkRight};
-  return glyph;
+  if (Checked(FT_Load_Glyph(FFace.get(), glyph->index, FT_LOAD_DEFAULT)) == 0) {
+    const FT_Glyph_Metrics& metrics = FFace->glyph->metrics;
+    glyph->advance = int32_t((metrics.horiAdvance + 32) >> 6);
+    const int32_t inkLeft = int32_t(metrics.horiBearingX >> 6);
+    const int32_t inkRight = int32_t((metrics.horiBearingX + metrics.width + 63) >> 6);
+    glyph->abc = {inkLeft, UINT(inkRight - inkLeft), glyph->advance - inkRight};
+  }
+  cached = std::move(glyph);
+  return *cached;
 }
 
 bool TFont::LoadTurned(const TGlyph& glyph) {
   FT_Set_Transform(FFace.get(), FTurned ? &FTurn : nullptr, nullptr);
-  return FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT) == 0;
+  return Checked(FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT)) == 0;
 }
 
 namespace {
@@ -339,7 +360,7 @@ const TGlyph& TFont::Image(uint8_t code) {
       return glyph;
     }
   }
-  if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
+  if (Checked(FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) != 0) {
     glyph.imaged = true;
     return glyph;
   }
@@ -386,7 +407,7 @@ TGlyphImage TFont::Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels
   params.target = &target;
   params.source = &outline;
   params.flags = FT_RASTER_FLAG_AA;
-  if (FT_Outline_Render(TFontSystem::Get().Library(), &outline, &params) != 0) return {};
+  if (Checked(FT_Outline_Render(TFontSystem::Get().Library(), &outline, &params)) != 0) return {};
   return part;
 }
 

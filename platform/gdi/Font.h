@@ -1,14 +1,14 @@
-// Fonts: a face that fontconfig finds for a LOGFONTA, opened with FreeType at
+// Fonts: a face that fontconfig lists for a LOGFONTA, opened with FreeType at
 // the requested height and turned by the escapement, with the Windows text
 // metrics rounded to whole pixels and a cache of the glyphs it has drawn.
 //
-// The face is fontconfig's match only when one of the match's family names
-// equals lfFaceName (case ignored); otherwise DejaVu Sans. lfHeight < 0 asks
-// for an em of -lfHeight pixels, > 0 for a cell (ascent + descent) of
+// The face is the best match in lfFaceName's family when one of a face's
+// family names equals it (case ignored); otherwise DejaVu Sans. lfHeight < 0
+// asks for an em of -lfHeight pixels, > 0 for a cell (ascent + descent) of
 // lfHeight pixels, 0 for an em of 12 pixels. Text bytes are code page 1251.
 //
-// Making fonts costs a fontconfig match and a face load, while a map label
-// makes a font for every call; so the recent matches, faces and fonts are
+// Making fonts costs a face load, while a map label makes a font for every
+// call; so the recent faces and fonts are
 // kept by what they were made from, and a font made again from the same
 // description is the same font. The memory of every font is bounded: it
 // keeps glyph images up to a byte budget, and a glyph beyond it is rendered
@@ -18,31 +18,56 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/Pixels.h"
 #include "platform/gdi/gdi.h"
 
-// The FreeType library and the fontconfig configuration, made on first use
-// and never destroyed, so that fonts can be made and drawn until the process
-// ends (from a client's exit handlers and static destructors too).
+// Where a face lies: its file and its index in the file, and the family
+// name it answered to.
+struct TFaceFile {
+  std::string path;
+  int index = 0;
+  std::string family;
+};
+
+// A scalable face that fontconfig lists: its family names and style.
+struct TListedFace {
+  std::vector<std::string> families;
+  int weight, slant, width;
+  TFaceFile file;
+};
+
+// The FreeType library and the scalable faces of the fontconfig
+// configuration, made on first use and never destroyed, so that fonts can
+// be made and drawn until the process ends (from a client's exit handlers
+// and static destructors too). The faces are listed once, when the system is
+// made, and fontconfig is not called again: its matching crashes when an
+// allocation inside it fails, while finding a face in the list answers
+// std::bad_alloc. A system that cannot be made throws std::bad_alloc, and
+// the next call tries again.
 class TFontSystem {
  public:
   static TFontSystem& Get();
   ~TFontSystem() = delete;
   FT_Library Library() const { return FLibrary; }
-  FcConfig* Config() const { return FConfig; }
+  // The face of the family (case ignored) in the weight and slant that
+  // fontconfig matches best (slant first, then weight, then the normal
+  // width); false when no listed face has that family name.
+  bool FindFace(const std::string& wanted, bool bold, bool italic, TFaceFile& face) const;
 
  private:
   TFontSystem();
   FT_Library FLibrary = nullptr;
-  FcConfig* FConfig = nullptr;
+  std::vector<TListedFace> FFaces;
+  // (family in lower case, index in FFaces), sorted.
+  std::vector<std::pair<std::string, size_t>> FFamilies;
 };
 
 // A glyph's coverage image, one byte a pixel, rows top first: its top-left

@@ -1,7 +1,6 @@
 #include "platform/gdi/Shapes.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace {
@@ -28,10 +27,46 @@ void ClipSteps(int64_t start, int64_t step, int64_t size, int64_t count, int64_t
   }
 }
 
+// An edge between integer vertices, walked down the rows whose pixel centre
+// line it crosses. A crossing at x flips the parity from column ceil(x - 0.5)
+// on; that column is kept exactly, as the quotient and remainder of a
+// fraction over 2 dy, so that a crossing on a pixel centre is decided alike
+// by every edge that passes it, whichever vertices the edge runs between.
 struct TEdge {
-  double top, bottom;  // top < bottom
-  double x, slope;     // x at top, change of x a unit of y
+  int32_t top, bottom;    // the rows top..bottom-1 still to walk
+  int64_t column;         // where the crossing of row top flips, ...
+  int64_t remainder;      // ... and the numerator beyond it, in [0, divisor)
+  int64_t divisor;        // 2 dy
+  int64_t columnStep;     // what a row down adds: 2 dx over 2 dy, ...
+  int64_t remainderStep;  // ... as a quotient and a remainder in [0, divisor)
+
+  // The crossing of the next row.
+  void Step() {
+    column += columnStep;
+    remainder += remainderStep;
+    if (remainder >= divisor) remainder -= divisor, ++column;
+  }
 };
+
+// The edge from a to b (a.y != b.y), from its first row at or below row 0.
+// Row r's centre line y = r + 0.5 meets it at x = upper.x + (2 (r - upper.y)
+// + 1) dx / (2 dy), whose column is upper.x + ceil(((2 (r - upper.y) + 1) dx
+// - dy) / (2 dy)): the floor of that numerator plus 2 dy - 1 over 2 dy.
+TEdge EdgeOf(const POINT& a, const POINT& b) {
+  const POINT& upper = a.y < b.y ? a : b;
+  const POINT& lower = a.y < b.y ? b : a;
+  const int64_t dx = int64_t(lower.x) - upper.x, dy = int64_t(lower.y) - upper.y;
+  TEdge edge;
+  edge.top = std::max(upper.y, 0);
+  edge.bottom = lower.y;
+  edge.divisor = 2 * dy;
+  const TWide numerator = TWide(2 * (int64_t(edge.top) - upper.y) + 1) * dx - dy + edge.divisor - 1;
+  edge.column = upper.x + FloorDiv(numerator, edge.divisor);
+  edge.remainder = int64_t(numerator - TWide(edge.column - upper.x) * edge.divisor);
+  edge.columnStep = FloorDiv(2 * dx, edge.divisor);
+  edge.remainderStep = 2 * dx - edge.columnStep * edge.divisor;
+  return edge;
+}
 
 // Paints the pixels of the row where the flips so far are odd, and clears
 // the flips for the next row.
@@ -95,46 +130,43 @@ void FillPolyPolygon(TPixels& pixels, const POINT* points, const INT* counts, in
   for (int32_t r = 0; r < rings; ++r) pointCount += counts[r] < 3 ? 0 : counts[r];
   std::vector<TEdge> edges;
   edges.reserve(size_t(pointCount));
+  const int32_t height = pixels.Height();
   const POINT* ring = points;
   for (int32_t r = 0; r < rings; ring += counts[r], ++r) {
     if (counts[r] < 3) continue;
     for (int32_t i = 0; i < counts[r]; ++i) {
       const POINT& a = ring[i];
       const POINT& b = ring[(i + 1) % counts[r]];
-      if (a.y == b.y) continue;
-      const POINT& upper = a.y < b.y ? a : b;
-      const POINT& lower = a.y < b.y ? b : a;
-      const double slope = double(int64_t(lower.x) - upper.x) / double(int64_t(lower.y) - upper.y);
-      edges.push_back({double(upper.y), double(lower.y), double(upper.x), slope});
+      // Rows whose centre lies in [upper.y, lower.y): none for a level edge.
+      if (a.y == b.y || std::max(a.y, b.y) <= 0 || std::min(a.y, b.y) >= height) continue;
+      edges.push_back(EdgeOf(a, b));
     }
   }
   if (edges.empty()) return;
   std::sort(edges.begin(), edges.end(), [](const TEdge& a, const TEdge& b) { return a.top < b.top; });
-  double lowest = edges[0].bottom;
+  int32_t lowest = edges[0].bottom;
   for (const TEdge& edge : edges) lowest = std::max(lowest, edge.bottom);
-  // Rows whose centre y + 0.5 lies in [top, bottom) of some edge.
-  const int64_t firstRow = std::max<int64_t>(0, int64_t(std::ceil(edges[0].top - 0.5)));
-  const int64_t endRow = std::min<int64_t>(pixels.Height(), int64_t(std::ceil(lowest - 0.5)));
-  // A pixel is inside when an odd number of the row's crossings lie at or
-  // left of its column (ceil(x - 0.5), clamped to the row): each crossing
-  // flips the parity from its column on, and one pass along the row turns
-  // the flips into spans. No crossing needs sorting, so a zigzag of n edges
-  // costs what its crossings do, not their square. All the memory is had
-  // before the first pixel is painted, so that a failure to get it leaves
-  // the bitmap as it was.
-  std::vector<const TEdge*> active;
+  const int32_t endRow = std::min(height, lowest);
+  // A pixel is inside when an odd number of the row's crossings flip at or
+  // left of its column (clamped to the row): each crossing flips the parity
+  // from its column on, and one pass along the row turns the flips into
+  // spans. No crossing needs sorting, so a zigzag of n edges costs what its
+  // crossings do, not their square. All the memory is had before the first
+  // pixel is painted, so that a failure to get it leaves the bitmap as it
+  // was.
+  std::vector<TEdge*> active;
   active.reserve(edges.size());
   std::vector<uint8_t> flips(size_t(pixels.Width()) + 1);
+  const int64_t width = pixels.Width();
   size_t next = 0;
-  for (int64_t row = firstRow; row < endRow; ++row) {
-    const double centre = double(row) + 0.5;
-    while (next < edges.size() && edges[next].top <= centre) active.push_back(&edges[next++]);
+  for (int32_t row = edges[0].top; row < endRow; ++row) {
+    while (next < edges.size() && edges[next].top <= row) active.push_back(&edges[next++]);
     size_t kept = 0;
-    for (const TEdge* edge : active) {
-      if (edge->bottom <= centre) continue;
+    for (TEdge* edge : active) {
+      if (edge->bottom <= row) continue;
       active[kept++] = edge;
-      const double x = edge->x + (centre - edge->top) * edge->slope;
-      flips[size_t(std::clamp(std::ceil(x - 0.5), 0.0, double(pixels.Width())))] ^= 1;
+      flips[size_t(std::clamp<int64_t>(edge->column, 0, width))] ^= 1;
+      edge->Step();
     }
     active.resize(kept);
     FillFlippedSpans(pixels, row, flips, colour);

@@ -260,9 +260,27 @@ BOOL Rectangle(HDC hdc, int32_t left, int32_t top, int32_t right, int32_t bottom
 int32_t FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL MoveToEx(HDC hdc, int32_t x, int32_t y, LPPOINT old);
 BOOL LineTo(HDC hdc, int32_t x, int32_t y);
+/* Fills with the brush, in alternate (even-odd) mode over all rings
+ * together, every pixel whose centre lies inside, then outlines each ring
+ * closed with the pen. Crossings are computed exactly from the integer
+ * vertices: a centre on an edge belongs to the pixels right of and below
+ * the edge (a left or top edge takes it, a right or bottom edge leaves it),
+ * so polygons that share a border, whatever vertices each has along it,
+ * paint every pixel along it once. */
 BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int32_t polygons);
 
 /* Fonts and text; text bytes are code page 1251 */
+/* lfHeight < 0 asks for an em of -lfHeight pixels, > 0 for a cell (ascent
+ * plus descent) of lfHeight pixels, 0 for an em of 12. A height beyond
+ * 16,384 either way (|lfHeight| > 16384) makes no font: NULL. The face is
+ * lfFaceName when an installed scalable font has that family name (case
+ * ignored), else DejaVu Sans; NULL when neither can be had. The installed
+ * fonts are listed from fontconfig once, by the first drawing call of the
+ * process (when memory runs out during that listing, fontconfig itself can
+ * crash); no later call enters fontconfig. When memory runs out while
+ * FreeType prepares a new font height for its first glyph (in
+ * CreateFontIndirectA and the text calls), FreeType 2.13 itself can crash;
+ * every other failed allocation answers the call's failure value. */
 HFONT CreateFontIndirectA(const LOGFONTA* logfont);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
 int32_t GetTextFaceA(HDC hdc, int32_t size, CHAR* name);

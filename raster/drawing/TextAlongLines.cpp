@@ -210,13 +210,22 @@ std::vector<int32_t> GetGlyphWidths(HDC dc, HFONT font, const char* text, int32_
   return widths;
 }
 
-HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font) {
+namespace {
+
+// How the record of a font gives its height.
+enum class THeight { Cell, Em };
+
+// Fills out from the font's metrics and face, unrotated, with the context's
+// font kept; answers the font, or null for a null record or a font that
+// cannot be selected.
+HFONT DescribeFont(HDC dc, LOGFONTA* out, HFONT font, THeight height) {
   if (!out) return nullptr;
   const HGDIOBJ previous = SelectObject(dc, font);
   TEXTMETRICA metrics = {};
   GetTextMetricsA(dc, &metrics);
   *out = {};
-  out->lfHeight = metrics.tmHeight;
+  // A negative height asks for the em: tmHeight less the internal leading.
+  out->lfHeight = height == THeight::Cell ? metrics.tmHeight : -(metrics.tmHeight - metrics.tmInternalLeading);
   out->lfWeight = metrics.tmWeight;
   out->lfItalic = metrics.tmItalic;
   out->lfUnderline = metrics.tmUnderlined;
@@ -230,6 +239,10 @@ HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font) {
   return static_cast<HFONT>(SelectObject(dc, previous));
 }
 
+}  // namespace
+
+HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font) { return DescribeFont(dc, out, font, THeight::Cell); }
+
 int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p, double angle) {
   if (!lf || !p) return 0;
   Rotate(*lf, angle);
@@ -237,9 +250,9 @@ int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const
   // Without its font the text would go out in the context's own.
   if (!font) return 0;
   const HGDIOBJ previous = SelectObject(dc, font);
-  TextOutA(dc, p->x, p->y, text, len);
+  const bool drawn = previous && TextOutA(dc, p->x, p->y, text, len);
   SelectObject(dc, previous);
-  return DeleteObject(font) ? 1 : 0;
+  return DeleteObject(font) && drawn ? 1 : 0;
 }
 
 int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p1, const POINT* p2) {
@@ -255,20 +268,19 @@ int DrawTextPolyline(HDC dc, const char* text, int32_t len, const POINT* pts, in
   TTextState state(dc, colour);
   if (n == 1) {
     const HGDIOBJ previous = SelectObject(dc, font);
-    TextOutA(dc, pts[0].x, pts[0].y, text, len);
+    const bool drawn = previous && TextOutA(dc, pts[0].x, pts[0].y, text, len);
     SelectObject(dc, previous);
-    return 1;
+    return drawn ? 1 : 0;
   }
+  // The pieces' fonts are made from the em of the given font: its cell
+  // height is larger and may pass the height a font can be made with.
   LOGFONTA lf;
-  raster::Font2Logfont(dc, &lf, font);
-  if (n == 2 && !fit) {
-    raster::DrawTextFromPoint(dc, &lf, text, len, &pts[0], LineAngle(pts[0], pts[1]));
-    return 1;
-  }
+  if (!DescribeFont(dc, &lf, font, THeight::Em)) return 0;
+  if (n == 2 && !fit) return raster::DrawTextFromPoint(dc, &lf, text, len, &pts[0], LineAngle(pts[0], pts[1]));
   SIZE extent;
   const std::vector<int32_t> widths = GetGlyphWidths(dc, font, text, len, extent);
   for (const TTextPiece& piece : PlaceTextAlongPolyline(widths.data(), len, extent.cy, pts, n, fit)) {
-    raster::DrawTextFromPoint(dc, &lf, text + piece.first, piece.length, &piece.at, piece.angle);
+    if (!raster::DrawTextFromPoint(dc, &lf, text + piece.first, piece.length, &piece.at, piece.angle)) return 0;
   }
   return 1;
 }

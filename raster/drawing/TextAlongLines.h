@@ -47,19 +47,23 @@ std::vector<TTextPiece> PlaceTextAlongPolyline(const int32_t* widths, int32_t le
 // a TrueType font, else its advance), and the extent of the whole text.
 std::vector<int32_t> GetGlyphWidths(HDC dc, HFONT font, const char* text, int32_t len, SIZE& extent);
 
-// The font's record as GetTextMetricsA describes it, unrotated, with the
-// context's font kept; answers the font, or null for a null record.
+// The font's record as GetTextMetricsA describes it, unrotated, lfHeight
+// the cell height tmHeight, with the context's font kept; answers the font,
+// or null for a null record.
 HFONT Font2Logfont(HDC dc, LOGFONTA* out, HFONT font);
 // Turns lf by the angle (the caller's record keeps the rotation) and draws
-// the text at p with a font made from it; 1 when that font was deleted
-// again, 0 then or for a null record or point, and 0, drawing nothing, when
-// no font can be made from lf.
+// the text at p with a font made from it; 1 when the text was drawn and that
+// font deleted again, else 0: for a null record or point, and, drawing
+// nothing, when no font can be made from lf or the text cannot be drawn.
 int DrawTextFromPoint(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p, double angle);
 // The same from p1 towards p2, unrotated when both lie on one row.
 int DrawTextAlongLine(HDC dc, LOGFONTA* lf, const char* text, int32_t len, const POINT* p1, const POINT* p2);
 // The text along the polyline in the colour, left and bottom of each piece
-// on its point, over a transparent background; 1, or 0 without touching dc
-// for n or len below 1 or a null text or points.
+// on its point, over a transparent background, each piece in a font made
+// from the em height of the given one; 1 when every piece was drawn, 0
+// without touching dc for n or len below 1 or a null text or points, and 0
+// when the font cannot be selected or a piece's font cannot be made (the
+// pieces before it stay drawn).
 int DrawTextPolyline(HDC dc, const char* text, int32_t len, const POINT* pts, int32_t n, bool fit, HFONT font,
                      COLORREF colour);
 

@@ -387,8 +387,10 @@ TEST_F(TextAlongLinesDc, AFittedLabelOnALongLineLandsWhereItDid) {
   SetBkMode(expected.Dc(), TRANSPARENT);
   SetTextColor(expected.Dc(), RGB(200, 0, 0));
   SetTextAlign(expected.Dc(), TA_BOTTOM);
+  // The label's pieces are made from the em of its font.
   LOGFONTA lf;
   raster::Font2Logfont(expected.Dc(), &lf, font.Get());
+  lf.lfHeight = -14;
   SIZE extent;
   const std::vector<int32_t> widths = raster::GetGlyphWidths(expected.Dc(), font.Get(), text, len, extent);
   for (const TTextPiece& piece : SpreadFromTheStart(widths, line.data(), int32_t(line.size()))) {
@@ -396,6 +398,49 @@ TEST_F(TextAlongLinesDc, AFittedLabelOnALongLineLandsWhereItDid) {
   }
   EXPECT_NE(expected.Picture().find('+'), std::string::npos);
   EXPECT_EQ(Bytes(dc), Bytes(expected));
+}
+
+// Labels in fonts whose cell height passes the height a font can be made
+// with, though their em does not: along a line the label paints what the
+// font itself draws there, and fitted it paints too.
+TEST(TextAlongLinesLarge, LabelsOfFontsNearTheHeightLimitPaint) {
+  for (const LONG height : {-14500, -16384}) {
+    SCOPED_TRACE(height);
+    const TFont font(Logfont(height));
+    ASSERT_NE(font.Get(), nullptr);
+    TTestDc dc(300, 200), expected(300, 200);
+    TEXTMETRICA metrics = {};
+    const HGDIOBJ previous = SelectObject(dc.Dc(), font.Get());
+    ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &metrics));
+    SelectObject(dc.Dc(), previous);
+    EXPECT_GT(metrics.tmHeight, 16384) << "the cell alone could not make a font";
+    // The bottom of the text lies below the bitmap, so the letters' stems
+    // cross it.
+    const POINT line[2] = {{-1500, 6000}, {100000, 6000}};
+    EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "HH", 2, line, 2, false, font.Get(), RGB(0, 0, 0)), 1);
+    const HGDIOBJ kept = SelectObject(expected.Dc(), font.Get());
+    SetBkMode(expected.Dc(), TRANSPARENT);
+    SetTextAlign(expected.Dc(), TA_BOTTOM);
+    ASSERT_TRUE(TextOutA(expected.Dc(), line[0].x, line[0].y, "HH", 2));
+    SelectObject(expected.Dc(), kept);
+    EXPECT_NE(expected.Picture().find('+'), std::string::npos);
+    EXPECT_EQ(Bytes(dc), Bytes(expected));
+
+    dc.Fill(RGB(255, 255, 255));
+    const POINT bend[3] = {{-1500, 6000}, {40000, 6000}, {90000, 5000}};
+    EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "HH", 2, bend, 3, true, font.Get(), RGB(0, 0, 0)), 1);
+    EXPECT_NE(dc.Picture().find('+'), std::string::npos);
+  }
+}
+
+TEST_F(TextAlongLinesDc, ALabelWhoseFontCannotBeSelectedAnswersZero) {
+  const POINT pts[3] = {{10, 100}, {150, 100}, {150, 10}};
+  const std::string bytes = Bytes(dc);
+  const HFONT stale = reinterpret_cast<HFONT>(uintptr_t(0xDEAD0000));
+  for (int n : {1, 2, 3}) {
+    EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "Mill", 4, pts, n, false, stale, RGB(200, 0, 0)), 0) << n;
+    EXPECT_EQ(Bytes(dc), bytes) << n;
+  }
 }
 
 }  // namespace
