@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "core/Bytes.h"
 #include "core/TextConvert.h"
@@ -27,17 +28,19 @@ bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(
 namespace {
 
 // The file header as the file holds it.
-std::string HeaderBytes(const BATTRIBUTEHEADER& header) {
-  std::string bytes(sizeof header, '\0');
-  StoreLE(bytes.data(), header);
-  return bytes;
-}
+// The header's bytes in a value that needs no allocation, since a record is
+// closed (and the header committed) from the writer's destructor too.
+struct THeaderBytes {
+  explicit THeaderBytes(const BATTRIBUTEHEADER& header) { StoreLE(bytes, header); }
+  operator std::string_view() const { return {bytes, sizeof bytes}; }
+  char bytes[sizeof(BATTRIBUTEHEADER)];
+};
 
 }  // namespace
 
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, HeaderBytes(FHeader))) {
-  FFile->Commit(HeaderBytes(FHeader));
+    : FFile(CreateWriterFile(fileName, THeaderBytes(FHeader))) {
+  FFile->Commit(THeaderBytes(FHeader));
   if (FFile->Failed()) throw "can't open file";
 }
 
@@ -150,7 +153,7 @@ bool TBinaryAttributeWriter::CloseRecord() {
   FFile->SetPos(end);
   FHeader.fileSize += FRecord.recordSize;
   FHeader.recordCount += 1;
-  FFile->Commit(HeaderBytes(FHeader));
+  FFile->Commit(THeaderBytes(FHeader));
   return true;
 }
 
