@@ -347,8 +347,9 @@ TPixelBox PixelBoxOf(const FT_Outline& outline) {
 // points lie left of or below the target's origin, a midpoint there rounds
 // the other way than it does with the outline wholly inside its target,
 // and the curve and the coverage near it change. Here a midpoint is halved
-// downward, as the rasteriser halves it for a glyph rendered whole, and
-// stays the same point wherever the outline is moved by whole pixels.
+// downward, as FreeType halves it for a glyph rendered whole (all of whose
+// points lie in its target), and stays the same point wherever the outline
+// is moved by whole pixels.
 class TExplicitOutline {
  public:
   explicit TExplicitOutline(const FT_Outline& outline) {
@@ -398,7 +399,9 @@ class TExplicitOutline {
 // cells of that row from the left, and what lies left of the target comes
 // in as the cover carried into its first column. So every box rendered
 // from the same points holds the very coverage that the glyph's whole box
-// holds there.
+// holds there. Outlines marked as having overlapping contours are rendered
+// as the others are, without the oversampling FreeType gives them when it
+// renders a glyph whole, which would not cut into parts.
 std::optional<TGlyphImage> RenderBox(const FT_Outline& loaded, const TPixelBox& box) {
   TExplicitOutline explicitOutline(loaded);
   if (!explicitOutline.Valid()) return std::nullopt;
