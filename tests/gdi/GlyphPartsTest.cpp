@@ -54,33 +54,65 @@ struct TWhole {
   }
 };
 
-// The character of the family at an em of that many pixels, turned by the
-// escapement (tenths of a degree) as a font turns its glyphs.
-TWhole FreeTypeWhole(char code, int32_t em, int32_t escapement) {
-  TWhole whole;
-  FT_Library library = nullptr;
-  FT_Face face = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return whole;
-  const std::string file = MatchedFile(kFamily);
-  if (FT_New_Face(library, file.c_str(), 0, &face) == 0 && FT_Set_Char_Size(face, 0, em * 64, 72, 72) == 0) {
+// FreeType's own glyph of the character in the family at an em of that
+// many pixels, turned by the escapement (tenths of a degree) as a font
+// turns its glyphs.
+class TFreeTypeGlyph {
+ public:
+  TFreeTypeGlyph(char code, int32_t em, int32_t escapement) {
+    if (FT_Init_FreeType(&FLibrary) != 0) return;
+    const std::string file = MatchedFile(kFamily);
+    if (FT_New_Face(FLibrary, file.c_str(), 0, &FFace) != 0 || FT_Set_Char_Size(FFace, 0, em * 64, 72, 72) != 0) return;
     const double angle = escapement / 10.0 * std::numbers::pi / 180.0;
     const FT_Fixed c = std::lround(std::cos(angle) * 65536), s = std::lround(std::sin(angle) * 65536);
     FT_Matrix turn = {c, -s, s, c};
-    FT_Set_Transform(face, &turn, nullptr);
-    if (FT_Load_Char(face, FT_ULong(code), FT_LOAD_NO_BITMAP) == 0 &&
-        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_Bitmap& bitmap = face->glyph->bitmap;
-      whole = {face->glyph->bitmap_left, face->glyph->bitmap_top, int32_t(bitmap.width), int32_t(bitmap.rows), {}};
-      for (int32_t row = 0; row < whole.rows; ++row) {
-        const uint8_t* line = bitmap.buffer + int64_t(row) * bitmap.pitch;
-        whole.coverage.insert(whole.coverage.end(), line, line + whole.width);
+    FT_Set_Transform(FFace, &turn, nullptr);
+    FLoaded = FT_Load_Char(FFace, FT_ULong(code), FT_LOAD_NO_BITMAP) == 0;
+  }
+  TFreeTypeGlyph(const TFreeTypeGlyph&) = delete;
+  TFreeTypeGlyph& operator=(const TFreeTypeGlyph&) = delete;
+  ~TFreeTypeGlyph() {
+    if (FFace) FT_Done_Face(FFace);
+    if (FLibrary) FT_Done_FreeType(FLibrary);
+  }
+
+  // The image rendered whole; empty when it cannot be.
+  TWhole Whole() const {
+    TWhole whole;
+    if (!FLoaded || FT_Render_Glyph(FFace->glyph, FT_RENDER_MODE_NORMAL) != 0) return whole;
+    const FT_Bitmap& bitmap = FFace->glyph->bitmap;
+    whole = {FFace->glyph->bitmap_left, FFace->glyph->bitmap_top, int32_t(bitmap.width), int32_t(bitmap.rows), {}};
+    for (int32_t row = 0; row < whole.rows; ++row) {
+      const uint8_t* line = bitmap.buffer + int64_t(row) * bitmap.pitch;
+      whole.coverage.insert(whole.coverage.end(), line, line + whole.width);
+    }
+    return whole;
+  }
+  // An on-curve point that the outline leaves out, between two conic
+  // control points whose sums of coordinates are odd: the halving rounds
+  // it. False when the outline has none.
+  bool OddMidpoint(FT_Vector& midpoint) const {
+    if (!FLoaded) return false;
+    const FT_Outline& outline = FFace->glyph->outline;
+    const auto conic = [&](int32_t i) { return FT_CURVE_TAG(outline.tags[i]) == FT_CURVE_TAG_CONIC; };
+    int32_t start = 0;
+    for (int32_t contour = 0; contour < outline.n_contours; start = outline.contours[contour++] + 1) {
+      for (int32_t i = start; i < outline.contours[contour]; ++i) {
+        const FT_Vector a = outline.points[i], b = outline.points[i + 1];
+        if (conic(i) && conic(i + 1) && (a.x + b.x) % 2 != 0 && (a.y + b.y) % 2 != 0) {
+          midpoint = {(a.x + b.x) / 2, (a.y + b.y) / 2};
+          return true;
+        }
       }
     }
+    return false;
   }
-  if (face) FT_Done_Face(face);
-  FT_Done_FreeType(library);
-  return whole;
-}
+
+ private:
+  FT_Library FLibrary = nullptr;
+  FT_Face FFace = nullptr;
+  bool FLoaded = false;
+};
 
 // A font of the family drawn in white over black, so that each channel of
 // a pixel is the coverage the font gave it.
@@ -142,7 +174,7 @@ class GlyphParts : public ::testing::TestWithParam<TGlyphCase> {
  protected:
   void SetUp() override {
     const TGlyphCase& c = GetParam();
-    FWhole = FreeTypeWhole(c.code, c.em, c.escapement);
+    FWhole = TFreeTypeGlyph(c.code, c.em, c.escapement).Whole();
     ASSERT_GT(FWhole.width, 0);
     ASSERT_GT(FWhole.rows, 0);
     // Another name of the face makes another font, which spends its budget
@@ -199,5 +231,36 @@ TEST_P(GlyphParts, TilesAreTheWholeImage) {
 INSTANTIATE_TEST_SUITE_P(Glyphs, GlyphParts,
                          ::testing::Values(TGlyphCase{'@', 2000, 450}, TGlyphCase{'g', 1500, 0},
                                            TGlyphCase{'&', 1800, 1234}, TGlyphCase{'S', 2200, 2700}));
+
+// At the largest em no image is kept, and a glyph of some 14,000 pixels a
+// side is rendered only where it lands: a tile of it around a midpoint
+// that the halving rounds is the same drawn whole, row by row and column
+// by column.
+TEST(GlyphParts, TheLargestGlyphIsTheSameCutAnyWay) {
+  constexpr int32_t kEm = 16384, kEscapement = 450, kWidth = 300, kHeight = 200;
+  FT_Vector midpoint = {};
+  ASSERT_TRUE(TFreeTypeGlyph('@', kEm, kEscapement).OddMidpoint(midpoint));
+  const int32_t kPenX = kWidth / 2 - int32_t(midpoint.x >> 6), kPenY = kHeight / 2 + int32_t(midpoint.y >> 6);
+  const TWhiteFont font(kFamily, kEm, kEscapement);
+  ASSERT_TRUE(font.Made());
+  TTestDc tile(kWidth, kHeight, RGB(0, 0, 0));
+  ASSERT_TRUE(font.Draw(tile, "@", kPenX, kPenY));
+  int64_t partly = 0, differing = 0;
+  for (int32_t y = 0; y < kHeight; ++y) {
+    TTestDc row(kWidth, 1, RGB(0, 0, 0));
+    ASSERT_TRUE(font.Draw(row, "@", kPenX, kPenY - y));
+    for (int32_t x = 0; x < 3 * kWidth; ++x) {
+      differing += row.Row(0)[x] != tile.Row(y)[x];
+      partly += tile.Row(y)[x] > 0 && tile.Row(y)[x] < 255;
+    }
+  }
+  for (int32_t x = 0; x < kWidth; ++x) {
+    TTestDc column(1, kHeight, RGB(0, 0, 0));
+    ASSERT_TRUE(font.Draw(column, "@", kPenX - x, kPenY));
+    for (int32_t y = 0; y < kHeight; ++y) differing += column.Pixel(0, y) != tile.Pixel(x, y);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(partly, kWidth);
+}
 
 }  // namespace
