@@ -9,6 +9,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -165,6 +166,7 @@ int64_t DifferingChannels(const TWhiteFont& font, const TWhole& whole, char code
 struct TGlyphCase {
   char code;
   int32_t em, escapement;
+  int32_t rowWidth;  // of the bitmap a row is drawn into, at least the image's and 200 more
 };
 void PrintTo(const TGlyphCase& c, std::ostream* out) {
   *out << "'" << c.code << "' at em " << c.em << ", escapement " << c.escapement;
@@ -200,9 +202,10 @@ TEST_P(GlyphParts, AFreshFontKeepsTheWholeImage) {
 }
 
 TEST_P(GlyphParts, RowByRowIsTheWholeImage) {
+  const int32_t width = std::max(GetParam().rowWidth, FWhole.width + 200);
   int64_t differing = 0;
   for (int32_t row = 0; row < FWhole.rows; ++row) {
-    differing += DifferingChannels(*FSpent, FWhole, GetParam().code, 10000, 1, -100, row);
+    differing += DifferingChannels(*FSpent, FWhole, GetParam().code, width, 1, -100, row);
   }
   EXPECT_EQ(differing, 0);
 }
@@ -229,8 +232,8 @@ TEST_P(GlyphParts, TilesAreTheWholeImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, GlyphParts,
-                         ::testing::Values(TGlyphCase{'@', 2000, 450}, TGlyphCase{'g', 1500, 0},
-                                           TGlyphCase{'&', 1800, 1234}, TGlyphCase{'S', 2200, 2700}));
+                         ::testing::Values(TGlyphCase{'@', 2000, 450, 10000}, TGlyphCase{'g', 1500, 0, 0},
+                                           TGlyphCase{'&', 1800, 1234, 0}, TGlyphCase{'S', 2200, 2700, 0}));
 
 // At the largest em no image is kept, and a glyph of some 14,000 pixels a
 // side is rendered only where it lands: a tile of it around a midpoint
