@@ -378,6 +378,8 @@ class TExplicitOutline {
     FOutline.contours = FContours.data();
     FOutline.flags = outline.flags;
   }
+  TExplicitOutline(const TExplicitOutline&) = delete;
+  TExplicitOutline& operator=(const TExplicitOutline&) = delete;
   // False when the points outnumber what an outline can count.
   bool Valid() const { return FPoints.size() <= size_t(std::numeric_limits<TCount>::max()); }
   FT_Outline& Outline() { return FOutline; }

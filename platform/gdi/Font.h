@@ -13,7 +13,10 @@
 // description is the same font. The memory of every font is bounded: it
 // keeps glyph images up to a byte budget, and a glyph beyond it is rendered
 // at each call for the part that meets the bitmap only, so a text call needs
-// memory in proportion to the bitmap, not to the font's size.
+// memory in proportion to the bitmap, not to the font's size: a byte for
+// each pixel of the bitmap that a glyph's box meets, and a copy of the
+// glyph's outline. A part holds the coverage that the whole image holds
+// there, whatever its shape.
 #pragma once
 
 #include <ft2build.h>
