@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numbers>
+#include <optional>
 #include <tuple>
+#include <type_traits>
 
 #include "platform/gdi/RecentCache.h"
 
@@ -321,7 +324,8 @@ TGlyph& TFont::Cached(uint8_t code) {
 
 bool TFont::LoadTurned(const TGlyph& glyph) {
   FT_Set_Transform(FFace.get(), FTurned ? &FTurn : nullptr, nullptr);
-  return Checked(FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_DEFAULT)) == 0;
+  return Checked(FT_Load_Glyph(FFace.get(), glyph.index, FT_LOAD_NO_BITMAP)) == 0 &&
+         FFace->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
 }
 
 namespace {
@@ -337,6 +341,93 @@ TPixelBox PixelBoxOf(const FT_Outline& outline) {
           (int64_t(box.yMax) + 63) >> 6};
 }
 
+// A copy of an outline with every on-curve point written out. Between two
+// conic control points FreeType's decomposition takes the on-curve point
+// at their midpoint, halved toward zero: moved by whole pixels so that some
+// points lie left of or below the target's origin, a midpoint there rounds
+// the other way than it does with the outline wholly inside its target,
+// and the curve and the coverage near it change. Here a midpoint is halved
+// downward, as FreeType halves it for a glyph rendered whole (all of whose
+// points lie in its target), and stays the same point wherever the outline
+// is moved by whole pixels.
+class TExplicitOutline {
+ public:
+  explicit TExplicitOutline(const FT_Outline& outline) {
+    const auto conic = [&](int64_t i) { return FT_CURVE_TAG(outline.tags[i]) == FT_CURVE_TAG_CONIC; };
+    int64_t start = 0;
+    for (int64_t contour = 0; contour < outline.n_contours; ++contour) {
+      const int64_t end = outline.contours[contour];
+      for (int64_t i = start; i <= end; ++i) {
+        const int64_t next = i == end ? start : i + 1;
+        FPoints.push_back(outline.points[i]);
+        FTags.push_back(outline.tags[i]);
+        if (conic(i) && conic(next)) {
+          const FT_Vector& a = outline.points[i];
+          const FT_Vector& b = outline.points[next];
+          FPoints.push_back({(a.x + b.x) >> 1, (a.y + b.y) >> 1});
+          FTags.push_back(FT_CURVE_TAG_ON);
+        }
+      }
+      FContours.push_back(TContour(FPoints.size() - 1));
+      start = end + 1;
+    }
+    FOutline.n_contours = outline.n_contours;
+    FOutline.n_points = TCount(FPoints.size());
+    FOutline.points = FPoints.data();
+    FOutline.tags = FTags.data();
+    FOutline.contours = FContours.data();
+    FOutline.flags = outline.flags;
+  }
+  TExplicitOutline(const TExplicitOutline&) = delete;
+  TExplicitOutline& operator=(const TExplicitOutline&) = delete;
+  // False when the points outnumber what an outline can count.
+  bool Valid() const { return FPoints.size() <= size_t(std::numeric_limits<TCount>::max()); }
+  FT_Outline& Outline() { return FOutline; }
+
+ private:
+  using TCount = decltype(FT_Outline::n_points);
+  using TContour = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+  std::vector<FT_Vector> FPoints;
+  std::vector<std::remove_pointer_t<decltype(FT_Outline::tags)>> FTags;
+  std::vector<TContour> FContours;
+  FT_Outline FOutline = {};
+};
+
+// The coverage of the box (glyph pixels, y up from the baseline) of the
+// loaded glyph's outline; none when the outline cannot be rendered. The
+// rasteriser finds each cell's area and cover from where the outline's
+// pieces cross that cell, which a move by whole pixels keeps, and curves are
+// cut into the same lines wherever they lie; a row's coverage sums the
+// cells of that row from the left, and what lies left of the target comes
+// in as the cover carried into its first column. So every box rendered
+// from the same points holds the very coverage that the glyph's whole box
+// holds there. Outlines marked as having overlapping contours are rendered
+// as the others are, without the oversampling FreeType gives them when it
+// renders a glyph whole, which would not cut into parts.
+std::optional<TGlyphImage> RenderBox(const FT_Outline& loaded, const TPixelBox& box) {
+  TExplicitOutline explicitOutline(loaded);
+  if (!explicitOutline.Valid()) return std::nullopt;
+  TGlyphImage image{int32_t(box.left), int32_t(box.top), int32_t(box.right - box.left),
+                    int32_t(box.top - box.bottom), {}};
+  image.coverage.assign(size_t(image.width) * size_t(image.rows), 0);
+  if (image.coverage.empty()) return image;
+  FT_Outline& outline = explicitOutline.Outline();
+  FT_Outline_Translate(&outline, FT_Pos(-box.left * 64), FT_Pos(-box.bottom * 64));
+  FT_Bitmap target = {};
+  target.rows = unsigned(image.rows);
+  target.width = unsigned(image.width);
+  target.pitch = image.width;
+  target.buffer = image.coverage.data();
+  target.pixel_mode = FT_PIXEL_MODE_GRAY;
+  target.num_grays = 256;
+  FT_Raster_Params params = {};
+  params.target = &target;
+  params.source = &outline;
+  params.flags = FT_RASTER_FLAG_AA;
+  if (Checked(FT_Outline_Render(TFontSystem::Get().Library(), &outline, &params)) != 0) return std::nullopt;
+  return image;
+}
+
 }  // namespace
 
 const TGlyph& TFont::Image(uint8_t code) {
@@ -346,36 +437,24 @@ const TGlyph& TFont::Image(uint8_t code) {
     glyph.imaged = true;
     return glyph;
   }
-  const FT_GlyphSlot slot = FFace->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    // An image beyond what the font may still keep is rendered at each call,
-    // for the part that lands: a 16384-pixel glyph alone would take 256 MiB.
-    const TPixelBox box = PixelBoxOf(slot->outline);
-    if ((box.right - box.left) * (box.top - box.bottom) > kKeptImageBytes - FKeptBytes) {
-      glyph.image.left = int32_t(box.left);
-      glyph.image.top = int32_t(box.top);
-      glyph.image.width = int32_t(box.right - box.left);
-      glyph.image.rows = int32_t(box.top - box.bottom);
-      glyph.imaged = true;
-      return glyph;
-    }
-  }
-  if (Checked(FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL)) != 0) {
+  const TPixelBox box = PixelBoxOf(FFace->glyph->outline);
+  // An image beyond what the font may still keep is rendered at each call,
+  // for the part that lands: a 16384-pixel glyph alone would take 256 MiB.
+  if ((box.right - box.left) * (box.top - box.bottom) > kKeptImageBytes - FKeptBytes) {
+    glyph.image = {int32_t(box.left), int32_t(box.top), int32_t(box.right - box.left), int32_t(box.top - box.bottom),
+                   {}};
     glyph.imaged = true;
     return glyph;
   }
-  const FT_Bitmap& bitmap = slot->bitmap;
-  const int32_t width = int32_t(bitmap.width), rows = int32_t(bitmap.rows);
-  // The image is copied whole before the glyph takes it, so that a refused
-  // allocation leaves no glyph whose size promises more than its coverage.
-  std::vector<uint8_t> coverage(size_t(width) * rows);
-  for (int32_t row = 0; row < rows; ++row) {
-    std::memcpy(coverage.data() + size_t(row) * width, bitmap.buffer + int64_t(row) * bitmap.pitch, size_t(width));
-  }
-  glyph.image = {slot->bitmap_left, slot->bitmap_top, width, rows, std::move(coverage)};
+  // The image is rendered whole before the glyph takes it, so that a
+  // refused allocation leaves no glyph whose size promises more than its
+  // coverage.
+  std::optional<TGlyphImage> image = RenderBox(FFace->glyph->outline, box);
   glyph.imaged = true;
+  if (!image) return glyph;
+  FKeptBytes += int64_t(image->coverage.size());
+  glyph.image = std::move(*image);
   glyph.kept = true;
-  FKeptBytes += int64_t(width) * rows;
   return glyph;
 }
 
@@ -383,32 +462,12 @@ TGlyphImage TFont::Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels
   // The image's pixel (column, row counted up from the baseline) lands on
   // the bitmap's pixel (x + column, y - row - 1).
   const TGlyphImage& whole = glyph.image;
-  const int64_t left = std::max<int64_t>(whole.left, -x);
-  const int64_t right = std::min<int64_t>(int64_t(whole.left) + whole.width, pixels.Width() - x);
-  const int64_t bottom = std::max<int64_t>(int64_t(whole.top) - whole.rows, y - pixels.Height());
-  const int64_t top = std::min<int64_t>(whole.top, y);
-  if (left >= right || bottom >= top || !LoadTurned(glyph) || FFace->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
-    return {};
-  }
-  // Moved by whole pixels, the outline covers each pixel as it did, so the
-  // part holds the very coverage of the whole image.
-  FT_Outline& outline = FFace->glyph->outline;
-  FT_Outline_Translate(&outline, FT_Pos(-left * 64), FT_Pos(-bottom * 64));
-  TGlyphImage part{int32_t(left), int32_t(top), int32_t(right - left), int32_t(top - bottom), {}};
-  part.coverage.assign(size_t(part.width) * size_t(part.rows), 0);
-  FT_Bitmap target = {};
-  target.rows = unsigned(part.rows);
-  target.width = unsigned(part.width);
-  target.pitch = part.width;
-  target.buffer = part.coverage.data();
-  target.pixel_mode = FT_PIXEL_MODE_GRAY;
-  target.num_grays = 256;
-  FT_Raster_Params params = {};
-  params.target = &target;
-  params.source = &outline;
-  params.flags = FT_RASTER_FLAG_AA;
-  if (Checked(FT_Outline_Render(TFontSystem::Get().Library(), &outline, &params)) != 0) return {};
-  return part;
+  const TPixelBox box{std::max<int64_t>(whole.left, -x),
+                      std::max<int64_t>(int64_t(whole.top) - whole.rows, y - pixels.Height()),
+                      std::min<int64_t>(int64_t(whole.left) + whole.width, pixels.Width() - x),
+                      std::min<int64_t>(whole.top, y)};
+  if (box.left >= box.right || box.bottom >= box.top || !LoadTurned(glyph)) return {};
+  return RenderBox(FFace->glyph->outline, box).value_or(TGlyphImage());
 }
 
 int64_t TFont::Extent(const char* text, int32_t length) {

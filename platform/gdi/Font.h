@@ -13,7 +13,10 @@
 // description is the same font. The memory of every font is bounded: it
 // keeps glyph images up to a byte budget, and a glyph beyond it is rendered
 // at each call for the part that meets the bitmap only, so a text call needs
-// memory in proportion to the bitmap, not to the font's size.
+// memory in proportion to the bitmap, not to the font's size: a byte for
+// each pixel of the bitmap that a glyph's box meets, and a copy of the
+// glyph's outline. A part holds the coverage that the whole image holds
+// there, whatever its shape.
 #pragma once
 
 #include <ft2build.h>
@@ -139,10 +142,11 @@ class TFont {
   TGlyph& Cached(uint8_t code);
   void MeasureFace(const LOGFONTA& logfont, double em);
   // Loads the character's outline turned by the escapement; false when it
-  // cannot be loaded.
+  // cannot be loaded or has no outline.
   bool LoadTurned(const TGlyph& glyph);
   // The part of the glyph's image that lands in the pixels with the pen at
-  // (x, y); empty when none does or it cannot be rendered.
+  // (x, y), holding the coverage that the whole image holds there; empty
+  // when none does or it cannot be rendered.
   TGlyphImage Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels& pixels);
   // Paints, in the text's own frame (u along the baseline from origin, v
   // down from it), the pixels whose centres lie in [u0, u1) x [v0, v1).
