@@ -174,10 +174,17 @@ class TCrossPolyPolygonM {
   // After a union over labelled pieces: A keeps the union's one ring, or else
   // its holes.
   void KeepUnionHoles();
-  bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code);
+  // Traces a ring of the result from vertex v of operand op into WorkRing;
+  // linked tells whether it passed a vertex linked to the other operand.
+  bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool& linked, int32_t& code);
+  // What a traced ring that is a whole ring of an operand, met by no
+  // crossing, bounds: Traced for a ring that changed operand.
+  enum class TRingRole { Traced, Outer, Hole };
+  TRingRole WholeRingRole(TOverlayOp walk, int32_t op, int32_t v) const;
   // Files the traced ring (WorkRing) as an outer ring or a hole; a ring
-  // that passes a point twice is split there first.
-  void FinishRing(TOverlayOp walk, bool secondPass);
+  // that passes a point twice is split there first. A hole that no result
+  // holds yet waits in LateHoles for the outer ring around it.
+  void FinishRing(TOverlayOp walk, bool secondPass, TRingRole role);
   void FinishPinchedRing(TOverlayOp walk, bool secondPass, const std::vector<std::vector<TAttrVertex>>& parts);
   void AddHole(const std::vector<TAttrVertex>& ring);
   // The first polygon of list whose outer ring holds the ring's first vertex
@@ -200,6 +207,7 @@ class TCrossPolyPolygonM {
   TPtr<TIntersect> FFinder;
   TPtr<cArrPolyMetric> FDrawPolys;
   TPtr<TIntCont> FMovedRings;
+  std::vector<std::vector<TAttrVertex>> FLateHoles;
   TPtr<TPointLocator> FLocatorA;
   TPtr<TPointLocator> FLocatorB;
   TPtr<TPieceWalk> FPieceWalk;
