@@ -4,15 +4,13 @@
 // vertices of both, every vertex is tagged against the other operand, and the
 // rings of the result are traced along the edges that belong to it, changing
 // operand at linked vertices. Every coordinate comparison is exact, but for
-// the merge of crossing points:
+// crossings near vertices:
 //
 // The crossing finder keeps each crossing point once, under a text key of
-// both coordinates with 15 significant digits (CrossingKey). A crossing
-// whose key equals that of one found before is dropped, also when its
-// coordinates differ past the fifteenth digit. The point kept is the first found
-// (cells in order, then the pairs of edges in a cell in list order), and it
-// becomes a vertex of both operands on the two edges of that first pair only:
-// the edges of a dropped crossing get no vertex for it.
+// both coordinates that tells apart every two doubles (CrossingKey). A
+// computed crossing within rounding of an end of its edges is taken for that
+// end, so that the other edge passes the vertex and every edge through the
+// vertex meets it there; the operands then touch.
 //
 // Where the operands touch (they share edges or pieces of edges, or a vertex
 // of one lies on the boundary of the other), the walk follows labelled
@@ -20,7 +18,10 @@
 // has interior on one side of it only, and no ring turns where the operands
 // touch without crossing; such operands are not tagged, since the pieces
 // carry all the walk reads. Operands that meet only where their edges cross
-// inside both take the vertex walk alone. A result ring that passes a point
+// inside both take the vertex walk alone; there a whole ring of an operand
+// that no crossing meets is an outer ring or a hole by what it bounds (in a
+// difference B's outer ring cuts a hole, B's hole leaves an island), each
+// hole in the smallest outer ring around it. A result ring that passes a point
 // twice (holes of an operand touching each other or its outer ring) is split
 // there. No result holds a ring of fewer than three distinct vertices or of
 // no area; a polygon whose outer ring is such a ring is dropped with its
