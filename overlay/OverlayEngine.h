@@ -20,8 +20,8 @@
 // carry all the walk reads. Operands that meet only where their edges cross
 // inside both take the vertex walk alone; there a whole ring of an operand
 // that no crossing meets is an outer ring or a hole by what it bounds (in a
-// difference B's outer ring cuts a hole, B's hole leaves an island), each
-// hole in the smallest outer ring around it. A result ring that passes a point
+// difference B's outer ring cuts a hole, B's hole leaves an island), and a
+// hole that no result holds yet waits for the outer ring around it. A result ring that passes a point
 // twice (holes of an operand touching each other or its outer ring) is split
 // there. No result holds a ring of fewer than three distinct vertices or of
 // no area; a polygon whose outer ring is such a ring is dropped with its
