@@ -3,9 +3,9 @@
 // segment, whether and where two segments meet, and whether a point lies
 // inside, on or outside a ring or a poly-polygon with holes. They compare
 // coordinates exactly, with no tolerance; the overlay as a whole is not that
-// exact, since the crossing finder keeps crossing points whose coordinates
-// read the same to 15 significant digits as one point. Left and right are
-// meant with the y axis up.
+// exact, since the crossing finder takes a computed crossing that lies within
+// rounding of an edge's end for that end. Left and right are meant with the
+// y axis up.
 #pragma once
 
 #include <cstdint>

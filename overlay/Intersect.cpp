@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -23,10 +25,14 @@ void Append(std::vector<T>& list, const T& item) {
   list.push_back(item);
 }
 
+// How many units in the last place of the largest coordinate of two edges a
+// computed crossing may lie from an end and still be taken for it.
+constexpr double NearEndUlps = 64;
+
 void AppendNumber(std::string& text, double value) {
   if (value == 0) value = 0.0;  // -0 gives the key of 0, as == does
   char buffer[32];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);  // shortest text that reads back as value
   text.append(buffer, result.ptr);
 }
 
@@ -37,6 +43,24 @@ int32_t CellIndex(double index, int32_t count) {
 }
 
 bool SameTagId(const TDoublePoint& tagId, int32_t tag, double id) { return tagId.x == double(tag) && tagId.y == id; }
+
+// A computed crossing is rounded; where it falls within that rounding of an
+// end of either edge, the edges meet at the end itself: a vertex that lies
+// on the other edge but for rounding. The end then becomes the crossing, so
+// the other edge is rerouted through it, and every edge through the vertex
+// meets the other edge there rather than at points rounded apart.
+bool SnapToNearEnd(TDoublePoint& crossing, std::initializer_list<TDoublePoint> ends) {
+  double scale = 0;
+  for (const TDoublePoint& end : ends) scale = std::max({scale, std::fabs(end.x), std::fabs(end.y)});
+  const double reach = NearEndUlps * std::numeric_limits<double>::epsilon() * scale;
+  for (const TDoublePoint& end : ends) {
+    if (std::fabs(end.x - crossing.x) <= reach && std::fabs(end.y - crossing.y) <= reach) {
+      crossing = end;
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -242,13 +266,15 @@ void TIntersect::PlaceEdge(int32_t edge) {
       const double x1 = c * FCellWidth + FBox.xmin;
       const double y0 = (r - 1) * FCellHeight + FBox.ymin;
       const double y1 = r * FCellHeight + FBox.ymin;
+      // The cell of an end is found by division, its box by multiplication:
+      // an end on a cell's border may fall in the box of one cell and the
+      // column or row of the other, so a box that holds an end gets the edge
+      // even where the edge meets none of its sides.
+      const auto holds = [&](const TDoublePoint& end) { return x0 <= end.x && end.x <= x1 && y0 <= end.y && end.y <= y1; };
       const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-      for (int side = 0; side < 4; ++side) {
-        if (SegmentsIntersect(sides[side], sides[side + 1], p, q)) {
-          File(r, c, edge);
-          break;
-        }
-      }
+      bool meets = holds(p) || holds(q);
+      for (int side = 0; side < 4 && !meets; ++side) meets = SegmentsIntersect(sides[side], sides[side + 1], p, q);
+      if (meets) File(r, c, edge);
     }
   }
 }
@@ -351,7 +377,9 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   }
   if (recorded && !sharedEnd && id1 != id2) ++FTouchCount;
   TDoublePoint crossing{0, 0};
-  if (!recorded && SegmentIntersection(p1, p2, q1, q2, crossing)) RecordCrossing(pair, crossing, count, records);
+  if (recorded || !SegmentIntersection(p1, p2, q1, q2, crossing)) return;
+  if (SnapToNearEnd(crossing, {p1, p2, q1, q2}) && id1 != id2) ++FTouchCount;
+  RecordCrossing(pair, crossing, count, records);
 }
 
 bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecordList* records) {

@@ -55,7 +55,10 @@ void ClearRecList(TCrossingRecordList& list);
 void AddToRecList(TCrossingRecordList& list, const TCrossingRecord& record);
 
 // The key under which a crossing point is kept unique: both coordinates as
-// shortest decimal texts of 15 significant digits, joined by "_"; -0 is "0".
+// the shortest decimal texts that read back as the same doubles, joined by
+// "_"; -0 is "0". Points that differ in any bit have different keys: two
+// crossings that read the same to 15 digits are still two, each a vertex of
+// its own edges.
 std::string CrossingKey(double x, double y);
 
 class TIntersect {

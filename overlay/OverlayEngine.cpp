@@ -517,8 +517,9 @@ bool TCrossPolyPolygonM::StartsRing(TOverlayOp walk, int32_t op, const TAttrVert
   return false;
 }
 
-bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code) {
+bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool& linked, int32_t& code) {
   FWorkRing->Clear();
+  linked = false;
   for (;;) {
     if (walk == TOverlayOp::Intersection && FWorkRing->VertexCount() % 10 == 0) PumpMessages();
     const TAttrVertex current = Operand(op).Vertices()[v - 1];
@@ -529,6 +530,7 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32
       return false;
     }
     if (current.link > 0) {
+      linked = true;
       Other(op).Vertices()[current.link - 1].visited = 1;
       if (ChooseNext(walk, op, v, next)) {
         v = next;
@@ -549,7 +551,20 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32
   }
 }
 
-void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
+// A whole ring of an operand that the walk keeps lies wholly in the result's
+// boundary: an outer ring of A, or one of B in the intersection, bounds the
+// result from outside and a hole from inside; in the difference B's rings
+// bound it the other way round (B's outer ring cuts a hole, B's hole leaves
+// an island).
+TCrossPolyPolygonM::TRingRole TCrossPolyPolygonM::WholeRingRole(TOverlayOp walk, int32_t op, int32_t v) const {
+  int32_t ring = 0;
+  int32_t position = 0;
+  if (!Operand(op).LocateVertex(v, ring, position)) return TRingRole::Traced;
+  const bool outer = (ring == 1) != (walk == TOverlayOp::Difference && op == 2);
+  return outer ? TRingRole::Outer : TRingRole::Hole;
+}
+
+void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass, TRingRole role) {
   const int32_t n = FWorkRing->VertexCount();
   if (PassesAPointTwice(FWorkRing->Vertices(), size_t(n))) {
     const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
@@ -570,8 +585,10 @@ void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass) {
     return;
   }
   int32_t container = 0;
-  if (secondPass && FindContainingResult(*FWorkRing, *FResults, container)) {
+  if (role != TRingRole::Outer && secondPass && FindContainingResult(*FWorkRing, *FResults, container)) {
     FResults->GetItem(container)->AddRing(FWorkRing->Vertices(), n);
+  } else if (role == TRingRole::Hole) {
+    FLateHoles.emplace_back(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
   } else {
     FResults->AddCopy(*FWorkRing);
   }
@@ -654,6 +671,7 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   }
   bool secondPass = false;
   FWorkRing->Clear();
+  FLateHoles.clear();
   for (;;) {
     bool started = false;
     for (int32_t op = 1; op <= 2 && !started; ++op) {
@@ -665,14 +683,17 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
         if (!StartsRing(walk, op, vertex)) continue;
         started = true;
         if (walk == TOverlayOp::Difference && op == 2) secondPass = true;
-        if (!TraceRing(walk, op, v, code)) return false;
-        FinishRing(walk, secondPass);
+        bool linked = false;
+        if (!TraceRing(walk, op, v, linked, code)) return false;
+        FinishRing(walk, secondPass, linked || walk == TOverlayOp::Union ? TRingRole::Traced : WholeRingRole(walk, op, v));
       }
     }
     if (started) continue;
     if (secondPass) break;
     secondPass = true;
   }
+  for (const std::vector<TAttrVertex>& hole : FLateHoles) AddHole(hole);
+  FLateHoles.clear();
   FWorkRing->Clear();
   CloseResults();
   code = 0;

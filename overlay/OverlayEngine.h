@@ -4,15 +4,13 @@
 // vertices of both, every vertex is tagged against the other operand, and the
 // rings of the result are traced along the edges that belong to it, changing
 // operand at linked vertices. Every coordinate comparison is exact, but for
-// the merge of crossing points:
+// crossings near vertices:
 //
 // The crossing finder keeps each crossing point once, under a text key of
-// both coordinates with 15 significant digits (CrossingKey). A crossing
-// whose key equals that of one found before is dropped, also when its
-// coordinates differ past the fifteenth digit. The point kept is the first found
-// (cells in order, then the pairs of edges in a cell in list order), and it
-// becomes a vertex of both operands on the two edges of that first pair only:
-// the edges of a dropped crossing get no vertex for it.
+// both coordinates that tells apart every two doubles (CrossingKey). A
+// computed crossing within rounding of an end of its edges is taken for that
+// end, so that the other edge passes the vertex and every edge through the
+// vertex meets it there; the operands then touch.
 //
 // Where the operands touch (they share edges or pieces of edges, or a vertex
 // of one lies on the boundary of the other), the walk follows labelled
@@ -20,7 +18,10 @@
 // has interior on one side of it only, and no ring turns where the operands
 // touch without crossing; such operands are not tagged, since the pieces
 // carry all the walk reads. Operands that meet only where their edges cross
-// inside both take the vertex walk alone. A result ring that passes a point
+// inside both take the vertex walk alone; there a whole ring of an operand
+// that no crossing meets is an outer ring or a hole by what it bounds (in a
+// difference B's outer ring cuts a hole, B's hole leaves an island), and a
+// hole that no result holds yet waits for the outer ring around it. A result ring that passes a point
 // twice (holes of an operand touching each other or its outer ring) is split
 // there. No result holds a ring of fewer than three distinct vertices or of
 // no area; a polygon whose outer ring is such a ring is dropped with its
@@ -174,10 +175,17 @@ class TCrossPolyPolygonM {
   // After a union over labelled pieces: A keeps the union's one ring, or else
   // its holes.
   void KeepUnionHoles();
-  bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, int32_t& code);
+  // Traces a ring of the result from vertex v of operand op into WorkRing;
+  // linked tells whether it passed a vertex linked to the other operand.
+  bool TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool& linked, int32_t& code);
+  // What a traced ring that is a whole ring of an operand, met by no
+  // crossing, bounds: Traced for a ring that changed operand.
+  enum class TRingRole { Traced, Outer, Hole };
+  TRingRole WholeRingRole(TOverlayOp walk, int32_t op, int32_t v) const;
   // Files the traced ring (WorkRing) as an outer ring or a hole; a ring
-  // that passes a point twice is split there first.
-  void FinishRing(TOverlayOp walk, bool secondPass);
+  // that passes a point twice is split there first. A hole that no result
+  // holds yet waits in LateHoles for the outer ring around it.
+  void FinishRing(TOverlayOp walk, bool secondPass, TRingRole role);
   void FinishPinchedRing(TOverlayOp walk, bool secondPass, const std::vector<std::vector<TAttrVertex>>& parts);
   void AddHole(const std::vector<TAttrVertex>& ring);
   // The first polygon of list whose outer ring holds the ring's first vertex
@@ -200,6 +208,7 @@ class TCrossPolyPolygonM {
   TPtr<TIntersect> FFinder;
   TPtr<cArrPolyMetric> FDrawPolys;
   TPtr<TIntCont> FMovedRings;
+  std::vector<std::vector<TAttrVertex>> FLateHoles;
   TPtr<TPointLocator> FLocatorA;
   TPtr<TPointLocator> FLocatorB;
   TPtr<TPieceWalk> FPieceWalk;

@@ -8,10 +8,9 @@
 namespace {
 
 // Where a piece that is no piece of the other operand, and was not split
-// along it, runs. Its midpoint lies on the other's boundary only where the
-// crossing step merged points that read the same to 15 digits; a point a
-// quarter along then decides, and outside is the answer when that too lies
-// on the boundary.
+// along it, runs. Its midpoint lies on the other's boundary only where
+// rounding put it there; a point a quarter along then decides, and outside
+// is the answer when that too lies on the boundary.
 TPieceKind RunsWhere(const TDoublePoint& from, const TDoublePoint& to, int32_t other,
                      const TPieceWalk::TPosition& position) {
   RingPosition r = position(other, (from.x + to.x) * 0.5, (from.y + to.y) * 0.5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -269,11 +270,52 @@ TEST(Intersect, FilesAPointWithoutANumberIntoTheFirstCell) {
   EXPECT_EQ(finder.Crossings().GetItem(1).y, 10);
 }
 
-TEST(Intersect, KeysOfFifteenDigitsMakeNearPointsOne) {
-  EXPECT_EQ(CrossingKey(10, 102.22222222222223), "10_102.222222222222");
-  EXPECT_EQ(CrossingKey(-0.0, 0.1 + 0.2), "0_0.3");
+TEST(Intersect, KeysTellApartEveryTwoDoubles) {
+  EXPECT_EQ(CrossingKey(10, 102.22222222222223), "10_102.22222222222223");
+  EXPECT_EQ(CrossingKey(-0.0, 0.1 + 0.2), "0_0.30000000000000004");
   EXPECT_EQ(CrossingKey(1e20, -2.5e-7), "1e+20_-2.5e-07");
-  EXPECT_EQ(CrossingKey(1.0 / 3, 2.0 / 3), CrossingKey(1.0 / 3 + 1e-16, 2.0 / 3));
+  EXPECT_NE(CrossingKey(1.0 / 3, 2.0 / 3), CrossingKey(std::nextafter(1.0 / 3, 1.0), 2.0 / 3));
+}
+
+// Two edges of B cross A's edge y = 0 at x = 1 and at 1 + 1e-15, points that
+// read the same to 15 digits: both are crossings, each handed to its edges.
+TEST(Intersect, CrossingsThatReadTheSameToFifteenDigitsStayTwo) {
+  TIntersect finder;
+  const TDoublePoint a[] = {{0, 0}, {10, 0}, {10, -5}, {0, -5}, {0, 0}};
+  const TDoublePoint b[] = {{1, 1}, {1, -1}, {1 + 1e-15, -1}, {1 + 1e-15, 1}, {1, 1}};
+  const int32_t five[] = {5};
+  finder.AddPolyPolygon(a, five, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(b, five, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  ASSERT_TRUE(finder.CollectCrossings(2, 2.0));
+  std::vector<double> xs;
+  for (int32_t i = 1; i <= finder.OrderedPoints().Count(); ++i) {
+    EXPECT_EQ(finder.OrderedPoints().GetItem(i).y, 0);
+    xs.push_back(finder.OrderedPoints().GetItem(i).x);
+  }
+  std::sort(xs.begin(), xs.end());
+  EXPECT_EQ(xs, (std::vector<double>{1, 1 + 1e-15}));
+}
+
+// B's vertex (1e-8, 4 + 1e-8) lies on A's edge (0, 4)-(1, 5) but for the
+// rounding of 4 + 1e-8: both of B's edges from it meet A's edge there, at
+// the vertex itself, and the finder counts the pair as touching.
+TEST(Intersect, ACrossingWithinRoundingOfAnEndIsThatEnd) {
+  TIntersect finder;
+  const TDoublePoint a[] = {{0, 4}, {1, 5}, {-3, 6}, {0, 4}};
+  const TDoublePoint b[] = {{1e-8, 4 + 1e-8}, {2, 4 + 1e-8}, {-2, 5 + 1e-8}, {1e-8, 4 + 1e-8}};
+  const int32_t four[] = {4};
+  finder.AddPolyPolygon(a, four, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(b, four, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  bool atVertex = false;
+  for (int32_t i = 1; i <= finder.Crossings().Count(); ++i) {
+    const TDoublePoint p = finder.Crossings().GetItem(i);
+    EXPECT_FALSE(p.x != 1e-8 && std::fabs(p.x - 1e-8) < 1e-12) << "a crossing rounded apart from the vertex at x " << p.x;
+    atVertex = atVertex || (p.x == 1e-8 && p.y == 4 + 1e-8);
+  }
+  EXPECT_TRUE(atVertex);
+  EXPECT_GT(finder.TouchCount(), 0);
 }
 
 TEST(Intersect, ClosingEdgeCrossingsTakeThePositionOfTheClosingPoint) {

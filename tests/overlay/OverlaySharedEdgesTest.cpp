@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <numbers>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,41 +144,72 @@ TEST(OverlaySharedEdges, PiecesAreLabelledBySides) {
   EXPECT_EQ(TwiceSignedArea(rings[0].data(), int32_t(rings[0].size())), 60);
 }
 
-// Stars of 10 to 40 vertices snapped to the integer grid (fixed seed), every
-// third A with a snapped star hole: every pair that GEOS judges valid gets
-// GEOS's area and valid results in all three operations.
-TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
-  std::mt19937 random(20261215);
+// Runs a and b through union, intersection and difference where GEOS judges
+// them valid: each result must have GEOS's area, no ring shorter than three
+// points and GEOS's judgement valid. Counts the results checked and the
+// faults, each reported under the label.
+void CheckAgainstGeos(const TGeosOverlay& geos, const TSample& a, const TSample& b, const std::string& label,
+                      int& checked, int& failures) {
+  for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
+    const std::optional<double> want = geos.Area(op, a, b);
+    if (!want) continue;
+    ++checked;
+    TCrossPolyPolygonM engine;
+    engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
+    engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
+    int32_t code = 0;
+    const bool done = Apply(engine, op, code);
+    const std::string shortRing = ShortRing(engine);
+    const std::string invalid = geos.Invalid(engine);
+    if (!done || !CloseTo(ResultArea(engine), *want) || !shortRing.empty() || !invalid.empty()) {
+      ADD_FAILURE() << label << " " << Name(op) << ": answers " << done << "/" << code << std::setprecision(17)
+                    << ", area " << ResultArea(engine) << ", GEOS " << *want << " " << shortRing << invalid;
+      ++failures;
+    }
+  }
+}
+
+// Pairs of stars of 10 to 40 vertices snapped to the integer grid (fixed
+// seed), every third A with a snapped star hole, B moved by moveB, which
+// also names the move: every pair that GEOS judges valid gets GEOS's area
+// and valid results in all three operations. Answers the results checked.
+int SweepGridPairs(uint32_t seed, int pairs, const std::function<TSample(const TSample&, int, std::string&)>& moveB) {
+  std::mt19937 random(seed);
   std::uniform_int_distribution<int> vertices(10, 40);
   std::uniform_int_distribution<int> offset(-4, 4);
   const TGeosOverlay geos;
   int checked = 0;
   int failures = 0;
-  for (int pair = 0; pair < 600 && failures < 10; ++pair) {
+  for (int pair = 0; pair < pairs && failures < 10; ++pair) {
     const double r = 4 + pair % 9;
     const TSample a = GridStarA(random, vertices, r, pair % 3 == 0);
-    const TSample b = GridStar(random, vertices(random), offset(random), offset(random), r);
-    for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
-      const std::optional<double> want = geos.Area(op, a, b);
-      if (!want) continue;
-      ++checked;
-      TCrossPolyPolygonM engine;
-      engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-      engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-      int32_t code = 0;
-      const bool done = Apply(engine, op, code);
-      const std::string shortRing = ShortRing(engine);
-      const std::string invalid = geos.Invalid(engine);
-      if (!done || !CloseTo(ResultArea(engine), *want) || !shortRing.empty() || !invalid.empty()) {
-        ADD_FAILURE() << "pair " << pair << " " << Name(op) << ": answers " << done << "/" << code
-                      << std::setprecision(17) << ", area " << ResultArea(engine) << ", GEOS " << *want << " "
-                      << shortRing << invalid;
-        ++failures;
-      }
-    }
+    std::string label = "pair " + std::to_string(pair);
+    const TSample b = moveB(GridStar(random, vertices(random), offset(random), offset(random), r), pair, label);
+    CheckAgainstGeos(geos, a, b, label, checked, failures);
   }
+  return checked;
+}
+
+TEST(OverlaySharedEdges, GridSnappedStarsAgreeWithGeos) {
+  const int checked = SweepGridPairs(20261215, 600, [](const TSample& b, int, std::string&) { return b; });
   std::cout << checked << " grid-snapped results checked against GEOS\n";
   EXPECT_GE(checked, 1000);
+}
+
+// B moved by a hair, 1e-12 to 1e-6 along x, y or both: vertices of B lie on
+// A's edges but for rounding, crossings fall within units in the last place
+// of vertices, of each other and of the borders of the finder's cells.
+TEST(OverlaySharedEdges, GridPairsMovedByAHairAgreeWithGeos) {
+  const int checked = SweepGridPairs(20261219, 900, [](const TSample& b, int pair, std::string& label) {
+    const double hairs[] = {1e-12, 3e-11, 1e-9, 1e-8, 1e-7, 1e-6};
+    const double hair = hairs[pair % 6];
+    std::ostringstream move;
+    move << " moved by " << hair << (pair % 3 == 1 ? " along y" : pair % 3 == 2 ? " along x" : "");
+    label += move.str();
+    return Shifted(b, pair % 3 == 1 ? 0 : hair, pair % 3 == 2 ? 0 : hair);
+  });
+  std::cout << checked << " grid pairs moved by a hair checked against GEOS\n";
+  EXPECT_GE(checked, 2400);
 }
 
 }  // namespace

@@ -64,8 +64,38 @@ TEST(OverlayValidity, TouchingHolesCutByASquare) {
   const TGeosOverlay geos;
   for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
     EXPECT_EQ(Fault(geos, a, b, op), "") << Name(op);
-    if (op != TOp::Difference) {
-      EXPECT_EQ(Fault(geos, b, a, op), "") << Name(op) << ", mirrored";
+    EXPECT_EQ(Fault(geos, b, a, op), "") << Name(op) << ", mirrored";
+  }
+}
+
+// Operands whose edges do not meet, nested every way: a holed square against
+// a square around it, in its solid part, in its hole, around its hole and
+// apart, and holed squares whose holes nest in each other's rings. Each op
+// runs both ways round, so both differences are asked.
+TEST(OverlayValidity, NestingWithoutCrossings) {
+  const TSample holed = RectWithHole(0, 0, 10, 10, {3, 3, 7, 7});
+  const std::vector<TCase> cases = {
+      {"A inside B", holed, Rect(-5, -5, 15, 15)},
+      {"B inside A", holed, Rect(1, 1, 2, 2)},
+      {"B inside A's hole", holed, Rect(4, 4, 6, 6)},
+      {"A's hole inside B", holed, Rect(2, 2, 8, 8)},
+      {"apart", holed, Rect(20, 20, 25, 25)},
+      {"holed B inside A's hole", holed, RectWithHole(4, 4, 6.5, 6.5, {5, 5, 6, 6})},
+      {"A inside B's hole", holed, RectWithHole(-5, -5, 15, 15, {-2, -2, 12, 12})},
+      {"A's hole inside B's hole", holed, RectWithHole(-5, -5, 15, 15, {2, 2, 8, 8})},
+      {"B's hole inside A's hole", holed, RectWithHole(2, 2, 8, 8, {4, 4, 6, 6})},
+      {"B's hole inside A's solid part", holed, RectWithHole(-5, -5, 15, 15, {1, 1, 2, 2})},
+      {"each inside the other's hole", RectWithHole(-5, -5, 15, 15, {4, 4, 6, 6}), holed},
+  };
+  const TGeosOverlay geos;
+  for (const TCase& c : cases) {
+    for (const double offset : {0.0, 1e6}) {
+      const TSample a = Shifted(c.a, offset, offset);
+      const TSample b = Shifted(c.b, offset, offset);
+      for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
+        EXPECT_EQ(Fault(geos, a, b, op), "") << c.name << " at " << offset << ", " << Name(op);
+        EXPECT_EQ(Fault(geos, b, a, op), "") << c.name << " at " << offset << ", " << Name(op) << ", mirrored";
+      }
     }
   }
 }
@@ -93,10 +123,7 @@ TEST(OverlayValidity, RandomRectanglesAgainstTouchingHoles) {
     const TSample b = Shifted(Rect(std::min(x[0], x[1]), std::min(y[0], y[1]), std::max(x[0], x[1]), std::max(y[0], y[1])),
                               offset, offset);
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
-      // A rectangle less the holed square is left out: where B has holes
-      // and no crossing, the difference walk misses them.
       for (const bool mirrored : {false, true}) {
-        if (mirrored && op == TOp::Difference) continue;
         ++checked;
         const std::string fault = mirrored ? Fault(geos, b, a, op) : Fault(geos, a, b, op);
         if (fault.empty()) continue;
@@ -106,7 +133,7 @@ TEST(OverlayValidity, RandomRectanglesAgainstTouchingHoles) {
       }
     }
   }
-  EXPECT_GE(checked, 1400);
+  EXPECT_GE(checked, 1700);
 }
 
 }  // namespace
