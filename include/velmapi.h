@@ -550,11 +550,10 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * (above), and its first bytes, is renamed over it; where one of these
  * cannot be given, no file can be made in its folder or the rename is
  * refused, the old file is cut to nothing and written in place, keeping all
- * it carries (a new name gets 0666 under
- * the umask). A writer that cannot be created leaves no new file behind and
- * the file it was to replace as it was, but for one written in place. A
- * symbolic link that leads to a
- * regular file stays, and the file it leads to is made anew. Anything else
+ * it carries (a new name gets 0666 under the umask). A writer that cannot be
+ * created leaves no new file behind and the file it was to replace as it
+ * was, but for one written in place. A symbolic link that leads to a regular
+ * file stays, and the file it leads to is made anew. Anything else
  * under the name (a folder, a device, a FIFO, a socket, a link to one of
  * these, a dangling link, a link planted by another user in a sticky folder,
  * which is followed only as the whole-file saves follow links) is left
