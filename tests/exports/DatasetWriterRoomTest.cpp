@@ -408,10 +408,6 @@ void ExpectAPrefix(const TDatasetWriter& kind, const TTestFolder& folder, const 
                    const std::vector<int64_t>& positions) {
   const std::string name = folder / file;
   if (answered < 0) {
-    // Known fault of the file handle's open and of the writers' file, not of
-    // the writers: a new file whose fstat fails, or whose binary header
-    // cannot be written out, is closed but left behind, empty.
-    if (std::filesystem::exists(name) && FileLength(name) == 0) return;
     EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{});
     return;
   }

@@ -236,16 +236,12 @@ TEST_P(SaveFailure, UnderEveryInjectedFaultTheFileIsTheOldOrTheNew) {
                                    [&] { return Save(path, true); });
       const std::string now = ReadBytes(path);
       const bool whole = now == large;
-      // Known: a save in place grows the old file before its first write and
-      // leaves it so, zeros after the old bytes, when a later call fails.
-      const bool grown = run.inPlace && now.size() > old.size() && now.starts_with(old) &&
-                         now.find_first_not_of('\0', old.size()) == std::string::npos;
       ASSERT_TRUE(faulted.answer == TChildAnswer::True || faulted.answer == TChildAnswer::False) << faulted.answer;
       if (!GetParam().answers) {
-        EXPECT_TRUE(whole || now == old || grown);
+        EXPECT_TRUE(whole || now == old);
       } else if (faulted.answer == TChildAnswer::True) {
         EXPECT_TRUE(whole);
-      } else if (!whole && !grown) {
+      } else if (!whole) {
         // Known: a save whose flush of the folder fails after the rename
         // answers false with the new file in place; otherwise false leaves
         // the old file.
@@ -284,9 +280,7 @@ TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne)
         EXPECT_EQ(bytes.find_first_not_of('\0', 264), std::string::npos);
         char head[264];
         EXPECT_EQ(ReadRasterHead(name.c_str(), head, 264), 264);
-      } else if (!(std::filesystem::exists(name) && FileLength(name) == 0)) {
-        // Known, of the file handle's open: a new file whose fstat fails is
-        // closed but left behind, empty. Anything else refused leaves nothing.
+      } else {
         EXPECT_EQ(FolderNames(folder.Path()), Names{});
       }
       if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
@@ -309,8 +303,10 @@ TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne)
       if (run.answer == TChildAnswer::True) {
         EXPECT_TRUE(written);
       } else if (!written) {
-        // Known: a head written whose flush or close fails is answered 0
-        // with the new head in the file; otherwise 0 leaves the old file.
+        // A head written whose close fails (where a file system reports a
+        // failed write) is answered 0 with the new head in the file: putting
+        // the old one back would be a second write that can fail too.
+        // Otherwise 0 leaves the old file.
         EXPECT_EQ(now, old);
       }
       EXPECT_EQ(FolderNames(folder.Path()), Names{"head"});
