@@ -438,7 +438,8 @@ const TFaultCase kFaults[] = {
 class DatasetWriterFaults : public ::testing::TestWithParam<TDatasetWriter> {};
 
 // Every file call of a writer's life, from its creation to its Free, fails
-// in turn (N = 1, 2, ... until the writer makes no N-th call): the writer
+// in turn (N = 1, 2, ... until the writer makes no N-th call; the normal run
+// samples them as io_faults::SweepPoints tells): the writer
 // neither crashes nor hangs, answers -1 for good after its first -1, and
 // leaves a file that reads back as a prefix of the records it answered for.
 TEST_P(DatasetWriterFaults, LeaveAPrefixOfTheAnsweredRecordsUnderEveryFault) {
@@ -447,12 +448,16 @@ TEST_P(DatasetWriterFaults, LeaveAPrefixOfTheAnsweredRecordsUnderEveryFault) {
   const std::string file = std::string("faults") + kind.Extension();
   TSharedCount answered;
   for (const TFaultCase& fault : kFaults) {
-    for (uint64_t nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth));
-      TTestFolder folder;
-      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+    const auto runAt = [&](const TTestFolder& folder, uint64_t nth) {
+      return io_faults::RunUnderFault(
           {.folder = folder.Path(), .kinds = fault.kinds, .nth = nth, .action = fault.action, .error = fault.error},
           [&] { return WriteStream(kind, folder / file, *answered); });
+    };
+    const uint64_t calls = runAt(TTestFolder(), UINT64_MAX).calls;
+    for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+      SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth) + " of " + std::to_string(calls));
+      TTestFolder folder;
+      const io_faults::TFaultRun run = runAt(folder, nth);
       if (!run.reached) {
         EXPECT_EQ(*answered, kStreamRecords);
         break;

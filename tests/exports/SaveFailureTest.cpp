@@ -201,7 +201,8 @@ TEST_P(SaveFailure, AnUnprivilegedUserSavesItsOwnFiles) {
 }
 
 // Every file call of a save fails in turn (N = 1, 2, ... until the save
-// makes no N-th call), on the rename path with an error or an interruption
+// makes no N-th call; the normal run samples them as
+// io_faults::SweepPoints tells), on the rename path with an error or an interruption
 // and in place with an error: the save neither crashes nor hangs, answers
 // true only with the new file whole, leaves the old file byte for byte after
 // false (a save that reports nothing leaves one or the other), and leaves no
@@ -220,20 +221,32 @@ TEST_P(SaveFailure, UnderEveryInjectedFaultTheFileIsTheOldOrTheNew) {
               {false, io_faults::TFaultAction::Interrupt},
               {true, io_faults::TFaultAction::Fail}};
   for (const auto& run : runs) {
-    for (uint64_t nth = 1;; ++nth) {
-      SCOPED_TRACE((run.inPlace ? "in place, " : "rename, ") + std::string(run.action == io_faults::TFaultAction::Fail ? "EIO" : "EINTR") +
-                   " at call " + std::to_string(nth));
-      TTestFolder folder;
+    // The old file, and a second name of it where the save goes in place.
+    const auto prepare = [&](const TTestFolder& folder, Names& names) {
       const std::string path = folder / File("target");
       WriteBytes(path, old);
-      Names names = {File("target")};
-      if (run.inPlace) {
-        ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
-        names.insert(File("other"));
-      }
-      const io_faults::TFaultRun faulted =
-          io_faults::RunUnderFault({.folder = folder.Path(), .nth = nth, .action = run.action, .error = EIO},
-                                   [&] { return Save(path, true); });
+      names = {File("target")};
+      if (run.inPlace && ::link(path.c_str(), (folder / File("other")).c_str()) == 0) names.insert(File("other"));
+      return path;
+    };
+    const auto saveAt = [&](const TTestFolder& folder, const std::string& path, uint64_t nth) {
+      return io_faults::RunUnderFault({.folder = folder.Path(), .nth = nth, .action = run.action, .error = EIO},
+                                      [&] { return Save(path, true); });
+    };
+    uint64_t calls;
+    {
+      TTestFolder folder;
+      Names names;
+      calls = saveAt(folder, prepare(folder, names), UINT64_MAX).calls;
+    }
+    for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+      SCOPED_TRACE((run.inPlace ? "in place, " : "rename, ") + std::string(run.action == io_faults::TFaultAction::Fail ? "EIO" : "EINTR") +
+                   " at call " + std::to_string(nth) + " of " + std::to_string(calls));
+      TTestFolder folder;
+      Names names;
+      const std::string path = prepare(folder, names);
+      ASSERT_EQ(names.size(), run.inPlace ? 2u : 1u);
+      const io_faults::TFaultRun faulted = saveAt(folder, path, nth);
       const std::string now = ReadBytes(path);
       const bool whole = now == large;
       ASSERT_TRUE(faulted.answer == TChildAnswer::True || faulted.answer == TChildAnswer::False) << faulted.answer;
