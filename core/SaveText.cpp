@@ -77,17 +77,25 @@ TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
   return os::FlushFolder(folder, model.file) ? TReplace::Done : TReplace::Failed;
 }
 
+// Reserves the blocks of the new length without changing the file's
+// length where the file system can, so that a call that fails before the
+// first byte changes leaves the file byte for byte; elsewhere by growing the
+// file, cut back to its old length when the reservation fails.
+bool ReserveInPlace(const os::FileHandle& file, uint64_t oldSize, uint64_t size) {
+  if (file.ReserveKeepingSize(0, size)) return true;
+  if (errno != EOPNOTSUPP) return false;
+  if (file.Reserve(0, size)) return true;
+  // A reservation cut short can have grown the file.
+  uint64_t now;
+  if (file.Size(now) && now != oldSize) file.SetEnd(oldSize);
+  return false;
+}
+
 // Checks the file-size limit and reserves the new length before the first
 // byte changes, so that a full disk or the limit leaves the file as it was; a
 // failure in the middle of the write leaves a mixture.
 bool WriteInPlace(os::FileHandle file, uint64_t oldSize, std::string_view text) {
-  if (!os::WithinFileSizeLimit(text.size())) return false;
-  if (!file.Reserve(0, text.size())) {
-    // A reservation cut short can have grown the file.
-    uint64_t size;
-    if (file.Size(size) && size != oldSize) file.SetEnd(oldSize);
-    return false;
-  }
+  if (!os::WithinFileSizeLimit(text.size()) || !ReserveInPlace(file, oldSize, text.size())) return false;
   return file.WriteAt(0, text.data(), text.size()) && file.SetEnd(text.size()) && file.Flush() && file.Close();
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -14,12 +15,21 @@ namespace velm {
 
 namespace {
 
-// A writer on the file whose first bytes are head; null when they cannot be
+// Gives the writer its first bytes, head (none for an empty one),
+// committed and so written out at once, so that the file is a dataset from
+// the start; false when they could not be written.
+bool Begin(TFileWriter64& writer, std::string_view head) {
+  if (head.empty()) return true;
+  if (!writer.Write(head.data(), uint32_t(head.size()))) return false;
+  writer.Commit(head);
+  return !writer.Failed();
+}
+
+// A writer on the file that has its first bytes; null when they cannot be
 // written.
-TFileWriter64* WriterWithHead(os::FileHandle file, std::string_view head) {
-  TPtr<TFileWriter64> writer(new TFileWriter64(std::move(file), DATASET_WINDOW));
-  if (!head.empty() && !writer->Write(head.data(), uint32_t(head.size()))) return nullptr;
-  return writer.Release();
+TFileWriter64* Started(os::FileHandle file, std::string_view head) {
+  auto writer = std::make_unique<TFileWriter64>(std::move(file), DATASET_WINDOW);
+  return Begin(*writer, head) ? writer.release() : nullptr;
 }
 
 // A new file beside the target, given what the target has (TakeOver) and
@@ -33,7 +43,7 @@ TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TP
   if (!file) return CreationRefused(errno);
   TReplace outcome = TakeOver(file, target);
   if (outcome == TReplace::Done) {
-    writer = WriterWithHead(std::move(file), head);
+    writer = Started(std::move(file), head);
     if (!writer) outcome = TReplace::Failed;
   }
   if (outcome == TReplace::Done && nameless) outcome = NameBeside(writer->File(), folder, name);
@@ -46,22 +56,25 @@ TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TP
 }
 
 // The target cut to nothing in place, keeping its inode, owner, group, bits
-// and attributes; null when its first bytes cannot be written.
+// and attributes; null when its first bytes cannot be written, which leaves
+// it empty, or holding the part of them the system took.
 TFileWriter64* WriteInPlace(TTarget& target, std::string_view head) {
   if (!target.file.SetEnd(0)) return nullptr;
-  return WriterWithHead(std::move(target.file), head);
+  return Started(std::move(target.file), head);
 }
 
-// A file made at a name where nothing stood, removed again when it cannot
-// take its first bytes. The end of a link that leads nowhere is no such
-// name: its destination is one nobody asked for.
+// A file made at a name where nothing stood, removed again (while the name
+// is still its own) when it cannot take its first bytes. The end of a link
+// that leads nowhere is no such name: its destination is one nobody asked
+// for.
 TFileWriter64* WriteNew(const TTarget& target, std::string_view head) {
   if (target.name.throughLink) return nullptr;
   os::FileHandle file = os::FileHandle::CreateIn(target.name.folder, target.name.leaf, 0666);
   if (!file) return nullptr;
-  TFileWriter64* writer = WriterWithHead(std::move(file), head);
-  if (!writer) RemoveName(target.name.folder, target.name.leaf);
-  return writer;
+  auto writer = std::make_unique<TFileWriter64>(std::move(file), DATASET_WINDOW);
+  if (Begin(*writer, head)) return writer.release();
+  os::RemoveMade(target.name.folder, target.name.leaf, writer->File());
+  return nullptr;
 }
 
 }  // namespace

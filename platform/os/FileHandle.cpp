@@ -63,12 +63,16 @@ FileHandle::~FileHandle() {
 // O_NONBLOCK keeps a FIFO under the name from blocking the open; it is
 // refused below, and regular files ignore the flag. A file just created is
 // writable through its descriptor whatever the umask left of its mode bits.
+// What O_CREAT with O_EXCL and O_NOFOLLOW opens is a regular file this call
+// made: it is not looked at, so that nothing can fail once it is made and
+// leave it behind.
 FileHandle FileHandle::Open(const char* name, int flags, mode_t mode) {
   if (!name) return FileHandle();
   const int descriptor = OpenAt(AT_FDCWD, name, flags | O_NONBLOCK | O_NOCTTY, mode);
   FileHandle file(descriptor);
+  if (!file || (flags & O_EXCL)) return file;
   struct stat status;
-  if (file && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) return FileHandle();
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return FileHandle();
   return file;
 }
 
@@ -234,6 +238,22 @@ bool DeleteFile(const char* name) {
   if (!name || ::lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) return false;
   if (S_ISREG(status.st_mode) && !HasWriteBit(status)) return false;
   return ::unlink(name) == 0;
+}
+
+bool RemoveMade(const FileHandle& folder, const std::string& name, const FileHandle& file) {
+  constexpr int kTries = 4;
+  struct stat made;
+  struct stat named;
+  if (!folder || !file || ::fstat(file.Descriptor(), &made) != 0) return false;
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return true;
+      continue;
+    }
+    if (named.st_dev != made.st_dev || named.st_ino != made.st_ino) return true;
+    if (::unlinkat(folder.Descriptor(), name.c_str(), 0) == 0 || errno == ENOENT) return true;
+  }
+  return false;
 }
 
 // The folder is opened anew for reading through its held descriptor: fsync

@@ -155,6 +155,13 @@ bool WithinFileSizeLimit(uint64_t end);
 // read-only file.
 bool DeleteFile(const char* name);
 
+// Removes the name from the held folder where it still names file, a file
+// this process made there and holds open, so that a failed call leaves no
+// file it made; a name that another file took meanwhile stays. True when
+// the name no longer names file; false when it still does, or when file
+// cannot be told apart from what it names.
+bool RemoveMade(const FileHandle& folder, const std::string& name, const FileHandle& file);
+
 // openat(2) with O_CLOEXEC, repeated while a signal interrupts it; the
 // descriptor, or -1 with errno.
 int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);

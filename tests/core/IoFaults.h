@@ -17,10 +17,13 @@
 // until the run no longer reaches call number N.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "tests/core/ChildProcess.h"
 
@@ -74,6 +77,28 @@ struct TFaultRun {
   bool reached;    // also known when the child died
   uint64_t calls;  // CallsSeen at the child's end or death
 };
+
+// Whether the whole of every sweep is asked for (VELM_FULL_SWEEP=1 in the
+// environment) rather than the sample the normal run takes.
+inline bool FullSweep() {
+  const char* full = std::getenv("VELM_FULL_SWEEP");
+  return full && std::string(full) == "1";
+}
+
+// The call numbers, in order, that a sweep over a run making calls calls of
+// the plan's kinds tries: all of them with FullSweep, otherwise the first
+// and the last few (where a call is made and where it is finished) and an
+// even spread between; then calls + 1, which the run no longer reaches.
+inline std::vector<uint64_t> SweepPoints(uint64_t calls) {
+  constexpr uint64_t kEnds = 8;
+  constexpr uint64_t kSpread = 8;
+  const uint64_t step = std::max<uint64_t>(1, calls / kSpread);
+  std::vector<uint64_t> points;
+  for (uint64_t nth = 1; nth <= calls + 1; ++nth) {
+    if (FullSweep() || nth <= kEnds || nth + kEnds > calls || nth % step == 0) points.push_back(nth);
+  }
+  return points;
+}
 
 namespace detail {
 // Makes the counts live in memory shared with the children forked after, so

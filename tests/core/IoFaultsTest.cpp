@@ -176,8 +176,8 @@ TEST(IoFaults, CountsFilesOpenedThroughTheFoldersDescriptorAndRelativeNames) {
 }
 
 // The library's own file calls meet the faults, and a sweep ends where the
-// calls end: a file made, written, flushed and closed makes five calls under
-// the folder (open, fstat, pwrite, fsync, close), each of which fails it.
+// calls end: a file made, written, flushed and closed makes four calls under
+// the folder (open, pwrite, fsync, close), each of which fails it.
 TEST(IoFaults, SweepsTheLibrarysCallsUntilTheNthIsNoLongerReached) {
   TTestFolder folder;
   const std::string name = folder / "swept";
@@ -190,13 +190,13 @@ TEST(IoFaults, SweepsTheLibrarysCallsUntilTheNthIsNoLongerReached) {
       return file.Close() && written;
     });
     if (!run.reached) {
-      EXPECT_EQ(nth, 6u);
+      EXPECT_EQ(nth, 5u);
       EXPECT_EQ(run.answer, TChildAnswer::True);
-      EXPECT_EQ(run.calls, 5u);
+      EXPECT_EQ(run.calls, 4u);
       break;
     }
     EXPECT_EQ(run.answer, TChildAnswer::False);
-    ASSERT_LT(nth, 6u);
+    ASSERT_LT(nth, 5u);
   }
 }
 

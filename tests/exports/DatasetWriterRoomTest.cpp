@@ -408,10 +408,6 @@ void ExpectAPrefix(const TDatasetWriter& kind, const TTestFolder& folder, const 
                    const std::vector<int64_t>& positions) {
   const std::string name = folder / file;
   if (answered < 0) {
-    // Known fault of the file handle's open and of the writers' file, not of
-    // the writers: a new file whose fstat fails, or whose binary header
-    // cannot be written out, is closed but left behind, empty.
-    if (std::filesystem::exists(name) && FileLength(name) == 0) return;
     EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{});
     return;
   }
@@ -442,7 +438,8 @@ const TFaultCase kFaults[] = {
 class DatasetWriterFaults : public ::testing::TestWithParam<TDatasetWriter> {};
 
 // Every file call of a writer's life, from its creation to its Free, fails
-// in turn (N = 1, 2, ... until the writer makes no N-th call): the writer
+// in turn (N = 1, 2, ... until the writer makes no N-th call; the normal run
+// samples them as io_faults::SweepPoints tells): the writer
 // neither crashes nor hangs, answers -1 for good after its first -1, and
 // leaves a file that reads back as a prefix of the records it answered for.
 TEST_P(DatasetWriterFaults, LeaveAPrefixOfTheAnsweredRecordsUnderEveryFault) {
@@ -451,12 +448,16 @@ TEST_P(DatasetWriterFaults, LeaveAPrefixOfTheAnsweredRecordsUnderEveryFault) {
   const std::string file = std::string("faults") + kind.Extension();
   TSharedCount answered;
   for (const TFaultCase& fault : kFaults) {
-    for (uint64_t nth = 1;; ++nth) {
-      SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth));
-      TTestFolder folder;
-      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+    const auto runAt = [&](const TTestFolder& folder, uint64_t nth) {
+      return io_faults::RunUnderFault(
           {.folder = folder.Path(), .kinds = fault.kinds, .nth = nth, .action = fault.action, .error = fault.error},
           [&] { return WriteStream(kind, folder / file, *answered); });
+    };
+    const uint64_t calls = runAt(TTestFolder(), UINT64_MAX).calls;
+    for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+      SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth) + " of " + std::to_string(calls));
+      TTestFolder folder;
+      const io_faults::TFaultRun run = runAt(folder, nth);
       if (!run.reached) {
         EXPECT_EQ(*answered, kStreamRecords);
         break;

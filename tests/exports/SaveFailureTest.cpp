@@ -201,7 +201,8 @@ TEST_P(SaveFailure, AnUnprivilegedUserSavesItsOwnFiles) {
 }
 
 // Every file call of a save fails in turn (N = 1, 2, ... until the save
-// makes no N-th call), on the rename path with an error or an interruption
+// makes no N-th call; the normal run samples them as
+// io_faults::SweepPoints tells), on the rename path with an error or an interruption
 // and in place with an error: the save neither crashes nor hangs, answers
 // true only with the new file whole, leaves the old file byte for byte after
 // false (a save that reports nothing leaves one or the other), and leaves no
@@ -220,32 +221,40 @@ TEST_P(SaveFailure, UnderEveryInjectedFaultTheFileIsTheOldOrTheNew) {
               {false, io_faults::TFaultAction::Interrupt},
               {true, io_faults::TFaultAction::Fail}};
   for (const auto& run : runs) {
-    for (uint64_t nth = 1;; ++nth) {
-      SCOPED_TRACE((run.inPlace ? "in place, " : "rename, ") + std::string(run.action == io_faults::TFaultAction::Fail ? "EIO" : "EINTR") +
-                   " at call " + std::to_string(nth));
-      TTestFolder folder;
+    // The old file, and a second name of it where the save goes in place.
+    const auto prepare = [&](const TTestFolder& folder, Names& names) {
       const std::string path = folder / File("target");
       WriteBytes(path, old);
-      Names names = {File("target")};
-      if (run.inPlace) {
-        ASSERT_EQ(::link(path.c_str(), (folder / File("other")).c_str()), 0);
-        names.insert(File("other"));
-      }
-      const io_faults::TFaultRun faulted =
-          io_faults::RunUnderFault({.folder = folder.Path(), .nth = nth, .action = run.action, .error = EIO},
-                                   [&] { return Save(path, true); });
+      names = {File("target")};
+      if (run.inPlace && ::link(path.c_str(), (folder / File("other")).c_str()) == 0) names.insert(File("other"));
+      return path;
+    };
+    const auto saveAt = [&](const TTestFolder& folder, const std::string& path, uint64_t nth) {
+      return io_faults::RunUnderFault({.folder = folder.Path(), .nth = nth, .action = run.action, .error = EIO},
+                                      [&] { return Save(path, true); });
+    };
+    uint64_t calls;
+    {
+      TTestFolder folder;
+      Names names;
+      calls = saveAt(folder, prepare(folder, names), UINT64_MAX).calls;
+    }
+    for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+      SCOPED_TRACE((run.inPlace ? "in place, " : "rename, ") + std::string(run.action == io_faults::TFaultAction::Fail ? "EIO" : "EINTR") +
+                   " at call " + std::to_string(nth) + " of " + std::to_string(calls));
+      TTestFolder folder;
+      Names names;
+      const std::string path = prepare(folder, names);
+      ASSERT_EQ(names.size(), run.inPlace ? 2u : 1u);
+      const io_faults::TFaultRun faulted = saveAt(folder, path, nth);
       const std::string now = ReadBytes(path);
       const bool whole = now == large;
-      // Known: a save in place grows the old file before its first write and
-      // leaves it so, zeros after the old bytes, when a later call fails.
-      const bool grown = run.inPlace && now.size() > old.size() && now.starts_with(old) &&
-                         now.find_first_not_of('\0', old.size()) == std::string::npos;
       ASSERT_TRUE(faulted.answer == TChildAnswer::True || faulted.answer == TChildAnswer::False) << faulted.answer;
       if (!GetParam().answers) {
-        EXPECT_TRUE(whole || now == old || grown);
+        EXPECT_TRUE(whole || now == old);
       } else if (faulted.answer == TChildAnswer::True) {
         EXPECT_TRUE(whole);
-      } else if (!whole && !grown) {
+      } else if (!whole) {
         // Known: a save whose flush of the folder fails after the rename
         // answers false with the new file in place; otherwise false leaves
         // the old file.
@@ -284,9 +293,7 @@ TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne)
         EXPECT_EQ(bytes.find_first_not_of('\0', 264), std::string::npos);
         char head[264];
         EXPECT_EQ(ReadRasterHead(name.c_str(), head, 264), 264);
-      } else if (!(std::filesystem::exists(name) && FileLength(name) == 0)) {
-        // Known, of the file handle's open: a new file whose fstat fails is
-        // closed but left behind, empty. Anything else refused leaves nothing.
+      } else {
         EXPECT_EQ(FolderNames(folder.Path()), Names{});
       }
       if (!run.reached || ::testing::Test::HasFailure() || nth > 100) break;
@@ -309,8 +316,10 @@ TEST(RasterFileFaults, CreateRasterAndWriteRasterHeadLeaveAWholeFileOrTheOldOne)
       if (run.answer == TChildAnswer::True) {
         EXPECT_TRUE(written);
       } else if (!written) {
-        // Known: a head written whose flush or close fails is answered 0
-        // with the new head in the file; otherwise 0 leaves the old file.
+        // A head written whose close fails (where a file system reports a
+        // failed write) is answered 0 with the new head in the file: putting
+        // the old one back would be a second write that can fail too.
+        // Otherwise 0 leaves the old file.
         EXPECT_EQ(now, old);
       }
       EXPECT_EQ(FolderNames(folder.Path()), Names{"head"});

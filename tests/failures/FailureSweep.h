@@ -25,6 +25,7 @@
 #include "tests/core/AddressSpace.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/IoFaults.h"
 
 #if defined(VELM_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
@@ -115,10 +116,7 @@ namespace failure_sweep {
 
 // Whether the whole sweep is asked for (VELM_FULL_SWEEP=1) rather than the
 // sample the normal run takes.
-inline bool Full() {
-  const char* full = std::getenv("VELM_FULL_SWEEP");
-  return full && std::string(full) == "1";
-}
+inline bool Full() { return io_faults::FullSweep(); }
 
 // The points a sweep over count points tries: all of them, or the first few
 // and an even spread over the rest, fewer where the leak checker scans the

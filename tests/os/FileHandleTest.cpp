@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "platform/os/FileHandle.h"
@@ -284,6 +285,28 @@ TEST_F(FileHandle, DeletesOnlyWritableFiles) {
   EXPECT_EQ(ReadBytes(locked), "locked");
   EXPECT_TRUE(os::DeleteFile(writable.c_str()));
   EXPECT_FALSE(os::FileHandle::OpenRead(writable.c_str()));
+}
+
+// A file made and then given up goes with its name, a file without a write
+// bit too; a name another file took meanwhile keeps that file, and a name
+// already gone is no failure.
+TEST_F(FileHandle, RemovesAFileItMadeOnlyWhileTheNameIsStillItsOwn) {
+  const os::FileHandle held = os::FileHandle::OpenFolder(folder.Path().c_str());
+  ASSERT_TRUE(held);
+  const os::FileHandle made = os::FileHandle::CreateIn(held, "made", 0444);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(os::RemoveMade(held, "made", made));
+  EXPECT_FALSE(std::filesystem::exists(folder / "made"));
+  EXPECT_TRUE(os::RemoveMade(held, "made", made));
+
+  const os::FileHandle moved = os::FileHandle::CreateIn(held, "moved", 0666);
+  ASSERT_TRUE(moved);
+  ASSERT_EQ(::rename((folder / "moved").c_str(), (folder / "away").c_str()), 0);
+  WriteBytes(folder / "moved", "another's");
+  EXPECT_TRUE(os::RemoveMade(held, "moved", moved));
+  EXPECT_EQ(ReadBytes(folder / "moved"), "another's");
+  EXPECT_TRUE(std::filesystem::exists(folder / "away"));
+  EXPECT_FALSE(os::RemoveMade(os::FileHandle(), "away", moved));
 }
 
 }  // namespace
