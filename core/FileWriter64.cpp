@@ -7,9 +7,9 @@
 
 #include "core/WindowUnit.h"
 
-TFileWriter64::TFileWriter64(const char* name, uint32_t window, bool ownerOnly) : FWindowUnit(WindowUnit(window)) {
+TFileWriter64::TFileWriter64(const char* name, uint32_t window) : FWindowUnit(WindowUnit(window)) {
   os::DeleteFile(name);
-  FFile = ownerOnly ? os::FileHandle::CreatePrivate(name) : os::FileHandle::CreateNew(name);
+  FFile = os::FileHandle::CreateNew(name);
   if (!FFile) throw "can't open file";
 }
 

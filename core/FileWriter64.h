@@ -38,10 +38,7 @@
 class TFileWriter64 {
  public:
   // window: the requested window size, taken up to the window unit.
-  // ownerOnly: the new file is made for its owner alone (0600), for a caller
-  // that gives it its permission bits afterwards, so that nobody may open it
-  // in between and read through that descriptor what is written later.
-  TFileWriter64(const char* name, uint32_t window, bool ownerOnly = false);
+  TFileWriter64(const char* name, uint32_t window);
   // A writer on an empty file opened for reading and writing already;
   // throws "can't open file" for an empty handle.
   TFileWriter64(os::FileHandle file, uint32_t window);

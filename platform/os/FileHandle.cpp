@@ -91,10 +91,6 @@ FileHandle FileHandle::OpenRead(const char* name) { return Open(name, O_RDONLY);
 
 FileHandle FileHandle::CreateNew(const char* name) { return Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW); }
 
-FileHandle FileHandle::CreatePrivate(const char* name) {
-  return Open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-}
-
 // A name that was free when looked at and taken before the file could be
 // made there is looked at again, a bounded number of times.
 FileHandle FileHandle::OpenOrCreate(const char* name) {

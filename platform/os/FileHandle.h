@@ -49,10 +49,6 @@ class FileHandle {
   // A new empty file for reading and writing; fails when the name exists,
   // a symbolic link included.
   static FileHandle CreateNew(const char* name);
-  // A new empty file for reading and writing that its owner alone may read
-  // or write (0600, narrowed further by the umask); fails when the name
-  // exists.
-  static FileHandle CreatePrivate(const char* name);
 
   // The opens of existing files for writing take the name as os::OpenFinal
   // does: links followed by the rule for sticky folders, the file opened

@@ -79,20 +79,16 @@ TEST(FileWriter64, ReplacesAnOldFileAndLeavesAnUnwrittenOneEmpty) {
   EXPECT_EQ(FileLength(name), 0u);
 }
 
-// A file made for its owner alone is so from its creation, whatever the
-// umask lets others have; a plain one gets 0666 under the umask.
-TEST(FileWriter64, MakesAFileForItsOwnerAloneWhenAsked) {
+// A new file gets 0666 under the umask.
+TEST(FileWriter64, MakesAFileWithTheBitsTheUmaskLeaves) {
   TTestFolder folder;
-  const std::string name = folder / "private.bin";
+  const std::string name = folder / "plain.bin";
   const mode_t old = umask(022);
-  const auto bitsOf = [&name](bool ownerOnly) {
-    TFileWriter64 writer(name.c_str(), 1000000, ownerOnly);
-    struct stat status;
-    return ::fstat(writer.File().Descriptor(), &status) == 0 ? status.st_mode & 0777 : ~0u;
-  };
-  EXPECT_EQ(bitsOf(true), 0600u);
-  EXPECT_EQ(bitsOf(false), 0644u);
+  TFileWriter64 writer(name.c_str(), 1000000);
   umask(old);
+  struct stat status;
+  ASSERT_EQ(::fstat(writer.File().Descriptor(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0644u);
 }
 
 // A header rewritten after records that span several window units gives the

@@ -81,19 +81,12 @@ TEST_F(FileHandle, OpensForWritingOnlyWhatItsOwnerMayWriteAndNeverCutsIt) {
   EXPECT_EQ(ReadBytesOfAnyFile(writable), "Writable");
 }
 
-TEST_F(FileHandle, MakesFilesOnlyItsOwnerMayReadNamedOrNameless) {
+TEST_F(FileHandle, MakesNamelessFilesOnlyItsOwnerMayRead) {
   const mode_t old = umask(0);
-  const os::FileHandle named = os::FileHandle::CreatePrivate(missing.c_str());
-  const os::FileHandle taken = os::FileHandle::CreatePrivate(writable.c_str());
   const os::FileHandle held = os::FileHandle::OpenFolder(folder.Path().c_str());
   os::FileHandle nameless = os::FileHandle::CreateNameless(held);
   umask(old);
-  ASSERT_TRUE(named);
-  EXPECT_FALSE(taken);
-  EXPECT_EQ(errno, EEXIST);
   struct stat status;
-  ASSERT_EQ(fstat(named.Descriptor(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0600u);
   if (!nameless && (errno == EOPNOTSUPP || errno == EISDIR)) GTEST_SKIP() << "no nameless files here";
   ASSERT_TRUE(nameless);
   ASSERT_EQ(fstat(nameless.Descriptor(), &status), 0);
