@@ -72,11 +72,11 @@ TEST(CreateMap2RasterWindowAffineTransform, WorldPointsGoToTheirWindowPixels) {
   TAutoRelease<ITransform> cells(CellsToWorld());
   struct Case {
     int32_t scale;
-    double column, row;            // cell offset from (x, y)
+    double column, row;            // cell offset from (x, y); reduced, the window starts at cell (6, 3)
     std::vector<double> expected;  // window pixel
   } cases[] = {
       {4, 0, 0, {2, 2}},       {4, 3, 5, {14, 22}},   {4, 248, 1, {994, 6}},
-      {-3, 0, 0, {0, 0}},      {-3, 6, 9, {2, 3}},    {-3, 2997, 0, {999, 0}},
+      {-3, -1, 0, {0, 0}},     {-3, 5, 9, {2, 3}},    {-3, 2996, 0, {999, 0}},
       {1, 7, 4, {7, 4}},       {600, 0, 0, {300, 300}}, {600, 1, 1, {900, 900}},
   };
   for (const Case& c : cases) {
@@ -296,13 +296,14 @@ TEST_F(RasterWindowTest, DrawingConvertsOnlyTheVisibleRectangle) {
     // A palette that converts nothing shows the bitmap's silver grey.
     EXPECT_EQ(dc.Pixel(3, 3), converts ? RGB(0x11, 0x11, 0x11) : RGB(0xC0, 0xC0, 0xC0));
   }
-  // A reduction by 16 of a raster of 23 x 17 shows one pixel of 40 x 2.
-  TTestDc dc(40, 2, kSentinel);
+  // A reduction by 16 of a raster of 23 x 17 shows 2 x 2 pixels of 40 x 3:
+  // cells (0, 0), (16, 0), (0, 16) and (16, 16).
+  TTestDc dc(40, 3, kSentinel);
   TCountingPalette palette(true);
-  ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 40, 2, raster, 0, 0, -16, &palette, SRCCOPY));
-  EXPECT_EQ(palette.rows, std::vector<int>{1});
+  ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 40, 3, raster, 0, 0, -16, &palette, SRCCOPY));
+  EXPECT_EQ(palette.rows, (std::vector<int>{2, 2}));
   EXPECT_EQ(dc.Pixel(0, 0), RGB(0x11, 0x11, 0x11));
-  EXPECT_EQ(Changed(dc), "#" + std::string(39, '.') + "\n" + std::string(40, '.') + "\n");
+  EXPECT_EQ(Changed(dc), "##" + std::string(38, '.') + "\n##" + std::string(38, '.') + "\n" + std::string(40, '.') + "\n");
 }
 
 TEST_F(RasterWindowTest, DrawingAppliesTheRasterOperation) {
