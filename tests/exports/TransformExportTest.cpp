@@ -244,12 +244,11 @@ TEST(TransformExport, FitsFarFromTheOriginKeepEveryControlPointWithinAThousandth
 
 // The window pixel of a cell position for a window at cell (x, y): scale 1
 // shows a cell a pixel, k >= 2 a cell as k x k pixels (its centre at k / 2),
-// -k one pixel for k x k cells, from the cell (x / k) k that it samples first.
+// -k one pixel for k x k cells.
 std::vector<double> WindowPixels(const std::vector<double>& cells, double x, double y, int scale) {
-  const auto start = [&](double at) { return scale < -1 ? std::trunc(at / -scale) * -scale : at; };
   std::vector<double> pixels;
   for (size_t i = 0; i < cells.size(); i += 2) {
-    const double origin[] = {start(x), start(y)};
+    const double origin[] = {x, y};
     for (int axis = 0; axis < 2; ++axis) {
       const double offset = cells[i + axis] - origin[axis];
       pixels.push_back(scale >= 1 ? offset * scale + scale / 2 : offset / -scale);
