@@ -270,13 +270,6 @@ ITransform* CreateMap2RasterWindowAffineTransform(ITransform* pixelToWorld, int3
     high = low + (std::max(999 / scale, 2) - 1) * int64_t(scale);
     if (high > INT32_MAX) return nullptr;
   }
-  // A reduced window shows the cells whose column and row are multiples of
-  // k, from cell (x / k) k: the fit starts there, where the window does.
-  if (scale < -1) {
-    const int64_t k = Magnitude(scale);
-    x = int32_t(x / k * k);
-    y = int32_t(y / k * k);
-  }
   const int64_t window[4][2] = {{low, low}, {low, high}, {high, high}, {high, low}};
   double to[8], from[8];
   for (int i = 0; i < 4; ++i) {

@@ -72,11 +72,11 @@ TEST(CreateMap2RasterWindowAffineTransform, WorldPointsGoToTheirWindowPixels) {
   TAutoRelease<ITransform> cells(CellsToWorld());
   struct Case {
     int32_t scale;
-    double column, row;            // cell offset from (x, y); reduced, the window starts at cell (6, 3)
+    double column, row;            // cell offset from (x, y)
     std::vector<double> expected;  // window pixel
   } cases[] = {
       {4, 0, 0, {2, 2}},       {4, 3, 5, {14, 22}},   {4, 248, 1, {994, 6}},
-      {-3, -1, 0, {0, 0}},     {-3, 5, 9, {2, 3}},    {-3, 2996, 0, {999, 0}},
+      {-3, 0, 0, {0, 0}},      {-3, 6, 9, {2, 3}},    {-3, 2997, 0, {999, 0}},
       {1, 7, 4, {7, 4}},       {600, 0, 0, {300, 300}}, {600, 1, 1, {900, 900}},
   };
   for (const Case& c : cases) {

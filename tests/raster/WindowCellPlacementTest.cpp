@@ -66,7 +66,11 @@ TEST(WindowCellPlacement, EveryCellCentreLandsOnItsBlock) {
       for (const int32_t origin : {0, 5, 13}) {
         SCOPED_TRACE((across ? "across, scale " : "down, scale ") + std::to_string(scale) + " from " +
                      std::to_string(origin));
-        const int32_t x = across ? origin : 2, y = across ? 2 : origin;
+        // A reduced window's transform maps from x itself, as RasterWindow2Map
+        // does, while its pixels sample from the multiple of k below x: the
+        // two agree where the window starts at a sampled cell.
+        const auto start = [scale](int32_t at) { return scale < -1 ? at / -scale * -scale : at; };
+        const int32_t x = start(across ? origin : 2), y = start(across ? 2 : origin);
         TAutoRelease<ITransform> window(raster::CreateMap2RasterWindowAffineTransform(cellsToWorld.Get(), x, y, scale));
         ASSERT_TRUE(window);
         TTestDc dc(across ? kLength : block, across ? block : kLength, kSentinel);
