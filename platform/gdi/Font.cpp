@@ -476,23 +476,23 @@ int64_t TFont::Extent(const char* text, int32_t length) {
   return extent;
 }
 
-void TFont::FillTurned(TPixels& pixels, double originX, double originY, double u0, double u1, double v0, double v1,
+void TFont::FillTurned(TPixels& pixels, const TTextStart& start, double u0, double u1, double v0, double v1,
                        TPixel colour) const {
-  // A point (u, v) of the text's frame lies at origin + u (cos, -sin) + v (sin, cos).
+  // A point (u, v) of the text's frame lies at start + u (cos, -sin) + v (sin, cos).
   double left = 1e300, right = -1e300, top = 1e300, bottom = -1e300;
   for (double u : {u0, u1}) {
     for (double v : {v0, v1}) {
-      const double x = originX + u * FCos + v * FSin, y = originY - u * FSin + v * FCos;
+      const double x = start.offsetX + u * FCos + v * FSin, y = start.offsetY - u * FSin + v * FCos;
       left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
   }
-  const int64_t firstX = std::max<int64_t>(0, int64_t(std::floor(left)));
-  const int64_t endX = std::min<int64_t>(pixels.Width(), int64_t(std::ceil(right)) + 1);
-  const int64_t firstY = std::max<int64_t>(0, int64_t(std::floor(top)));
-  const int64_t endY = std::min<int64_t>(pixels.Height(), int64_t(std::ceil(bottom)) + 1);
+  const int64_t firstX = std::max<int64_t>(0, start.x + int64_t(std::floor(left)));
+  const int64_t endX = std::min<int64_t>(pixels.Width(), start.x + int64_t(std::ceil(right)) + 1);
+  const int64_t firstY = std::max<int64_t>(0, start.y + int64_t(std::floor(top)));
+  const int64_t endY = std::min<int64_t>(pixels.Height(), start.y + int64_t(std::ceil(bottom)) + 1);
   for (int64_t y = firstY; y < endY; ++y) {
     for (int64_t x = firstX; x < endX; ++x) {
-      const double dx = x + 0.5 - originX, dy = y + 0.5 - originY;
+      const double dx = double(x - start.x) + 0.5 - start.offsetX, dy = double(y - start.y) + 0.5 - start.offsetY;
       const double u = dx * FCos - dy * FSin, v = dx * FSin + dy * FCos;
       if (u >= u0 && u < u1 && v >= v0 && v < v1) pixels.FillSpan(y, x, x + 1, colour);
     }
@@ -514,8 +514,10 @@ void BlendGlyph(TPixels& pixels, const TGlyphImage& glyph, int64_t x, int64_t y,
     for (int64_t column = firstColumn; column < endColumn; ++column, pixel += 3) {
       const int32_t alpha = coverage[column];
       if (alpha == 0) continue;
+      // The blend rounded to the nearest level, which full coverage makes
+      // the ink itself whether it is darker or lighter than the paper.
       for (int channel = 0; channel < 3; ++channel) {
-        pixel[channel] = uint8_t(pixel[channel] + ((ink[channel] - pixel[channel]) * alpha + 127) / 255);
+        pixel[channel] = uint8_t((pixel[channel] * (255 - alpha) + ink[channel] * alpha + 127) / 255);
       }
     }
   }
@@ -537,9 +539,12 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
   } else if (placement.align & TA_BOTTOM) {
     baseline = -FMetrics.tmDescent;
   }
-  // The start of the baseline.
-  const double originX = placement.x + u0 * FCos + baseline * FSin;
-  const double originY = placement.y - u0 * FSin + baseline * FCos;
+  // The start of the baseline. Pen positions are rounded as offsets from
+  // the reference point and then moved by it, so that the same text drawn
+  // at another point, or into another tile of a larger picture, is the same
+  // pixels moved: rounding the sum would break ties (sin 30 degrees is just
+  // below a half in doubles) by the reference point's size and sign.
+  const TTextStart start{placement.x, placement.y, u0 * FCos + baseline * FSin, -u0 * FSin + baseline * FCos};
   // Every image is had before the first pixel changes, so that a failure
   // leaves the pixels as they were: the kept ones, and of the others the
   // parts that land.
@@ -554,8 +559,8 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
   for (int32_t i = 0; i < length; ++i) {
     TPlaced& at = placed[size_t(i)];
     at.glyph = &Image(uint8_t(text[i]));
-    at.x = std::llround(originX + double(pen) * FCos);
-    at.y = std::llround(originY - double(pen) * FSin);
+    at.x = start.x + std::llround(start.offsetX + double(pen) * FCos);
+    at.y = start.y + std::llround(start.offsetY - double(pen) * FSin);
     if (!at.glyph->kept) {
       at.part = parts.size();
       parts.push_back(Part(*at.glyph, at.x, at.y, pixels));
@@ -563,16 +568,16 @@ void TFont::Draw(TPixels& pixels, const char* text, int32_t length, const TTextP
     pen += at.glyph->advance;
   }
   if (placement.opaque) {
-    FillTurned(pixels, originX, originY, 0, extent, -FMetrics.tmAscent, FMetrics.tmDescent, placement.background);
+    FillTurned(pixels, start, 0, extent, -FMetrics.tmAscent, FMetrics.tmDescent, placement.background);
   }
   for (const TPlaced& at : placed) {
     const TGlyphImage& image = at.glyph->kept ? at.glyph->image : parts[at.part];
     BlendGlyph(pixels, image, at.x + image.left, at.y - image.top, placement.colour);
   }
   if (FUnderline) {
-    FillTurned(pixels, originX, originY, 0, extent, FUnderlineTop, FUnderlineTop + FLineThickness, placement.colour);
+    FillTurned(pixels, start, 0, extent, FUnderlineTop, FUnderlineTop + FLineThickness, placement.colour);
   }
   if (FStrikeOut) {
-    FillTurned(pixels, originX, originY, 0, extent, FStrikeOutTop, FStrikeOutTop + FLineThickness, placement.colour);
+    FillTurned(pixels, start, 0, extent, FStrikeOutTop, FStrikeOutTop + FLineThickness, placement.colour);
   }
 }

@@ -40,6 +40,13 @@ struct TFaceFile {
   std::string family;
 };
 
+// Where a text's baseline starts: at a fraction of a pixel (offsetX,
+// offsetY) from the whole pixel (x, y) it is drawn at.
+struct TTextStart {
+  int64_t x, y;
+  double offsetX, offsetY;
+};
+
 // A scalable face that fontconfig lists: its family names and style.
 struct TListedFace {
   std::vector<std::string> families;
@@ -132,7 +139,9 @@ class TFont {
   // The sum of the advances of the text's characters.
   int64_t Extent(const char* text, int32_t length);
   // Makes the images of the text's characters before it paints, so that a
-  // failure leaves the pixels as they were.
+  // failure leaves the pixels as they were. The same text drawn at another
+  // reference point paints the same pixels moved by the difference; a
+  // glyph's full coverage paints the text colour.
   void Draw(TPixels& pixels, const char* text, int32_t length, const TTextPlacement& placement);
 
  private:
@@ -148,9 +157,10 @@ class TFont {
   // (x, y), holding the coverage that the whole image holds there; empty
   // when none does or it cannot be rendered.
   TGlyphImage Part(const TGlyph& glyph, int64_t x, int64_t y, const TPixels& pixels);
-  // Paints, in the text's own frame (u along the baseline from origin, v
-  // down from it), the pixels whose centres lie in [u0, u1) x [v0, v1).
-  void FillTurned(TPixels& pixels, double originX, double originY, double u0, double u1, double v0, double v1,
+  // Paints, in the text's own frame (u along the baseline from its start,
+  // v down from it), the pixels whose centres lie in [u0, u1) x [v0, v1),
+  // found from their offsets to start's whole pixel.
+  void FillTurned(TPixels& pixels, const TTextStart& start, double u0, double u1, double v0, double v1,
                   TPixel colour) const;
 
   TSharedFace FFace;

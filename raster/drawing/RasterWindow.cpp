@@ -259,13 +259,15 @@ bool RasterWindow2Map(double* out, int32_t wx, int32_t wy, int32_t x, int32_t y,
 }
 
 ITransform* CreateMap2RasterWindowAffineTransform(ITransform* pixelToWorld, int32_t x, int32_t y, int32_t scale) {
-  // Two window positions per axis: the corners of a 1000-pixel window, or
-  // when enlarging the centres of two cells as far apart as fits in it (of
-  // neighbouring cells when it holds fewer than two).
+  // Two window positions per axis, each the pixel that shows a cell, a whole
+  // number of cells apart, so that the fit maps every cell onto the pixels
+  // the window draws it on: the corners of a 1000-pixel window, or when
+  // enlarging the middle pixels of the blocks of the first and the last
+  // whole cell in it (of neighbouring cells when it holds fewer than two).
   int64_t low = 0, high = 999;
   if (scale >= 2) {
     low = scale / 2;
-    high = 999 / scale >= 2 ? (999 / scale) * scale - low : low + scale;
+    high = low + (std::max(999 / scale, 2) - 1) * int64_t(scale);
     if (high > INT32_MAX) return nullptr;
   }
   const int64_t window[4][2] = {{low, low}, {low, high}, {high, high}, {high, low}};

@@ -73,7 +73,9 @@ bool RasterWindow2Map(double* out, int32_t wx, int32_t wy, int32_t x, int32_t y,
                       ITransform* pixelToWorld);
 
 // A new transform (count 0) from world points to window pixels, fitted to
-// four window points and their world points; null when a point cannot be
+// four window points and the world points of the cells they show: a cell's
+// centre maps onto the pixel that shows it, when enlarging onto the middle
+// pixel of its block (column (c - x) s + s / 2). Null when a point cannot be
 // mapped or the fit fails.
 ITransform* CreateMap2RasterWindowAffineTransform(ITransform* pixelToWorld, int32_t x, int32_t y, int32_t scale);
 

@@ -30,11 +30,15 @@ double ChordAngle(const POINT& a, const POINT& b) { return SegmentAngle(int64_t(
 // The angle from a to b, with a horizontal line always unrotated.
 double LineAngle(const POINT& a, const POINT& b) { return a.y == b.y ? 0 : ChordAngle(a, b); }
 
-// The point at distance from a towards b (beyond b for a longer distance).
+// The point at distance from a towards b (beyond b for a longer distance),
+// its offset from a rounded down: truncating the sum would round toward the
+// origin of the device, so a polyline moved by whole pixels, left of or
+// above that origin, would place its text a pixel differently.
 POINT PointOnSegment(const POINT& a, const POINT& b, double distance) {
   if (a.x == b.x && a.y == b.y) return a;
   const double length = SegmentLength(a, b);
-  return {ToLong(a.x + distance * (double(b.x) - a.x) / length), ToLong(a.y + distance * (double(b.y) - a.y) / length)};
+  return {ToLong(a.x + std::floor(distance * (double(b.x) - a.x) / length)),
+          ToLong(a.y + std::floor(distance * (double(b.y) - a.y) / length))};
 }
 
 // Walks a polyline forwards: the point at a distance along it and the angle

@@ -13,8 +13,10 @@ bool VisibleRect2(int32_t rasterW, int32_t rasterH, int32_t x, int32_t y, int32_
     const int64_t k = -int64_t(scale);
     a = -int64_t(x) / k;
     b = -int64_t(y) / k;
-    right = a + rasterW / k;
-    bottom = b + rasterH / k;
+    // The last sampled column is the last multiple of k in the raster, also
+    // where the raster ends short of the next multiple.
+    right = a + (int64_t(rasterW) + k - 1) / k;
+    bottom = b + (int64_t(rasterH) + k - 1) / k;
   } else {
     a = -int64_t(x) * scale;
     b = -int64_t(y) * scale;

@@ -150,8 +150,15 @@ int TTransform::Reserved2(int32_t) { return 0; }
 bool TTransform::IsValid() { return FValid; }
 
 ITransform* TTransform::Clone() {
-  return new (std::nothrow) TTransform(static_cast<double>(c0), static_cast<double>(c1), static_cast<double>(c2),
-                                       static_cast<double>(d0), static_cast<double>(d1), static_cast<double>(d2));
+  auto* clone = new (std::nothrow) TTransform(static_cast<double>(c0), static_cast<double>(c1), static_cast<double>(c2),
+                                              static_cast<double>(d0), static_cast<double>(d1), static_cast<double>(d2));
+  // A fit is valid though its linear part may not invert (to points that
+  // share one X), and coefficients that invert in extended precision may not
+  // once rounded: the clone of a valid transform is valid too. The clone of
+  // an invalid one is valid where its coefficients invert, as any transform
+  // made from them is.
+  if (clone && FValid) clone->FValid = true;
+  return clone;
 }
 
 }  // namespace itrans

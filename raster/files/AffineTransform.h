@@ -84,7 +84,8 @@ class TTransform : public TApiObject<ITransform> {
   int Reserved2(int32_t unused) override;
   bool IsValid() override;
   // A transform made from the coefficients rounded to doubles (the
-  // coefficient constructor); null when memory runs out.
+  // coefficient constructor), valid also where this one is; null when
+  // memory runs out.
   ITransform* Clone() override;
   ~TTransform() override = default;
 

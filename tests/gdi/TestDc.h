@@ -1,6 +1,7 @@
 // A memory device context over a top-down 24-bit section of a given size,
 // filled with one colour, for tests that look at pixels. It deletes what it
-// made when it goes.
+// made when it goes. DifferingFromMoved compares a drawing with another one
+// moved by whole pixels.
 #pragma once
 
 #include <cstdint>
@@ -69,3 +70,19 @@ class TTestDc {
   HGDIOBJ FOld = nullptr;
   uint8_t* FBits = nullptr;
 };
+
+// The pixels of moved that differ from reference moved by (dx, dy): pixel
+// (x, y) of moved against pixel (x + dx, y + dy) of reference, or against
+// paper where that lies outside reference.
+inline int64_t DifferingFromMoved(const TTestDc& moved, const TTestDc& reference, int32_t dx, int32_t dy,
+                                  COLORREF paper) {
+  int64_t differing = 0;
+  for (int32_t y = 0; y < moved.Height(); ++y) {
+    for (int32_t x = 0; x < moved.Width(); ++x) {
+      const int64_t rx = int64_t(x) + dx, ry = int64_t(y) + dy;
+      const bool inside = rx >= 0 && rx < reference.Width() && ry >= 0 && ry < reference.Height();
+      differing += moved.Pixel(x, y) != (inside ? reference.Pixel(int32_t(rx), int32_t(ry)) : paper);
+    }
+  }
+  return differing;
+}

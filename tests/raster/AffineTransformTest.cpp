@@ -272,6 +272,28 @@ TEST(Itrans, CloneHoldsTheCoefficientsRoundedToDoubles) {
   EXPECT_EQ(clone->Release(), 0);
 }
 
+// A fit is valid though its linear part cannot be inverted: to points that
+// all share one X give c0 = c1 = 0. Its clone is valid as well and maps
+// points as it does; a transform made from such coefficients is not.
+TEST(Itrans, TheCloneOfAValidFitIsValid) {
+  const double to[] = {5, 1, 5, 2, 5, 3};
+  TTransform fitted(to, kExampleFrom, 3);
+  ASSERT_TRUE(fitted.IsValid());
+  EXPECT_EQ(Coefficients(fitted)[0], 0);
+  EXPECT_EQ(Coefficients(fitted)[1], 0);
+  ITransform* clone = fitted.Clone();
+  ASSERT_NE(clone, nullptr);
+  clone->AddRef();
+  EXPECT_TRUE(clone->IsValid());
+  const std::vector<double> probes = {0, 0, 7, -3, 1e6, 2.5};
+  EXPECT_EQ(Forward(*clone, probes), Forward(fitted, probes));
+  double point[] = {5, 2};
+  EXPECT_FALSE(clone->Inverse(point, point, 1));
+  EXPECT_EQ(clone->Release(), 0);
+  const std::vector<double> c = Coefficients(fitted);
+  EXPECT_FALSE(TTransform(c[0], c[1], c[2], c[3], c[4], c[5]).IsValid());
+}
+
 TEST(Itrans, CountsReferencesAndAnswersZeroFromTheReservedSlots) {
   ITransform* transform = new TTransform(kExampleTo, kExampleFrom, 3);
   EXPECT_EQ(transform->Reserved1(12), 0);

@@ -296,13 +296,14 @@ TEST_F(RasterWindowTest, DrawingConvertsOnlyTheVisibleRectangle) {
     // A palette that converts nothing shows the bitmap's silver grey.
     EXPECT_EQ(dc.Pixel(3, 3), converts ? RGB(0x11, 0x11, 0x11) : RGB(0xC0, 0xC0, 0xC0));
   }
-  // A reduction by 16 of a raster of 23 x 17 shows one pixel of 40 x 2.
-  TTestDc dc(40, 2, kSentinel);
+  // A reduction by 16 of a raster of 23 x 17 shows 2 x 2 pixels of 40 x 3:
+  // cells (0, 0), (16, 0), (0, 16) and (16, 16).
+  TTestDc dc(40, 3, kSentinel);
   TCountingPalette palette(true);
-  ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 40, 2, raster, 0, 0, -16, &palette, SRCCOPY));
-  EXPECT_EQ(palette.rows, std::vector<int>{1});
+  ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, 40, 3, raster, 0, 0, -16, &palette, SRCCOPY));
+  EXPECT_EQ(palette.rows, (std::vector<int>{2, 2}));
   EXPECT_EQ(dc.Pixel(0, 0), RGB(0x11, 0x11, 0x11));
-  EXPECT_EQ(Changed(dc), "#" + std::string(39, '.') + "\n" + std::string(40, '.') + "\n");
+  EXPECT_EQ(Changed(dc), "##" + std::string(38, '.') + "\n##" + std::string(38, '.') + "\n" + std::string(40, '.') + "\n");
 }
 
 TEST_F(RasterWindowTest, DrawingAppliesTheRasterOperation) {

@@ -170,6 +170,58 @@ class TextAlongLinesDc : public ::testing::Test {
   TFont font{Logfont(-14)};
 };
 
+// A polyline whose segments run in every direction, so that pieces start at
+// fractions of a pixel from its points on both sides.
+const POINT kZigzag[] = {{300, 40}, {221, 173}, {93, 131}, {22, 12}, {171, 29}, {97, 88}, {260, 231}};
+constexpr int32_t kZigzagPoints = int32_t(sizeof kZigzag / sizeof kZigzag[0]);
+
+std::vector<POINT> Moved(const POINT* pts, int32_t n, int32_t dx, int32_t dy) {
+  std::vector<POINT> moved(pts, pts + n);
+  for (POINT& p : moved) p = {p.x + dx, p.y + dy};
+  return moved;
+}
+
+// Moved by whole pixels, left of and above the origin too, a polyline
+// places each piece at the same point moved, in runs and spread.
+TEST(PlaceTextAlongPolyline, PiecesMoveWithThePolyline) {
+  const std::vector<int32_t> widths = {7, 9, 0, 12, 3, 8, 8, 15, 1, 6, 11, 4, 9, 9, 2, 13, 5, 7};
+  const int32_t len = int32_t(widths.size());
+  for (const bool fit : {false, true}) {
+    const std::vector<TTextPiece> placed =
+        raster::PlaceTextAlongPolyline(widths.data(), len, 14, kZigzag, kZigzagPoints, fit);
+    for (const POINT move : {POINT{-1000, -777}, POINT{-301, 5}, POINT{3, -250}, POINT{12345, 6789}}) {
+      SCOPED_TRACE(std::to_string(move.x) + "," + std::to_string(move.y) + (fit ? " fitted" : " in runs"));
+      const std::vector<POINT> moved = Moved(kZigzag, kZigzagPoints, move.x, move.y);
+      std::vector<TTextPiece> expected = placed;
+      for (TTextPiece& piece : expected) piece.at = {piece.at.x + move.x, piece.at.y + move.y};
+      ExpectPieces(raster::PlaceTextAlongPolyline(widths.data(), len, 14, moved.data(), kZigzagPoints, fit),
+                   expected);
+    }
+  }
+}
+
+// A label along a polyline moved left of or above the bitmap paints the
+// same pixels moved.
+TEST_F(TextAlongLinesDc, ALabelMovedWithItsPolylineIsTheSamePixelsMoved) {
+  const char text[] = "Winding road to the mill";
+  const int32_t len = int32_t(sizeof text - 1);
+  for (const bool fit : {false, true}) {
+    TTestDc reference(320, 260);
+    ASSERT_EQ(raster::DrawTextPolyline(reference.Dc(), text, len, kZigzag, kZigzagPoints, fit, font.Get(),
+                                       RGB(0, 0, 0)),
+              1);
+    for (const POINT move : {POINT{-250, -13}, POINT{-7, -200}, POINT{-150, -120}}) {
+      SCOPED_TRACE(std::to_string(move.x) + "," + std::to_string(move.y) + (fit ? " fitted" : " in runs"));
+      const std::vector<POINT> moved = Moved(kZigzag, kZigzagPoints, move.x, move.y);
+      TTestDc drawn(320, 260);
+      ASSERT_EQ(raster::DrawTextPolyline(drawn.Dc(), text, len, moved.data(), kZigzagPoints, fit, font.Get(),
+                                         RGB(0, 0, 0)),
+                1);
+      EXPECT_EQ(DifferingFromMoved(drawn, reference, -move.x, -move.y, RGB(255, 255, 255)), 0);
+    }
+  }
+}
+
 TEST_F(TextAlongLinesDc, Font2LogfontDescribesTheFontAndKeepsTheContextsFont) {
   TEXTMETRICA before = {};
   ASSERT_TRUE(GetTextMetricsA(dc.Dc(), &before));
@@ -332,7 +384,7 @@ TTextPiece PieceFromTheStart(const POINT* pts, int32_t n, double distance) {
   POINT at = a;
   if (a.x != b.x || a.y != b.y) {
     const double length = raster::SegmentLength(a, b);
-    at = {LONG(std::trunc(a.x + distance * (b.x - a.x) / length)), LONG(std::trunc(a.y + distance * (b.y - a.y) / length))};
+    at = {LONG(a.x + std::floor(distance * (b.x - a.x) / length)), LONG(a.y + std::floor(distance * (b.y - a.y) / length))};
   }
   return {0, 1, at, raster::SegmentAngle(int64_t(b.x) - a.x, int64_t(b.y) - a.y)};
 }
@@ -423,13 +475,13 @@ TEST(TextAlongLinesLarge, LabelsOfFontsNearTheHeightLimitPaint) {
     SetTextAlign(expected.Dc(), TA_BOTTOM);
     ASSERT_TRUE(TextOutA(expected.Dc(), line[0].x, line[0].y, "HH", 2));
     SelectObject(expected.Dc(), kept);
-    EXPECT_NE(expected.Picture().find('+'), std::string::npos);
+    EXPECT_NE(expected.Picture().find_first_not_of(".\n"), std::string::npos);
     EXPECT_EQ(Bytes(dc), Bytes(expected));
 
     dc.Fill(RGB(255, 255, 255));
     const POINT bend[3] = {{-1500, 6000}, {40000, 6000}, {90000, 5000}};
     EXPECT_EQ(raster::DrawTextPolyline(dc.Dc(), "HH", 2, bend, 3, true, font.Get(), RGB(0, 0, 0)), 1);
-    EXPECT_NE(dc.Picture().find('+'), std::string::npos);
+    EXPECT_NE(dc.Picture().find_first_not_of(".\n"), std::string::npos);
   }
 }
 

@@ -24,8 +24,9 @@ TEST(VisibleRect2, ThePartOfTheWindowThatShowsTheRaster) {
       {100, 50, 100, 0, 1, 40, 40, true, {0, 0, 0, 40}},
       {100, 50, -41, 0, 1, 40, 40, false, {7, 7, 7, 7}},
       {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, INT32_MAX, 40, 40, false, {7, 7, 7, 7}},
-      {INT32_MAX, INT32_MAX, 0, 0, INT32_MIN, 40, 40, true, {0, 0, 0, 0}},
-      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, true, {0, 0, 0, 0}},
+      // Reduced by 2^31, the window's one pixel shows cell (0, 0).
+      {INT32_MAX, INT32_MAX, 0, 0, INT32_MIN, 40, 40, true, {0, 0, 1, 1}},
+      {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, true, {0, 0, 1, 1}},
       {INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN, 1, INT32_MAX, INT32_MAX, false, {7, 7, 7, 7}},
       {INT32_MAX, INT32_MAX, INT32_MIN + 1, 0, 1, INT32_MAX, 40, true, {INT32_MAX, 0, 0, 40}},
       {INT32_MAX, INT32_MAX, INT32_MAX - 1, INT32_MAX - 1, 2, INT32_MAX, INT32_MAX, true, {0, 0, 2, 2}},

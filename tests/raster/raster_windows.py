@@ -91,7 +91,7 @@ def shown(origin, n, scale, size):
     if scale < -1:
         k = -scale
         source = (trunc_div(origin, k) + p) * k
-        limit = size // k * k  # a last partial group is never shown
+        limit = size  # a last partial group shows its sampled cell too
     elif scale > 1:
         source, limit = origin + p // scale, size
     else:
