@@ -18,28 +18,35 @@ std::string TFeature::GetAttributeId(int32_t i) const {
   return FAttributeIds[size_t(i)];
 }
 
-std::vector<std::string>::iterator TFeature::FindAttribute(const std::string& key) {
-  return std::find(FAttributeIds.begin(), FAttributeIds.end(), key);
-}
-
 bool TFeature::AddAttribute(const char* id, bool) {
   std::string key = ToUpper(TextOrEmpty(id));
-  if (FindAttribute(key) != FAttributeIds.end()) return false;
-  FAttributeIds.push_back(std::move(key));
+  if (FindAttribute(key)) return false;
+  FAttributeIds.push_back(key);
+  try {
+    FAttributeKeys.insert(std::move(key));
+  } catch (...) {  // the list and the set hold the same ids, also when memory runs out
+    FAttributeIds.pop_back();
+    throw;
+  }
   return true;
 }
 
 bool TFeature::ReplaceAttribute(int32_t i, const char* id, bool) {
   std::string key = ToUpper(TextOrEmpty(id));
-  if (FindAttribute(key) != FAttributeIds.end()) return false;
+  if (FindAttribute(key)) return false;
   if (i < 0 || i >= GetAttributeCount()) return false;
-  FAttributeIds[size_t(i)] = std::move(key);
+  std::string& listed = FAttributeIds[size_t(i)];
+  FAttributeKeys.insert(key);  // the one step that can fail, before anything changed
+  FAttributeKeys.erase(listed);
+  listed = std::move(key);
   return true;
 }
 
 bool TFeature::IsAttributeMustBe(const char*) const { return false; }
 
 void TFeature::EraseAttribute(const char* id) {
-  const auto found = FindAttribute(ToUpper(TextOrEmpty(id)));
-  if (found != FAttributeIds.end()) FAttributeIds.erase(found);
+  const std::string key = ToUpper(TextOrEmpty(id));
+  if (!FindAttribute(key)) return;
+  FAttributeIds.erase(std::find(FAttributeIds.begin(), FAttributeIds.end(), key));
+  FAttributeKeys.erase(key);
 }

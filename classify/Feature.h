@@ -1,11 +1,15 @@
 // TFeature: one feature type of the classification dictionary: id, two names,
 // annotation, geometry kind (Local, a Localization code, 5 when new), the id
 // of its graphic representation and the ordered list of its attribute ids.
-// Attribute ids are kept upper-cased and never twice; nothing here checks them
-// against the dictionary. Texts are stored as passed; a null text counts as "".
+// Attribute ids are kept upper-cased and never twice, in the order they were
+// added, with a set of the same ids beside the list so that the duplicate
+// check of adding and replacing is a logarithmic search; nothing here checks
+// them against the dictionary. Texts are stored as passed; a null text counts
+// as "".
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,7 @@ class TFeature {
   void EraseAttribute(const char* id);
 
  private:
-  std::vector<std::string>::iterator FindAttribute(const std::string& key);
+  bool FindAttribute(const std::string& key) const { return FAttributeKeys.contains(key); }
 
   std::string FId;
   std::string FName;
@@ -48,5 +52,6 @@ class TFeature {
   std::string FAnno;
   int32_t FLocal = 5;
   std::vector<std::string> FAttributeIds;
+  std::set<std::string> FAttributeKeys;  // the ids of FAttributeIds
   std::string FGraphId;
 };

@@ -95,6 +95,26 @@
  *    raster file, a tile a writable tile group holds) ends the process with
  *    SIGBUS at the next access past its new end, as with any shared mapping.
  *
+ *    What another process (or another handle) sees of files being written;
+ *    no lock coordinates any of it. A dataset whose writer is still at work
+ *    reads as a prefix of the records written out so far (see the writers),
+ *    and in a text dataset the last of them may be cut off inside its line,
+ *    which a reader takes for a whole record (the text formats have no end
+ *    mark): open a dataset after its writer is freed. Two writers of one
+ *    name do not know of each other: each puts its new file in place when it
+ *    is made, so the one made last keeps the name and the records of the
+ *    other go to a file that no name reaches (where they write in place,
+ *    both write the one file); neither is told. Each file of a dataset's
+ *    pair (the .spatial and the .attribute, written by separate writers) is
+ *    won so on its own, so the two may come from different writers. A reader
+ *    opened before a writer or a save renamed its new file over the old one
+ *    keeps reading the old one whole, and one that opens the name while a
+ *    save renames gets the old file or the new one, whole; a file written
+ *    in place (by a writer or a save) is seen half-done by a reader reading
+ *    meanwhile. A raster cell is copied without a lock, so a reader may get
+ *    a cell that another process is writing half-written, as cells wider
+ *    than 8 bytes have been read.
+ *
  *    Process-wide state, each part made on first use and never destroyed, so
  *    a client's atexit handlers and static destructors may call the library
  *    until the process ends. In libvelmapi: the recycler of the drawing
@@ -179,7 +199,10 @@ class IApiObject {
  * file named ".velm-save-" and 16 hex digits. A save whose folder and file
  * system cannot be flushed after the rename answers its failure with the new
  * file in place. A symbolic link stays a link: the file at the end of its
- * chain is saved.
+ * chain is saved. A chain that ends at a name where nothing stands (a
+ * dangling link), in a folder that exists, is followed as well (by the links
+ * rule below): the save makes that file, as a first save would, and the link
+ * then leads to it; the dataset writers refuse such a link instead.
  *
  * Links: every call that writes an existing file (the whole-file saves, the
  * dataset writers, OpenRaster and OpenTawsesRaster for writing and their
@@ -366,9 +389,10 @@ class IRasterView;
 /* Turns rows of raster cells into rows of a 24-bit bitmap. Map writes n
  * pixels of 3 bytes in the order blue, green, red, one a cell of cellSize
  * bytes (16-bit cells little-endian), and answers n; it answers 0 and writes
- * nothing for a cell size the palette cannot convert. SetColor and GetColor
- * exchange 3 bytes red, green, blue and answer false for an index outside
- * 0..Count()-1 or a null colour. */
+ * nothing for a cell size the palette cannot convert. An n of 0 or below
+ * writes nothing and comes back as it is (-5 answers -5) for a cell size the
+ * palette converts. SetColor and GetColor exchange 3 bytes red, green, blue
+ * and answer false for an index outside 0..Count()-1 or a null colour. */
 class IPalette : public IApiObject {
  public:
   virtual int Map(uint8_t* dst, const void* cells, int cellSize, int n) = 0;
@@ -833,7 +857,17 @@ bool SaveSE(HSELECTION se, const char* fileName);
  * (FT), groups (GT) and graphic representations (RT). Element handles are
  * borrowed from their dictionary: they stay valid until the element is
  * erased or the dictionary is cleared, loaded or freed; renaming keeps them.
- * Ids are filed upper-cased (never trimmed) and found whatever their case.
+ * Each element is filed under a key: the id it was added or renamed with,
+ * upper-cased (never trimmed); Get...CS finds it by any case of that id, and
+ * Get...IdCS lists the keys. The element's own id (GetIdAT, GetIdFT, GetIdGT,
+ * GetIdRT) is a text of its own and can differ from its key: Add...CS gives
+ * it the key; Rename...CS gives a feature or attribute type the new id as
+ * passed ("street" stays "street", filed as "STREET") and a group or graphic
+ * representation the new id upper-cased; SetIdAT, SetIdFT, SetIdGT and
+ * SetIdRT change the own id as passed and do not re-file the element, which
+ * is still found under its old key only. SaveFileCS names each section after
+ * the own id, so a load after the save files the element under that id
+ * (upper-cased and trimmed, as the load files every id).
  * Only CreateCS and FreeCS catch failures; no other function tests its
  * handle. LoadFileCS and LoadMemoryCS throw DataException on a malformed text
  * and leave the dictionary empty then.
@@ -1015,8 +1049,13 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
  * TileCount answers the tiles of tileSize cells that n cells need.
  * RleCompress codes srcLen bytes of cells into runs (a 16-bit count, then the
  * cell) in dst, which has room for srcLen bytes; answers their length, or 0
- * when that would not be shorter. RleDecompress answers whether the runs gave
- * exactly dstLen bytes; it never writes past dstLen nor reads past srcLen. */
+ * when that would not be shorter. RleDecompress decodes the runs in order
+ * into dst and answers true when one of them ends exactly at dstLen bytes;
+ * the source bytes after it are ignored, so runs that make 128 bytes answer
+ * true for a dstLen of 120 where a run ends there. It answers false, keeping
+ * the runs decoded before in dst, when a run would carry the output past
+ * dstLen or the source ends (or cuts a run) before dstLen bytes came out. It
+ * never writes past dstLen nor reads past srcLen. */
 bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
                   int dataOffset);
 int ReadRasterHead(const char* fileName, void* buf, int size);
@@ -1203,7 +1242,10 @@ IPalette* DemHistogramm2Palette(const char* fileName);
  * all below it black, those above the highest up to 9997 white (but -1,
  * which stays black unless the ramp covers it). Whatever the values, 0 is
  * green (0, 128, 0), 9998 blue (0, 0, 128), and 9999 and 10000 to 32767 red
- * (255, 0, 0). */
+ * (255, 0, 0). A count of 0 or below counts no value (heights is not read
+ * and may be null) and answers the palette of no heights: every height below
+ * 9998 black but 0 green, 9998 blue, 9999 and up red; null heights with a
+ * positive count answer null. */
 IPalette* DemValues2Palette(const uint16_t* heights, int n);
 /* n entries (0..65536) from rgb, or black when rgb is null. */
 IPalette* BuildPaletteRgb(const uint8_t* rgb, int n);

@@ -277,8 +277,9 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int32_t polygo
  * ignored), else DejaVu Sans; NULL when neither can be had. The installed
  * fonts are listed from fontconfig once, by the first drawing call of the
  * process (when memory runs out during that listing, fontconfig itself can
- * crash); no later call enters fontconfig. When memory runs out while
- * FreeType prepares a new font height for its first glyph (in
+ * crash, or hang on its own lock in FcDirCacheRead: limits of fontconfig,
+ * not of this library); no later call enters fontconfig. When memory runs
+ * out while FreeType prepares a new font height for its first glyph (in
  * CreateFontIndirectA and the text calls), FreeType 2.13 itself can crash;
  * every other failed allocation answers the call's failure value. */
 HFONT CreateFontIndirectA(const LOGFONTA* logfont);

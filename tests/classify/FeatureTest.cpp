@@ -49,6 +49,10 @@ TEST(Feature, ReplaceRefusesListedIdsAndBadPositions) {
   EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"A", "B"}));
   EXPECT_TRUE(feature.ReplaceAttribute(0, "c", false));
   EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C", "B"}));
+  // The replaced id is free again, the new one taken.
+  EXPECT_FALSE(feature.AddAttribute("C", false));
+  EXPECT_TRUE(feature.AddAttribute("a", false));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C", "B", "A"}));
 }
 
 TEST(Feature, EraseRemovesTheUpperCasedIdOnly) {
@@ -60,6 +64,10 @@ TEST(Feature, EraseRemovesTheUpperCasedIdOnly) {
   EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"A", "C"}));
   feature.EraseAttribute("a");
   EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C"}));
+  // An erased id may come back, at the end.
+  EXPECT_TRUE(feature.AddAttribute("b", false));
+  EXPECT_FALSE(feature.ReplaceAttribute(0, "B", false));
+  EXPECT_EQ(AttributeIds(feature), (std::vector<std::string>{"C", "B"}));
 }
 
 TEST(GroupAndGraph, StoreWhatTheyAreGiven) {

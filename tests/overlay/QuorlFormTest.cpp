@@ -130,6 +130,26 @@ TEST_F(QuorlForm, TheFirstButtonDrawsAInBlueWithSquaresAndBInGreenWithCrosses) {
   EXPECT_EQ(Status(), "");
 }
 
+// The intersection of the samples has two polygons: the first is drawn as A
+// (blue, a square on each vertex), the second as B (green, crosses).
+TEST_F(QuorlForm, AResultsFirstPolygonIsDrawnAsAAndTheOthersAsB) {
+  Click(LoadButton);
+  Click(InButton);
+  const TDrawData* data = nullptr;
+  ASSERT_TRUE(Form->OverlayEngine->GetDrawData(data));
+  ASSERT_EQ(data->count, 2);
+  const ui::TBitmapDC& box = Form->PaintBox1->Bitmap();
+  for (int32_t i = 0; i < data->count; ++i) {
+    const int32_t x = ScreenCoordinate(data->arrays[i].points[0].x);
+    const int32_t y = ScreenCoordinate(data->arrays[i].points[0].y);
+    if (i == 0) {
+      EXPECT_EQ(box.Pixel(x - 4, y - 2), Blue);  // the left edge of the first vertex's square
+    } else {
+      EXPECT_EQ(box.Pixel(x - 3, y - 3), Green);  // an arm of the first vertex's cross
+    }
+  }
+}
+
 TEST_F(QuorlForm, OperationsBeforeTheSamplesFailWith11AndDrawNothing) {
   const std::vector<uint8_t> untouched = PaintBoxBytes();
   for (TProbe button : {UnionButton, InButton, OutButton}) {
