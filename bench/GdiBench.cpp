@@ -1,7 +1,8 @@
 // The drawing library on 1024 x 1024 bitmaps, each beside a plain baseline
 // timed in the same run: BitBlt (SRCCOPY, SRCINVERT, 0xB8074A) beside memcpy
 // of the rows; PolyPolygon of a 1000-vertex star with a hole beside a plain
-// fill of its bounding box rows; TextOutA at 12 pixels, level and at 30
+// fill of its bounding box rows, and of zigzags of 12,500 and 100,000 random
+// points, whose time a point should stay flat; TextOutA at 12 pixels, level and at 30
 // degrees, beside the same glyphs rendered by FreeType once and blended into
 // a bitmap of the same size at each call, as TextOutA does with its cache.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,27 @@ void StarPolyPolygon(benchmark::State& state) {
   DeleteObject(brush);
 }
 BENCHMARK(StarPolyPolygon);
+
+// A closed zigzag of n points at random over the bitmap: about n / 3
+// crossings a row, each costing the same however many there are.
+void ZigzagPolyPolygon(benchmark::State& state) {
+  TBitmapDc dc;
+  std::mt19937 random(7);
+  std::uniform_int_distribution<LONG> coordinate(0, 1023);
+  std::vector<POINT> points(size_t(state.range(0)));
+  for (POINT& point : points) point = {coordinate(random), coordinate(random)};
+  const INT count = INT(points.size());
+  HBRUSH brush = CreateSolidBrush(RGB(10, 200, 30));
+  HGDIOBJ old = SelectObject(dc.Dc(), brush);
+  for (auto _ : state) {
+    PolyPolygon(dc.Dc(), points.data(), &count, 1);
+    benchmark::ClobberMemory();
+  }
+  state.SetComplexityN(state.range(0));
+  SelectObject(dc.Dc(), old);
+  DeleteObject(brush);
+}
+BENCHMARK(ZigzagPolyPolygon)->Arg(12500)->Arg(100000)->Complexity(benchmark::oN);
 
 void TextOut(benchmark::State& state) {
   TBitmapDc dc;

@@ -4,7 +4,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <velmapi.h>
+#include "tests/core/CpuCost.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"
@@ -195,6 +196,31 @@ TEST(OpenRasterByName, ARasterFileIsNeverOpenedAsATileList) {
   EXPECT_TRUE(ReadBytes(tile) == before);
 }
 
+// A block of cells and whether a raster of 3 x 2 cells has cells in it.
+struct TBlock {
+  int x, y, w, h;
+  bool answer;
+};
+
+// The part of [from, from + length) inside [0, end): its start and length.
+std::pair<int, int> Cut(int64_t from, int64_t length, int64_t end) {
+  const int64_t first = std::clamp<int64_t>(from, 0, end);
+  return {int(first), int(std::clamp<int64_t>(from + length, 0, end) - first)};
+}
+
+// Reads each block into cell and writes it back from there.
+void ReadAndWrite(IRaster* raster, const std::vector<TBlock>& blocks, int16_t& cell) {
+  for (const TBlock& b : blocks) {
+    raster->GetPixelBlock(b.x, b.y, b.w, b.h, &cell);
+    raster->SetPixelBlock(b.x, b.y, b.w, b.h, &cell);
+  }
+}
+
+// The lists of the huge grid: one 2 x 2 tile in a grid of 2e9 x 2e9 tiles,
+// and the same tile in a grid of its own.
+constexpr const char* kHugeGrid = VELM_TEST_DATA "/huge-grid/group.txt";
+constexpr const char* kOwnGrid = VELM_TEST_DATA "/huge-grid/one-tile.txt";
+
 // Blocks without cells reaching as far as an int goes either way, on a raster
 // file and on a group of dimension-2 tiles over the same 3 x 2 grid, every
 // tile present: both answer the same, reading and writing, and at once. So
@@ -214,18 +240,20 @@ TEST(EmptyBlocks, AnswerTheSameOnARasterFileAndATileGroupAtOnce) {
       }
     }
   }
-  struct Case {
-    int x, y, w, h;
-    bool answer;
-  };
   constexpr int kMax = std::numeric_limits<int>::max();
   constexpr int kMin = std::numeric_limits<int>::min() + 1;
-  const std::vector<Case> cases = {
+  const std::vector<TBlock> cases = {
       {0, 0, 0, kMax, true},      {2, 1, 0, kMax, true},      {0, -5, 0, 6, true},       {0, 0, 0, 1, true},
       {0, 0, kMax, 0, false},     {kMin, 0, kMax, 0, false},  {kMin, kMin, kMax, 0, false},
       {0, kMin, 0, kMax, false},  {2, kMin, 0, kMax, false},  {0, -5, 0, 5, false},      {3, 0, 0, kMax, false},
       {0, 2, kMax, 0, false},     {1, 1, 0, 0, false},        {kMin, 1, 0, kMax, false}, {kMax, 0, 0, kMax, false},
   };
+  std::vector<TBlock> near;
+  for (const TBlock& c : cases) {
+    const auto [left, width] = Cut(c.x, c.w, 3);
+    const auto [top, height] = Cut(c.y, c.h, 2);
+    near.push_back({left, top, width, height, c.answer});
+  }
   struct Opened {
     const char* what;
     IRaster* raster;
@@ -234,24 +262,29 @@ TEST(EmptyBlocks, AnswerTheSameOnARasterFileAndATileGroupAtOnce) {
   const std::vector<Opened> rasters = {
       {"raster file", OpenRaster(file.c_str(), 10, false), true},
       {"tile group", OpenTawsesRaster(list.c_str(), false), true},
-      {"huge tile group", OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true), false},
+      {"huge tile group", OpenTawsesRaster(kHugeGrid, true), false},
   };
   for (const Opened& opened : rasters) {
     ASSERT_NE(opened.raster, nullptr) << opened.what;
     opened.raster->AddRef();
-    for (const Case& c : cases) {
+    int16_t cell = 0;
+    for (const TBlock& c : cases) {
       SCOPED_TRACE(std::string(opened.what) + ": " + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " +
                    std::to_string(c.w) + " x " + std::to_string(c.h));
-      int16_t cell = 0;
-      const auto start = std::chrono::steady_clock::now();
       const bool read = opened.raster->GetPixelBlock(c.x, c.y, c.w, c.h, &cell);
       const bool written = opened.raster->SetPixelBlock(c.x, c.y, c.w, c.h, &cell);
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
       if (opened.compared) {
         EXPECT_EQ(read, c.answer);
         EXPECT_EQ(written, c.answer);
       }
     }
+    // The blocks cost what the same blocks cut to the first 3 x 2 cells do
+    // (within a few times): a walk over the 2^31 rows or columns a block
+    // claims, or over the tiles of the huge grid, would cost thousands of
+    // times as much.
+    const double cost =
+        CostRatio([&] { ReadAndWrite(opened.raster, cases, cell); }, [&] { ReadAndWrite(opened.raster, near, cell); });
+    EXPECT_LT(cost, 10) << opened.what;
     opened.raster->Release();
   }
 }
@@ -298,37 +331,47 @@ TEST(ReadOnlyTiles, AreReadByEveryCallThatReadsAndLeftUnchanged) {
   if (!readOnlyMount) chmod((disk / "").c_str(), 0755);
 }
 
-// The list names one 2 x 2 tile of a grid of 2e9 x 2e9 tiles: the histogram
-// counts the tile the list holds, in an instant.
+// The histogram counts the tile the list holds, at the cost of counting it
+// in a grid of its own (within a few times), not of a walk over the grid.
 TEST(HugeTileGrid, BuildRasterHistogrammCountsTheListedTileAtOnce) {
   TTestFolder folder;
-  IRaster* raster = OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  IRaster* raster = OpenTawsesRaster(kHugeGrid, true);
+  IRaster* own = OpenTawsesRaster(kOwnGrid, true);
   ASSERT_NE(raster, nullptr);
+  ASSERT_NE(own, nullptr);
   raster->AddRef();
+  own->AddRef();
   const std::string path = folder / "huge.hst";
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(BuildRasterHistogramm(path.c_str(), raster));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-  raster->Release();
   // "_hstgrmm", the length 30, the version 2, and the one record (5, 1).
   std::string expected("_hstgrmm\x1e\0\0\0\0\0\0\0\x02\0\0\0\x05\0\x01\0\0\0\0\0\0\0", 30);
   EXPECT_EQ(ReadBytes(path), expected);
+  const double cost = CostRatio([&] { EXPECT_TRUE(BuildRasterHistogramm(path.c_str(), raster)); },
+                                [&] { EXPECT_TRUE(BuildRasterHistogramm(path.c_str(), own)); });
+  EXPECT_LT(cost, 10) << "against the tile in a grid of its own";
+  own->Release();
+  raster->Release();
 }
 
-
 // Reducing by 10^9 over the same list samples the cells the list holds and
-// leaves the rest of the window as the fill gives it, in an instant.
+// leaves the rest of the window as the fill gives it, at the cost of the
+// same reduction of the tile in a grid of its own (within a few times).
 TEST(HugeTileGrid, RasterDownScaleWalksOnlyTheListedTile) {
-  IRaster* raster = OpenTawsesRaster(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  IRaster* raster = OpenTawsesRaster(kHugeGrid, true);
+  IRaster* own = OpenTawsesRaster(kOwnGrid, true);
   ASSERT_NE(raster, nullptr);
+  ASSERT_NE(own, nullptr);
   raster->AddRef();
+  own->AddRef();
   int16_t corner = 0;
   ASSERT_TRUE(raster->GetPixel(0, 0, &corner));
   std::vector<int16_t> window(3 * 3, -1);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(RasterDownScale(window.data(), 3, 3, raster, 0, 0, -1000000000));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(window[0], corner);
+  const double cost = CostRatio([&] { RasterDownScale(window.data(), 3, 3, raster, 0, 0, -1000000000); },
+                                [&] { RasterDownScale(window.data(), 3, 3, own, 0, 0, -1000000000); });
+  EXPECT_LT(cost, 10) << "against the tile in a grid of its own";
+  own->Release();
   raster->Release();
 }
 

@@ -4,7 +4,6 @@
 // the font's, and the pixels are those of the whole image.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include <velmapi/gdi.h>
 #include "tests/core/ChildProcess.h"
+#include "tests/core/CpuCost.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {
@@ -89,29 +89,40 @@ TEST(GlyphMemory, APartRenderedForTheBitmapHasThePixelsOfTheWholeImage) {
   }
 }
 
+// Each letter drawn where some of it lands, the pen moving back to the
+// bitmap for every one, then the whole alphabet: the offsets are step times
+// small multiples, so that a font of another height drawn with a step as
+// much smaller lands the same parts of its glyphs.
+bool DrawAlphabet(TTestDc& dc, LONG height, int32_t step) {
+  std::string letters;
+  for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+  for (char c = 'a'; c <= 'z'; ++c) letters += c;
+  bool drawn = true;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    drawn = drawn && DrawWith(dc, Logfont("DejaVu Sans", height), letters.substr(i, 1), -int32_t(i % 7) * step,
+                              -int32_t(i % 5) * 2 * step);
+  }
+  return drawn && DrawWith(dc, Logfont("DejaVu Sans", height), letters, -3 * step, -3 * step);
+}
+
+// The largest font's glyphs are rendered for the part that lands: its
+// memory follows the bitmap, and it costs about what a font of an eighth of
+// its height costs drawn alike, where whole images would cost 64 times as
+// much (and take up to 256 MiB each).
 TEST(GlyphMemory, TheLargestFontDrawsInBoundedMemoryAndTime) {
   // In a child, whose peak starts from what it shares with this process.
   EXPECT_EQ(AnswerInChild({}, [] {
               const int64_t before = PeakResidentKiB();
               TTestDc dc(100, 100);
-              const auto start = std::chrono::steady_clock::now();
-              std::string letters;
-              for (char c = 'A'; c <= 'Z'; ++c) letters += c;
-              for (char c = 'a'; c <= 'z'; ++c) letters += c;
-              // Each letter drawn where some of it lands: the pen moves back
-              // to the bitmap for every one.
               bool drawn = true;
-              for (size_t i = 0; i < letters.size(); ++i) {
-                drawn = drawn && DrawWith(dc, Logfont("DejaVu Sans", -16384), letters.substr(i, 1),
-                                          -int32_t(i % 7) * 1000, -int32_t(i % 5) * 2000);
-              }
-              drawn = drawn && DrawWith(dc, Logfont("DejaVu Sans", -16384), letters, -3000, -3000);
-              const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+              const double cost = CostRatio([&] { drawn = DrawAlphabet(dc, -16384, 1000) && drawn; },
+                                            [&] { drawn = DrawAlphabet(dc, -2048, 125) && drawn; });
               const int64_t grown = PeakResidentKiB() - before;
               const bool inked = Bytes(dc).find_first_not_of('\xFF') != std::string::npos;
-              std::fprintf(stderr, "drawn %d, peak grew by %lld KiB in %.2f s, inked %d\n", int(drawn),
-                           static_cast<long long>(grown), took.count(), int(inked));
-              return drawn && before > 0 && grown < 256 * 1024 && took.count() < 20 && inked;
+              std::fprintf(stderr,
+                           "drawn %d, peak grew by %lld KiB, %.1f times the cost of an eighth the height, inked %d\n",
+                           int(drawn), static_cast<long long>(grown), cost, int(inked));
+              return drawn && before > 0 && grown < 256 * 1024 && cost < 16 && inked;
             }),
             TChildAnswer::True);
 }

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <vector>
 
 #include <velmapi/gdi.h>
+#include "tests/core/CpuCost.h"
 #include "tests/gdi/TestDc.h"
 
 namespace {
@@ -74,9 +74,19 @@ std::vector<POINT> Zigzag(int32_t count, int32_t size, int32_t margin, uint32_t 
   return points;
 }
 
-// Fills the rings with the grey brush and no outline; answers which pixels
-// took the brush, and how long PolyPolygon took in seconds when asked.
-std::vector<bool> Fill(TTestDc& dc, const std::vector<std::vector<POINT>>& rings, double* seconds = nullptr) {
+// Paints the rings with the grey brush and no outline.
+void Paint(TTestDc& dc, const std::vector<POINT>& points, const std::vector<INT>& counts) {
+  const HBRUSH brush = CreateSolidBrush(kBrush);
+  const HGDIOBJ oldBrush = SelectObject(dc.Dc(), brush);
+  const HGDIOBJ oldPen = SelectObject(dc.Dc(), GetStockObject(NULL_PEN));
+  EXPECT_TRUE(PolyPolygon(dc.Dc(), points.data(), counts.data(), int32_t(counts.size())));
+  SelectObject(dc.Dc(), oldPen);
+  SelectObject(dc.Dc(), oldBrush);
+  DeleteObject(brush);
+}
+
+// Fills the rings over white paper; answers which pixels took the brush.
+std::vector<bool> Fill(TTestDc& dc, const std::vector<std::vector<POINT>>& rings) {
   dc.Fill(kPaper);
   std::vector<POINT> points;
   std::vector<INT> counts;
@@ -84,16 +94,7 @@ std::vector<bool> Fill(TTestDc& dc, const std::vector<std::vector<POINT>>& rings
     points.insert(points.end(), ring.begin(), ring.end());
     counts.push_back(INT(ring.size()));
   }
-  const HBRUSH brush = CreateSolidBrush(kBrush);
-  const HGDIOBJ oldBrush = SelectObject(dc.Dc(), brush);
-  const HGDIOBJ oldPen = SelectObject(dc.Dc(), GetStockObject(NULL_PEN));
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_TRUE(PolyPolygon(dc.Dc(), points.data(), counts.data(), int32_t(counts.size())));
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  if (seconds) *seconds = took.count();
-  SelectObject(dc.Dc(), oldPen);
-  SelectObject(dc.Dc(), oldBrush);
-  DeleteObject(brush);
+  Paint(dc, points, counts);
   std::vector<bool> filled(size_t(dc.Width()) * dc.Height());
   for (int32_t y = 0; y < dc.Height(); ++y) {
     for (int32_t x = 0; x < dc.Width(); ++x) {
@@ -227,22 +228,17 @@ TEST(PolygonFill, CrossingsInOneColumnCancelAndFarCrossingsClampToTheRow) {
   EXPECT_EQ(std::count(filled.begin(), filled.end(), true), 18);
 }
 
-// An optimised build fills it in well under a second (the benchmark records
-// the time); a build with sanitizers and without optimisation is slower
-// many times over, but nowhere near the minutes of a quadratic fill.
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-constexpr double kZigzagSeconds = 1;
-#else
-constexpr double kZigzagSeconds = 10;
-#endif
-
-TEST(PolygonFill, AHundredThousandPointZigzagFillsWithinASecond) {
+// A fill costs what its crossings do: a zigzag of 100,000 points over 100
+// rows crosses each row some 33,000 times, and costs about eight times one
+// of 12,500 points. A fill that sorted or searched the crossings of a row
+// against each other would cost 64 times as much.
+TEST(PolygonFill, AZigzagCostsWhatItsCrossingsDo) {
   TTestDc dc(100, 100);
-  const std::vector<std::vector<POINT>> ring = {Zigzag(100000, 100, 0, 7)};
-  double seconds = 0;
-  const std::vector<bool> filled = Fill(dc, ring, &seconds);
-  EXPECT_LT(seconds, kZigzagSeconds);
-  EXPECT_EQ(Differences(filled, ExactEvenOdd(ring, 100, 100)), 0u);
+  const std::vector<POINT> small = Zigzag(12500, 100, 0, 7), large = Zigzag(100000, 100, 0, 7);
+  const double growth =
+      CostRatio([&] { Paint(dc, large, {INT(large.size())}); }, [&] { Paint(dc, small, {INT(small.size())}); });
+  EXPECT_LT(growth, 24) << "8 times the points";
+  EXPECT_EQ(Differences(Fill(dc, {large}), ExactEvenOdd({large}, 100, 100)), 0u);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The histogram file of a whole raster, counted tile by tile.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
 #include <vector>
 
 #include "raster/palettes/Palette.h"
 #include "raster/terrain/TileGroupRaster.h"
+#include "tests/core/CpuCost.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/raster/PaletteFiles.h"
 
@@ -81,18 +81,20 @@ TEST(RasterHistogram, RastersItCannotCountWriteNoFile) {
 
 // A 41-byte list naming one 2 x 2 tile at the corner of a grid of 2e9 x 2e9
 // tiles: the count asks for the one tile the list names, not for every tile
-// of the grid.
+// of the grid, and costs what the count of a list naming the same tile in a
+// grid of its own does (within a few times).
 TEST(RasterHistogram, AGroupClaimingAHugeGridIsCountedByTheTilesItLists) {
   TTestFolder folder;
   const std::string path = folder / "huge.hst";
-  TTaRaster group(VELM_TEST_DATA "/huge-grid/group.txt", true);
+  TTaRaster group(VELM_TEST_DATA "/huge-grid/group.txt", true), own(VELM_TEST_DATA "/huge-grid/one-tile.txt", true);
   ASSERT_EQ(group.Width(), 2000000000);
   ASSERT_EQ(group.Height(), 2000000000);
   ASSERT_EQ(group.TileWidth(), 1);
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(WriteRasterHistogramFile(path.c_str(), &group));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(ReadBytes(path), HistogramFileOf({{5, 1}}));
+  const double cost = CostRatio([&] { ASSERT_TRUE(WriteRasterHistogramFile(path.c_str(), &group)); },
+                                [&] { ASSERT_TRUE(WriteRasterHistogramFile(path.c_str(), &own)); });
+  EXPECT_LT(cost, 10) << "against the tile in a grid of its own";
 }
 
 }  // namespace

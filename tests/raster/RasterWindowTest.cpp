@@ -4,7 +4,6 @@
 // raster_windows.py; these tests hold the exact cases and the failures.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -185,9 +184,7 @@ TEST_F(RasterWindowTest, ReducingWalksOnlyTheTilesThatExist) {
   for (const Case& c : cases) {
     sparse.tileReads = 0;
     std::vector<uint16_t> cells = Window(3, 3);
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(raster::RasterDownScale(cells.data(), 3, 3, &sparse, c.x, c.y, c.scale));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     EXPECT_EQ(cells, c.cells) << c.x;
     EXPECT_LE(sparse.tileReads, 5) << c.x;
   }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -260,15 +259,20 @@ TEST(RasterizeTriangleBoundedMod, StaysInsideTheRaster) {
   EXPECT_EQ(written.size(), 60u);
 }
 
+// The work is counted in the cells and calls of the raster; a walk over the
+// triangle's own extent, 9e12 cells, would not end before CTest's time limit.
 TEST(RasterizeTriangle, HugeTriangleCostsOnlyTheRaster) {
-  const auto start = std::chrono::steady_clock::now();
   TFakeTransformedRaster bounded(64, 64, 16, 16);
   EXPECT_TRUE(Bounded(bounded, {-1e6, -1e6, 2e6, -1e6, -1e6, 2e6}, {7, 7, 7}));
   TFakeTransformedRaster mod(64, 64, 16, 16);
   EXPECT_TRUE(Mod(mod, {-1e6, -1e6, 2e6, -1e6, -1e6, 2e6}, {7, 7, 7}));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(bounded.WriteCounts().size(), 64u * 64u);
   EXPECT_EQ(mod.WriteCounts().size(), 64u * 64u);
+  // Each cell is written once, by at most one call of the raster's.
+  for (const TFakeTransformedRaster* raster : {&bounded, &mod}) {
+    EXPECT_EQ(raster->writes.size(), 64u * 64u);
+    EXPECT_LE(raster->pixelCalls.size() + raster->blockCalls.size(), 64u * 64u);
+  }
 }
 
 TEST(RasterizeLineBounded, SamplesTwiceACellAndTruncatesTheValue) {
@@ -313,15 +317,16 @@ TEST(RasterizeLineBounded, RaisesAndLowersByTheWholeValue) {
   }
 }
 
+// Two samples a cell over the line's own length would be 4e12.
 TEST(RasterizeLineBounded, ClipsItsSamplesToTheRaster) {
-  const auto start = std::chrono::steady_clock::now();
   TFakeTransformedRaster raster(8, 8, 8, 8);
   EXPECT_TRUE(Line(raster, {-1e12, 2.25}, {1e12, 2.25}, 6, 6));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   Cells expected;
   for (int c = 0; c < 8; ++c) expected[{c, 2}] = 6;
   EXPECT_EQ(Written(raster), expected);
   for (const auto& call : raster.pixelCalls) EXPECT_TRUE(call.x >= 0 && call.x < 8 && call.y == 2);
+  EXPECT_EQ(raster.writes.size(), 16u) << "two samples a cell";
+  EXPECT_LE(raster.pixelCalls.size() + raster.blockCalls.size(), 16u);
 
   TFakeTransformedRaster tooLong(8, 8, 8, 8);
   EXPECT_FALSE(Line(tooLong, {-1e16, 0}, {1e16, 0}, 1, 1));

@@ -8,7 +8,6 @@
 // the first raster still opens, walks and reads rasters.
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include "raster/files/TilePresence.h"
 #include "raster/files/TransformedRaster.h"
 #include "raster/terrain/HeightModel.h"
+#include "tests/core/CpuCost.h"
 #include "tests/raster/RasterFixture.h"
 #include "tests/raster/WindowFixture.h"
 
@@ -113,7 +113,9 @@ TEST(TilePresence, ATableFileHoldsTheTilesItsRecordsPointInto) {
 }
 
 // Heads claiming grids of 2^31 - 1 tiles and of nearly 10^9 tiles over files
-// of a few kilobytes: a walk over the whole claim costs the tiles there.
+// of a few kilobytes: a walk over the whole claim costs the tiles there, as
+// much as over the same file whose head claims only those (within a few
+// times), not the thousands of times as much of a walk over the claim.
 TEST(TilePresence, HugeClaimsOverSmallFilesAreWalkedAtOnce) {
   TTestFolder folder;
   const struct {
@@ -123,27 +125,36 @@ TEST(TilePresence, HugeClaimsOverSmallFilesAreWalkedAtOnce) {
       {INT32_MAX, 1, 1, 2, 24840, (24840 - 264) / 2},
       {1000000, 1000000, 32, 2, 264 + 5 * 2048 + 100, 5},
   };
+  // The present tiles of the whole claim and of its fourth column.
+  const auto walk = [](IRaster* raster) {
+    int64_t count = 0;
+    raster::ForEachTile(raster, {0, INT32_MAX}, {0, INT32_MAX}, [&](int64_t, int64_t) { ++count; });
+    raster::ForEachTile(raster, {3, 3}, {0, INT32_MAX}, [&](int64_t, int64_t) { ++count; });
+    return count;
+  };
   for (const auto& c : cases) {
-    const std::string path = folder / "claim.raster";
+    const std::string path = folder / "claim.raster", honestPath = folder / "honest.raster";
+    const std::string cells(size_t(c.fileBytes) - 264, '\0');
     RASTERHEAD head = MakeHead(c.width, c.height, c.tile, c.tile, c.cellSize);
     head.dataOffset = raster::kHeadBytes;
     head.fileLength = INT64_MAX;
-    WriteBytes(path, HeadBytes(head) + std::string(size_t(c.fileBytes) - 264, '\0'));
-    TAutoRelease<IRaster> file(new TRaster(path.c_str(), 10, true));
-    const auto start = std::chrono::steady_clock::now();
-    int64_t count = 0, lastColumn = -1;
+    WriteBytes(path, HeadBytes(head) + cells);
+    head.width = c.stored * c.tile;
+    head.height = c.tile;
+    WriteBytes(honestPath, HeadBytes(head) + cells);
+    TAutoRelease<IRaster> file(new TRaster(path.c_str(), 10, true)), honest(new TRaster(honestPath.c_str(), 10, true));
+    int64_t lastColumn = -1;
     raster::ForEachTile(file.Get(), {0, INT32_MAX}, {0, INT32_MAX}, [&](int64_t tx, int64_t ty) {
-      ++count;
       lastColumn = tx;
       EXPECT_EQ(ty, 0);
     });
-    raster::ForEachTile(file.Get(), {3, 3}, {0, INT32_MAX}, [&](int64_t, int64_t) { ++count; });
-    const auto spent = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(count, c.stored + 1) << c.width;
+    EXPECT_EQ(walk(file.Get()), c.stored + 1) << c.width;
+    EXPECT_EQ(walk(honest.Get()), c.stored + 1) << c.width;
     EXPECT_EQ(lastColumn, c.stored - 1);
     EXPECT_NE(file->GetTile(int(c.stored - 1), 0), nullptr);
     EXPECT_EQ(file->GetTile(int(c.stored), 0), nullptr);
-    EXPECT_LT(spent, std::chrono::milliseconds(500)) << "a walk bounded by the file";
+    const double cost = CostRatio([&] { walk(file.Get()); }, [&] { walk(honest.Get()); });
+    EXPECT_LT(cost, 10) << "a walk bounded by the file";
   }
 }
 

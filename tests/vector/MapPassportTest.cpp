@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <limits>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "tests/core/CpuCost.h"
 #include "tests/core/FileTestFolder.h"
 #include "vector/BinarySpatial.h"
 #include "vector/MapPassport.h"
@@ -268,9 +270,22 @@ TEST_F(PassportFile, TakesAKeyGivenTwiceOnce) {
   EXPECT_EQ(again.GetAttribute("A"), "1");
 }
 
-// A load takes time linear in its file: 100,000 keys (a 3 MB file, written
-// in reverse order) come back sorted by name, each with its own value, in
-// well under the time a search of the list for every key would take.
+// The plain work of a load that is linear in its file: the lines read and
+// each key put in an ordered map with its value.
+size_t MapKeys(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::map<std::string, std::string> keys;
+  for (std::string line; std::getline(in, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) keys.emplace(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return keys.size();
+}
+
+// A load costs what its file holds: 100,000 keys (a 3 MB file, written in
+// reverse order) cost several times the plain reading and ordering of the same
+// keys, where a search of the list for every key would cost hundreds of
+// times as much. They come back sorted by name, each with its own value.
 TEST_F(PassportFile, LoadsManyKeysInLinearTime) {
   const int32_t count = 100000;
   std::string text = "[COMMON]\nALIAS=big\nBOUND=0,0,1,1\n";
@@ -280,10 +295,11 @@ TEST_F(PassportFile, LoadsManyKeysInLinearTime) {
     text += line;
   }
   TMapPassport passport;
-  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Load(passport, text));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 8.0);
+  const std::string spatial = folder / "map.spatial";
+  const double cost = CostRatio([&] { ASSERT_TRUE(TMapPassport().Load(spatial.c_str())); },
+                                [&] { ASSERT_EQ(MapKeys(folder / "map.passport"), size_t(count) + 2); });
+  EXPECT_LT(cost, 30) << "against reading and ordering the keys";
   ASSERT_EQ(passport.GetAttributeCount(), count);
   for (int32_t i = 0; i < count; ++i) {
     char name[16];
