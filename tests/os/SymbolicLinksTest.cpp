@@ -280,8 +280,8 @@ class TFifoSwap {
 // A FIFO swapped in between the look at the name and the open is never
 // opened: the open reopens the file looked at, which it answers.
 TEST(SymbolicLinks, AFifoSwappedInAfterTheLookIsNeverOpened) {
-  const TChildAnswer answer = AnswerInChild({}, [] {
-    const TFifoSwap fifo;
+  const TFifoSwap fifo;
+  const TChildAnswer answer = AnswerInChild({}, [&] {
     const TSwappedOpen open = OpenWithSwapBeforeTheOpen(fifo.Name(), [&] { fifo.Swap(); });
     if (!open.stopped) ::_exit(child_process::kNoFilter);
     return open.opened && open.status.st_ino == fifo.FileInode() && !fifo.FifoOpenedForWriting();
@@ -295,9 +295,9 @@ TEST(SymbolicLinks, AFifoSwappedInAfterTheLookIsNeverOpened) {
 // at again and refused as a FIFO.
 TEST(SymbolicLinks, WithoutProcAFileSwappedInAfterTheLookIsLookedAtAgain) {
   if (!RunsAsRoot()) GTEST_SKIP() << "a mount namespace of its own needs root";
-  const TChildAnswer answer = AnswerInChild({}, [] {
+  const TFifoSwap fifo;
+  const TChildAnswer answer = AnswerInChild({}, [&] {
     if (!HideProc()) ::_exit(child_process::kNoUser);
-    const TFifoSwap fifo;
     if (!OpensAt(fifo.Name(), fifo.Name())) return false;
     const TSwappedOpen open = OpenWithSwapBeforeTheOpen(fifo.Name(), [&] { fifo.Swap(); });
     if (!open.stopped) ::_exit(child_process::kNoFilter);
