@@ -55,10 +55,13 @@ TReplace GivingRefused(int error) {
 }  // namespace
 
 bool FindTarget(const char* fileName, int flags, TTarget& target) {
-  target.file = flags == O_RDWR ? os::FileHandle::OpenReadWrite(fileName, &target.name)
-                                : os::FileHandle::OpenWrite(fileName, &target.name);
+  target.file = os::FileHandle::OpenToReplace(fileName, flags, target.name);
   if (!target.file) return errno == ENOENT && target.name.folder;
   return ::fstat(target.file.Descriptor(), &target.status) == 0;
+}
+
+bool MayWriteInPlace(const TTarget& target) {
+  return target.file && !(target.name.shared && target.status.st_nlink > 1);
 }
 
 // EROFS: the target is a file mounted on its own over a read-only folder.

@@ -1,11 +1,11 @@
 // The steps the whole-file saves and the dataset writers share to put a new
-// file in the place of another: the target found and opened once, with its
-// links followed by the rule for sticky folders (os::OpenFinal), a new file
-// made beside it in the same folder descriptor, private to its owner, given
-// the target's owner, group, attributes, access list and permission bits,
-// and renamed over the target's name within that folder. Every decision is
-// taken from fstat and the attributes of the descriptors, never from a look
-// at a name. Nothing here throws.
+// file in the place of another: the target found and opened once, by the
+// rules for sticky folders (os::OpenFinal: another user's link or file there
+// refused), a new file made beside it in the same folder descriptor, private
+// to its owner, given the target's owner, group, attributes, access list and
+// permission bits, and renamed over the target's name within that folder.
+// Every decision is taken from fstat and the attributes of the descriptors,
+// never from a look at a name. Nothing here throws.
 #pragma once
 
 #include <sys/stat.h>
@@ -26,10 +26,18 @@ struct TTarget {
 };
 
 // Opens the file fileName leads to with flags (O_WRONLY or O_RDWR): a
-// writable regular file. True with no file when nothing stands at the end of
-// the name's links (target.name tells where a new file goes); false for
-// anything else that cannot be opened so (errno as os::OpenFinal sets it).
+// writable regular file, whatever its hard links (MayWriteInPlace judges
+// them). True with no file when nothing stands at the end of the name's
+// links (target.name tells where a new file goes); false for anything else
+// that cannot be opened so (errno as os::OpenFinal sets it).
 bool FindTarget(const char* fileName, int flags, TTarget& target);
+
+// Whether the target may be written in place where a rename would change
+// what the user had: an opened file, but none with other hard links in a
+// sticky folder that others may write, where a link planted by another user
+// may lead to a file the caller never meant to write (the file is then
+// replaced by rename, or the call fails).
+bool MayWriteInPlace(const TTarget& target);
 
 // How a replacement by rename ended. WriteInPlace: a rename would change
 // what the user had or cannot be made, and nothing of it is left. NeedsName:

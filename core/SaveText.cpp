@@ -106,12 +106,14 @@ bool SaveText(const char* fileName, std::string_view text) {
     if (IsBlankName(fileName)) return false;
     TTarget target;
     if (!FindTarget(fileName, O_WRONLY, target)) return false;
-    if (!target.file || target.status.st_nlink == 1) {
+    // Other hard links keep their names on the new bytes where the file may
+    // be written in place.
+    if (target.status.st_nlink <= 1 || !MayWriteInPlace(target)) {
       TReplace outcome = Replace(target, text, true);
       if (outcome == TReplace::NeedsName) outcome = Replace(target, text, false);
       if (outcome != TReplace::WriteInPlace) return outcome == TReplace::Done;
     }
-    return target.file && WriteInPlace(std::move(target.file), uint64_t(target.status.st_size), text);
+    return MayWriteInPlace(target) && WriteInPlace(std::move(target.file), uint64_t(target.status.st_size), text);
   } catch (...) {
     return false;
   }

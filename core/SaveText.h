@@ -25,36 +25,40 @@
 // at worst a ".velm-save-" file, only in the moment between its naming and
 // the rename where nameless files exist.
 //
-// Where a rename would change what the user had, the target is written in
-// place instead, keeping its inode, owner, group, bits and attributes: when it
-// has more than one hard link, when its owner, group, permission bits, access
-// list or an attribute cannot be given to a new file (EPERM, EACCES, ENOTSUP,
-// E2BIG: a process without the right to change another user's file, a file
-// system without user attributes; ENOSPC, EDQUOT: no room left for them),
-// when no file can be made in its folder, or
-// when the rename is refused (a sticky folder, a file mounted on its own).
+// Where a rename would change what the user had, the target is written in place
+// instead, keeping its inode, owner, group, bits and attributes: when it has
+// more than one hard link (but for a sticky folder others may write, where the
+// save replaces it by rename or fails: a hard link planted there may lead to a
+// file the caller never meant to write), when its owner, group, permission
+// bits, access list or an attribute cannot be given to a new file (EPERM,
+// EACCES, ENOTSUP, E2BIG: a process without the right to change another user's
+// file, a file system without user attributes; ENOSPC, EDQUOT: no room left for
+// them), when no file can be made in its folder, or when the rename is refused
+// (a sticky folder, a file mounted on its own).
 // The new length is checked against the file-size limit and reserved first,
 // so that a full disk or the limit fails before a byte of the target changes;
 // then the bytes go in, the file is cut to the new length and flushed. An I/O
 // error or a crash in the middle of that write can leave a mixture of old and
 // new bytes. No save writes past the file-size limit, so none raises SIGXFSZ.
 //
-// The target is found and opened once (FindTarget in core/FileReplacement):
-// a symbolic link stays one, the file at the end of its chain is replaced,
-// or created when the chain ends at no file; a link that another user
-// planted in a sticky folder others may write is not followed and the save
-// fails. Every decision is taken from what was opened, and the new file is
-// made and renamed in the descriptor of the folder the target was found in.
+// The target is found and opened once (FindTarget in core/FileReplacement): a
+// symbolic link stays one, the file at the end of its chain is replaced, or
+// created when the chain ends at no file. In a sticky folder others may write,
+// a link that another user planted is not followed, and a file that belongs to
+// neither the caller nor the folder's owner is not written: the save fails.
+// Every decision is taken from what was opened, and the new file is made and
+// renamed in the descriptor of the folder the target was found in.
 #pragma once
 
 #include <string_view>
 
-// False for a null, empty or blank name, a chain of links that loops, cannot
-// be read or holds a link the rule for sticky folders refuses, a target that
-// is no regular file with a write permission bit that the caller may open
-// for writing, and a file that cannot be made, written, flushed, closed or
-// renamed; the target is then as it was, but for
-// an I/O error in the middle of an in-place write. False also when neither the folder
-// nor its file system can be flushed after the rename: the new bytes stand
-// then, but may not outlive a power cut.
+// False for a null, empty or blank name, a chain of links that loops, cannot be
+// read or holds a link the rule for sticky folders refuses, a target that is no
+// regular file with a write permission bit that the caller may open for
+// writing, one the rules for sticky folders refuse, one with other hard links
+// in such a folder that cannot be replaced by rename, and a file that cannot be
+// made, written, flushed, closed or renamed; the target is then as it was, but
+// for an I/O error in the middle of an in-place write. False also when neither
+// the folder nor its file system can be flushed after the rename: the new bytes
+// stand then, but may not outlive a power cut.
 bool SaveText(const char* fileName, std::string_view text);

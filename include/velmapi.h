@@ -204,20 +204,37 @@ class IApiObject {
  * rule below): the save makes that file, as a first save would, and the link
  * then leads to it; the dataset writers refuse such a link instead.
  *
- * Links: every call that writes an existing file (the whole-file saves, the
- * dataset writers, OpenRaster and OpenTawsesRaster for writing and their
- * clones, WriteRasterHead) follows a link at the last component of a name,
- * and every link of the chain it starts, by the system's rule for the last
- * component, whether the system's fs.protected_symlinks is on or not: a
- * link that stands in a sticky folder others may write (a /tmp) is followed
- * only when it belongs to the caller or to the folder's owner. A link
- * another user planted there fails the call as a file that cannot be opened
- * fails it, and the file it leads to stays as it was. A link in a folder
- * above the last component is followed as the system follows it. The file
- * at the end of the chain is opened once, relative to its folder and
- * without following a link, and every decision (a regular file, its hard
- * links, owner, bits, access list) is taken from what was opened: another
- * user who swaps a link into the name during the call cannot lead the write
+ * Links and shared folders: every call that writes an existing file (the
+ * whole-file saves, the dataset writers, OpenRaster and OpenTawsesRaster for
+ * writing and their clones, WriteRasterHead) keeps the system's three rules
+ * for sticky folders that others may write (a /tmp), whether the system's
+ * fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks are
+ * on or not, and for root too: they close the classic ways to make a
+ * privileged program write a file it never meant to touch. A symbolic link
+ * in a sticky world-writable folder is followed only when it belongs to the
+ * caller or to the folder's owner; the rule holds for a link at the last
+ * component of a name and every link of the chain it starts (a link in a
+ * folder above the last component is followed as the system follows it). An
+ * existing regular file in a sticky folder that is world- or group-writable
+ * is written only when it belongs to the caller or to the folder's owner:
+ * another user's file made under the name before the call would otherwise
+ * receive the caller's bytes. A file there that has more than one hard link
+ * is never written in place, since a link planted there may lead to a file
+ * the caller may write but never meant to: the whole-file saves and the
+ * dataset writers replace the name by rename (the other names keep the old
+ * file) and fail where they cannot; the raster and tile opens and
+ * WriteRasterHead, which write in place, fail. A link or a file these rules
+ * refuse fails the call as a file that cannot be opened fails it, and the
+ * file stays as it was; a FIFO, a device or a folder is refused anywhere.
+ * Elsewhere (a folder without the sticky bit, or one that only its owner may
+ * write) a file with other hard links is written as each call's paragraph
+ * says. The file at the end of the chain is looked at once, through a
+ * descriptor of its own taken relative to its folder without following a
+ * link, and that very file is opened (through /proc; where /proc is missing,
+ * its name is opened again and the call goes on only when that opened the
+ * same file); every decision (a regular file, its hard links, owner, bits,
+ * access list) is taken from what was opened: another user who swaps a link,
+ * a FIFO or another file into the name during the call cannot lead the write
  * to another file. New files are made, and a save's new file renamed, in
  * that same folder. A known limit: trusted.* attributes, which a caller
  * without CAP_SYS_ADMIN cannot see, do not carry over to the new file that

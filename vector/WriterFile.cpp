@@ -56,10 +56,11 @@ TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TP
 }
 
 // The target cut to nothing in place, keeping its inode, owner, group, bits
-// and attributes; null when its first bytes cannot be written, which leaves
-// it empty, or holding the part of them the system took.
+// and attributes; null when it may not be written in place (other hard
+// links in a shared folder), and when its first bytes cannot be written,
+// which leaves it empty, or holding the part of them the system took.
 TFileWriter64* WriteInPlace(TTarget& target, std::string_view head) {
-  if (!target.file.SetEnd(0)) return nullptr;
+  if (!MayWriteInPlace(target) || !target.file.SetEnd(0)) return nullptr;
   return Started(std::move(target.file), head);
 }
 

@@ -3,18 +3,20 @@
 //
 // A writer replaces what stands at its name only when that is a writable
 // regular file the caller may read and write, found and opened once as
-// FindTarget (core/FileReplacement) finds it: links followed by the rule for
-// sticky folders, the file opened relative to its folder without following
-// a link. A new file beside it, private to its owner, takes its owner,
+// FindTarget (core/FileReplacement) finds it: links and files taken by the
+// rules for sticky folders, the file opened relative to its folder without
+// following a link. A new file beside it, private to its owner, takes its owner,
 // group, attributes, access list and permission bits (TakeOver) and the
 // writer's first bytes, and is renamed over it, so that a rewritten dataset
 // grants exactly what the old one granted. Where one of these cannot be
 // given, no file can be made in the folder or the rename is refused, the
 // opened file is cut to nothing and written in place, keeping its inode and
-// all it carries. A new name gets 0666 under the umask. A symbolic link (or a chain of them) that ends at a
+// all it carries (but for a file with other hard links in a sticky folder
+// others may write, which refuses the writer). A new name gets 0666 under the umask. A symbolic link (or a chain of them) that ends at a
 // regular file stays as it was, still leading to the file made in its
 // place. Anything else under the name (a folder, a device, a FIFO, a socket,
-// a link ending at one of these, a dangling link, a link the rule refuses)
+// a link ending at one of these, a dangling link, a link or a file the
+// rules refuse)
 // is left untouched and the writer is refused with "can't open file", as
 // when the file cannot be made (a missing folder, a file without a write
 // permission bit).

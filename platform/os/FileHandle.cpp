@@ -76,11 +76,11 @@ FileHandle FileHandle::Open(const char* name, int flags, mode_t mode) {
   return file;
 }
 
-FileHandle FileHandle::OpenExisting(const char* name, int flags, FinalName* where) {
-  FinalName own;
-  FileHandle file = OpenFinal(name, flags, where ? *where : own);
+FileHandle FileHandle::OpenExisting(const char* name, int flags, FinalName& where, bool inPlace) {
+  FileHandle file = OpenFinal(name, flags, where);
   struct stat status;
-  if (file && (::fstat(file.Descriptor(), &status) != 0 || !HasWriteBit(status))) {
+  if (file && (::fstat(file.Descriptor(), &status) != 0 || !HasWriteBit(status) ||
+               (inPlace && where.shared && status.st_nlink > 1))) {
     errno = EACCES;
     return FileHandle();
   }
@@ -97,7 +97,7 @@ FileHandle FileHandle::OpenOrCreate(const char* name) {
   constexpr int kTries = 8;
   for (int tries = 0; tries < kTries; ++tries) {
     FinalName final;
-    FileHandle file = OpenExisting(name, O_RDWR, &final);
+    FileHandle file = OpenExisting(name, O_RDWR, final, true);
     if (file || errno != ENOENT || !final.folder || final.throughLink) return file;
     file = CreateIn(final.folder, final.leaf, 0666);
     if (file || errno != EEXIST) return file;
@@ -106,9 +106,14 @@ FileHandle FileHandle::OpenOrCreate(const char* name) {
   return FileHandle();
 }
 
-FileHandle FileHandle::OpenReadWrite(const char* name, FinalName* where) { return OpenExisting(name, O_RDWR, where); }
+FileHandle FileHandle::OpenReadWrite(const char* name) {
+  FinalName final;
+  return OpenExisting(name, O_RDWR, final, true);
+}
 
-FileHandle FileHandle::OpenWrite(const char* name, FinalName* where) { return OpenExisting(name, O_WRONLY, where); }
+FileHandle FileHandle::OpenToReplace(const char* name, int flags, FinalName& where) {
+  return OpenExisting(name, flags, where, false);
+}
 
 FileHandle FileHandle::OpenFolder(const char* name) {
   return FileHandle(name ? OpenAt(AT_FDCWD, name, O_PATH | O_DIRECTORY) : -1);

@@ -51,20 +51,27 @@ class FileHandle {
   static FileHandle CreateNew(const char* name);
 
   // The opens of existing files for writing take the name as os::OpenFinal
-  // does: links followed by the rule for sticky folders, the file opened
-  // with O_NOFOLLOW relative to a descriptor of its folder and judged by
-  // fstat of what was opened. where, when given, gets that folder and name
-  // (see OpenFinal for what it holds on failure).
+  // does: links followed by the rule for sticky folders, another user's file
+  // in a sticky folder others may write refused, the file opened relative to
+  // a descriptor of its folder and judged by fstat of what was opened.
+  //
+  // The opens for writing in place refuse (EACCES) a file that has other
+  // hard links in a sticky folder that others may write: one planted there
+  // may lead to a file the caller never meant to write, which would change.
   //
   // An existing writable regular file, or a new empty one, for reading and
-  // writing; a new one only at the name itself, never at the end of a link
-  // that leads nowhere.
+  // writing in place; a new one only at the name itself, never at the end of
+  // a link that leads nowhere.
   static FileHandle OpenOrCreate(const char* name);
-  // An existing writable regular file for reading and writing; never creates one.
-  static FileHandle OpenReadWrite(const char* name, FinalName* where = nullptr);
-  // An existing writable regular file for writing only, neither created nor
-  // cut, so that a file whose bits let its owner write but not read opens too.
-  static FileHandle OpenWrite(const char* name, FinalName* where = nullptr);
+  // An existing writable regular file for reading and writing in place;
+  // never creates one.
+  static FileHandle OpenReadWrite(const char* name);
+  // An existing writable regular file that a new file is to replace, with
+  // flags (O_RDWR, or O_WRONLY, which opens a file whose bits let its owner
+  // write but not read too), whatever its hard links; neither created nor
+  // cut. where gets its folder and name, and whether that folder is shared
+  // (see OpenFinal for what it holds on failure).
+  static FileHandle OpenToReplace(const char* name, int flags, FinalName& where);
 
   // A folder held for the calls made in it (O_PATH): no permission on the
   // folder itself is needed to hold it.
@@ -129,7 +136,7 @@ class FileHandle {
 
  private:
   static FileHandle Open(const char* name, int flags, mode_t mode = 0666);
-  static FileHandle OpenExisting(const char* name, int flags, FinalName* where);
+  static FileHandle OpenExisting(const char* name, int flags, FinalName& where, bool inPlace);
   template <class Byte, class Transfer>
   bool TransferAll(uint64_t offset, Byte* bytes, uint64_t length, Transfer transfer) const;
   // Whether the file may be extended to end bytes under the file-size limit

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <utility>
 
 namespace os {
@@ -33,14 +34,25 @@ bool ReadLink(const FileHandle& link, std::string& destination) {
   }
 }
 
-// Whether the system's rule for links in sticky folders writable by others
-// lets the caller follow a link of that status in that folder.
+// Whether a folder of that status is sticky and writable through one of the
+// bits others (S_IWOTH, S_IWGRP) by users besides its owner.
+bool Shared(const struct stat& folder, mode_t others) {
+  return (folder.st_mode & S_ISVTX) && (folder.st_mode & others);
+}
+
+// Whether an entry of that status belongs to the caller or to the owner of
+// the folder of that status: the entries the rules for sticky folders let
+// the caller use.
+bool OwnEntry(const struct stat& folder, const struct stat& entry) {
+  return entry.st_uid == ::geteuid() || entry.st_uid == folder.st_uid;
+}
+
+// Whether the system's rule for links in sticky world-writable folders lets
+// the caller follow a link of that status in that folder.
 bool MayFollow(const FileHandle& folder, const struct stat& link) {
-  if (link.st_uid == ::geteuid()) return true;
   struct stat parent;
   if (::fstat(folder.Descriptor(), &parent) != 0) return false;
-  const bool openToAll = (parent.st_mode & S_ISVTX) && (parent.st_mode & S_IWOTH);
-  return !openToAll || parent.st_uid == link.st_uid;
+  return !Shared(parent, S_IWOTH) || OwnEntry(parent, link);
 }
 
 // The folder part of a path with its last '/', "" for a bare name: where a
@@ -98,13 +110,40 @@ struct TWalk {
   bool missing = false;  // nothing stands at final's name
 };
 
+// Whether the file holds the file of that status; false when it cannot be
+// told.
+bool Holds(const FileHandle& file, const struct stat& judged) {
+  struct stat status;
+  return ::fstat(file.Descriptor(), &status) == 0 && status.st_dev == judged.st_dev && status.st_ino == judged.st_ino;
+}
+
+// Opens the regular file of that status that entry holds (O_PATH) with
+// flags: its descriptor reopened through /proc, which opens that very file
+// whatever its name leads to now. Where /proc is missing (or shows another
+// file, as one of another process's namespace would), the name in final's
+// folder, answered only when it holds the same file; walk then tells
+// whether the name changed and is to be looked at again.
+FileHandle Reopen(const FileHandle& entry, const struct stat& judged, const FinalName& final, int flags, TWalk& walk) {
+  char self[32];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", entry.Descriptor());
+  FileHandle file(OpenAt(AT_FDCWD, self, flags | O_NONBLOCK | O_NOCTTY));
+  if (file ? Holds(file, judged) : errno != ENOENT) return file;
+  file = FileHandle(OpenAt(final.folder.Descriptor(), final.leaf.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  // ELOOP: a link took the file's place; ENOENT: the file went; another
+  // file: one took its place. The name is looked at again, a bounded number
+  // of times.
+  const bool changed = file ? !Holds(file, judged) : errno == ELOOP || errno == ENOENT;
+  if (!changed) return file;
+  walk.more = ++walk.changes <= kChangeTries;
+  if (!walk.more) errno = EAGAIN;
+  return FileHandle();
+}
+
 // One look at final's name: the file opened, or an empty handle with walk
 // telling whether to look again.
 FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
   walk.more = false;
-  const int folder = final.folder.Descriptor();
-  const char* leaf = final.leaf.c_str();
-  const FileHandle entry(OpenAt(folder, leaf, O_PATH | O_NOFOLLOW));
+  const FileHandle entry(OpenAt(final.folder.Descriptor(), final.leaf.c_str(), O_PATH | O_NOFOLLOW));
   struct stat status;
   if (!entry) {
     walk.missing = errno == ENOENT;
@@ -123,22 +162,14 @@ FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
     errno = NotRegular(status);
     return FileHandle();
   }
-  FileHandle file(OpenAt(folder, leaf, flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
-  if (!file) {
-    // ELOOP: a link took the file's place; ENOENT: the file went. Either
-    // way the name is looked at again, a bounded number of times.
-    if (errno == ELOOP || errno == ENOENT) {
-      walk.more = ++walk.changes <= kChangeTries;
-      if (!walk.more) errno = EAGAIN;
-    }
-    return file;
-  }
-  if (::fstat(file.Descriptor(), &status) != 0) return FileHandle();
-  if (!S_ISREG(status.st_mode)) {
-    errno = NotRegular(status);
+  struct stat folder;
+  if (::fstat(final.folder.Descriptor(), &folder) != 0) return FileHandle();
+  final.shared = Shared(folder, S_IWOTH | S_IWGRP);
+  if (final.shared && !OwnEntry(folder, status)) {
+    errno = EACCES;
     return FileHandle();
   }
-  return file;
+  return Reopen(entry, status, final, flags, walk);
 }
 
 }  // namespace

@@ -14,10 +14,8 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <poll.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -45,6 +43,7 @@
 #include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/core/UnprivilegedUser.h"
+#include "tests/core/WithoutProc.h"
 
 namespace {
 
@@ -220,6 +219,48 @@ TEST(SaveText, AnotherUsersFileThatOthersMayWriteSavesInPlaceAndKeepsItsOwner) {
         << std::oct << folderBits;
     EXPECT_EQ(StateOf(path), WithBytes(before, "new")) << std::oct << folderBits;
     EXPECT_EQ(FolderNames(folder.Path()), Names{"common"}) << std::oct << folderBits;
+  }
+}
+
+// In a sticky folder that others (or its group) may write, a file with
+// other hard links is replaced by rename, never written in place, since a
+// link planted there may lead to a file the caller never meant to write;
+// where the rename is refused the save fails and every name keeps the old
+// bytes. In a sticky folder only its owner may write, or one without the
+// sticky bit, the links keep their names on the new bytes. The folder is
+// the caller's own.
+TEST(SaveText, HardLinksInASharedFolderAreReplacedNeverWrittenThrough) {
+  const TChildSetup refusingRenames = {.unprivileged = true, .refused = kRefuseRenames};
+  if (const std::string why = WhyNoChild(refusingRenames); !why.empty()) GTEST_SKIP() << why;
+  const struct {
+    mode_t bits;
+    unsigned refused;
+    bool saved, replaced;
+  } cases[] = {
+      {01777, kRefuseNothing, true, true},   {01770, kRefuseNothing, true, true},
+      {01777, kRefuseRenames, false, false}, {01755, kRefuseNothing, true, false},
+      {0777, kRefuseNothing, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::oct << c.bits << (c.refused ? ", renames refused" : ""));
+    TTestFolder base;
+    ASSERT_EQ(::chmod(base.Path().c_str(), 0755), 0);
+    const std::string folder = base / "folder";
+    std::filesystem::create_directory(folder);
+    const TUnprivilegedFolder own(folder, c.bits);
+    const std::string path = folder + "/saved";
+    const std::string other = base / "other";
+    MakeFile(path, kOld, 0644, UnprivilegedUser(), UnprivilegedGroup());
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    const TFileState before = StateOf(other);
+    const TChildAnswer answer =
+        AnswerInChild({.unprivileged = true, .refused = c.refused}, [&] { return SaveText(path.c_str(), "new"); });
+    EXPECT_EQ(answer, c.saved ? TChildAnswer::True : TChildAnswer::False);
+    TFileState kept = c.saved && !c.replaced ? WithBytes(before, "new") : before;
+    if (c.replaced) kept.links = 1;
+    EXPECT_EQ(StateOf(other), kept);
+    EXPECT_EQ(ReadBytes(path), c.saved ? "new" : kOld);
+    EXPECT_EQ(InodeOf(path) == before.inode, !c.replaced);
   }
 }
 
@@ -758,10 +799,7 @@ TEST(SaveText, WithoutProcTheUmaskStaysForEveryThread) {
   constexpr int kSavers = 4;
   constexpr int kFilesEach = 200;
   const TChildAnswer answer = AnswerInChild({}, [&] {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("velm-no-proc", "/proc", "tmpfs", 0, nullptr) != 0 || ::access("/proc/self/status", F_OK) == 0) {
-      ::_exit(child_process::kNoUser);
-    }
+    if (!HideProc()) ::_exit(child_process::kNoUser);
     ::umask(0077);
     std::atomic<int> saving = kSavers;
     std::atomic<bool> saved = true;

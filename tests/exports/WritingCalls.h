@@ -1,14 +1,17 @@
-// The calls besides the whole-file saves that write an existing file, as a
-// client makes them, for the tests that try them on names another user can
-// change: the four dataset writers, WriteRasterHead, a writable raster and a
+// The calls that write an existing file, as a client makes them, for the
+// tests that try them on names another user can change: every whole-file
+// save, the four dataset writers, WriteRasterHead, a writable raster and a
 // writable tile group, with the bytes of a file each of them writes.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
+#include "tests/exports/WholeFileSaves.h"
 #include "tests/raster/TawsFiles.h"
 
 // A raster file of 16 x 16 2-byte cells whose head has room for 4096 bytes.
@@ -60,4 +63,60 @@ inline bool WriteAttributes(const std::string& name, bool binary) {
   AddIntAttributeAW(aw, "INT", 9);
   FreeAW(aw);
   return added;
+}
+
+// The files a writing call works on in a folder: name is the file it
+// writes, which a save given saved makes; list is a tile list naming the
+// tile at name; rasters holds what the saves read (MakeSaveRasters).
+struct TCallFiles {
+  std::string name;
+  std::string saved;
+  std::string list;
+  std::string rasters;
+};
+
+// How a call writes a file that stands at its name: a whole-file save
+// replaces it by rename, or writes it in place where a rename would change
+// what the user had (other hard links among it); a dataset writer replaces
+// it by rename; the raster and tile opens and WriteRasterHead write it in
+// place.
+enum class TWriting { Save, Writer, InPlace };
+
+struct TWritingCall {
+  std::string what;
+  std::string bytes;  // the bytes of a file the call writes
+  std::function<bool(const TCallFiles&)> write;
+  std::string suffix;  // the written name's suffix, as the call makes it
+  TWriting writing;
+  bool answers = true;  // whether the call's answer tells its failure
+};
+
+inline std::vector<TWritingCall> EveryWritingCall() {
+  std::vector<TWritingCall> calls;
+  for (const TSaveCase& save : kSaves) {
+    const auto write = [&save](const TCallFiles& files) { return save.save(files.saved, false, files.rasters); };
+    calls.push_back({save.name, "the user's own file\n", write, save.suffix, TWriting::Save, save.answers});
+  }
+  for (const bool binary : {false, true}) {
+    const std::string kind = binary ? " binary" : " text";
+    calls.push_back({"CreateExSW" + kind, "own", [binary](const TCallFiles& f) { return WriteSpatial(f.name, binary); },
+                     "", TWriting::Writer});
+    calls.push_back({"CreateExAW" + kind, "own",
+                     [binary](const TCallFiles& f) { return WriteAttributes(f.name, binary); }, "", TWriting::Writer});
+  }
+  calls.push_back(
+      {"WriteRasterHead", RasterBytes(), [](const TCallFiles& f) { return WriteHead(f.name); }, "", TWriting::InPlace});
+  calls.push_back({"OpenRaster + SetPixel", RasterBytes(), [](const TCallFiles& f) { return SetRasterCell(f.name); },
+                   "", TWriting::InPlace});
+  calls.push_back({"OpenTawsesRaster + SetPixel", TileBytes(), [](const TCallFiles& f) { return SetTileCell(f.list); },
+                   ".taws", TWriting::InPlace});
+  return calls;
+}
+
+// The files of a call in the folder, under the base name "user", with the
+// tile list written.
+inline TCallFiles CallFilesIn(const std::string& folder, const TWritingCall& call, const std::string& rasters) {
+  const TCallFiles files = {folder + "/user" + call.suffix, folder + "/user", folder + "/group.txt", rasters};
+  WriteTileList(files.list, {TileLine("user")});
+  return files;
 }

@@ -8,11 +8,18 @@
 #include <string>
 
 #include "platform/os/FileHandle.h"
+#include "platform/os/SymbolicLinks.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/UnprivilegedUser.h"
 
 namespace {
+
+// The file a new one is to replace, opened for writing only.
+os::FileHandle OpenWriteOnly(const std::string& name) {
+  os::FinalName where;
+  return os::FileHandle::OpenToReplace(name.c_str(), O_WRONLY, where);
+}
 
 class FileHandle : public ::testing::Test {
  protected:
@@ -43,8 +50,8 @@ TEST_F(FileHandle, OpensOnlyRegularFilesAndWritesOnlyWritableOnes) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenReadWrite(c.name.c_str())), c.readWrite) << c.name;
-    EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenWrite(c.name.c_str())), c.readWrite) << c.name;
-    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "OpenReadWrite and OpenWrite never create";
+    EXPECT_EQ(static_cast<bool>(OpenWriteOnly(c.name)), c.readWrite) << c.name;
+    EXPECT_NE(access(missing.c_str(), F_OK), 0) << "OpenReadWrite and OpenToReplace never create";
     EXPECT_EQ(static_cast<bool>(os::FileHandle::OpenRead(c.name.c_str())), c.read) << c.name;
     EXPECT_EQ(static_cast<bool>(os::FileHandle::CreateNew(c.name.c_str())), c.create) << c.name;
     unlink(missing.c_str());
@@ -73,7 +80,7 @@ TEST_F(FileHandle, OpensForWritingOnlyWhatItsOwnerMayWriteAndNeverCutsIt) {
   for (const mode_t bits : {0200, 0400, 0020}) {
     ASSERT_EQ(chmod(writable.c_str(), bits), 0);
     const TChildAnswer answer = AnswerInChild({.unprivileged = true}, [this] {
-      const os::FileHandle file = os::FileHandle::OpenWrite(writable.c_str());
+      const os::FileHandle file = OpenWriteOnly(writable);
       return file && file.WriteAt(0, "W", 1);
     });
     EXPECT_EQ(answer, bits == 0200 ? TChildAnswer::True : TChildAnswer::False) << std::oct << bits;
@@ -221,7 +228,7 @@ TEST_F(FileHandle, GrowsWithReservedBlocksAndSetsTheEnd) {
 // Through a handle open for writing only, the holes of a sparse file and the
 // range past its end are reserved and the bytes before them stay.
 TEST_F(FileHandle, ReservesTheHolesOfAFileOpenForWritingOnly) {
-  const os::FileHandle file = os::FileHandle::OpenWrite(writable.c_str());
+  const os::FileHandle file = OpenWriteOnly(writable);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file.SetEnd(1 << 20));
   EXPECT_TRUE(file.Reserve(0, 2 << 20));
