@@ -170,6 +170,42 @@ TEST_F(BinaryAttributeFile, FilesOfSixteenBytesOrLessHoldNoRecords) {
   }
 }
 
+// A writer killed inside a write-out leaves bytes past the length its file
+// header gives (the header goes out last): the records end where the header
+// says. A header whose length the file cannot hold counts nothing, and the
+// records run to the end of the file.
+TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
+  const std::string good = Write([](TBinaryAttributeWriter& writer) {
+    writer.AddRecord(1, 0, "one");
+    writer.AddRecord(2, 0, "two");
+  });
+  ASSERT_EQ(good.size(), 16u + 24 + 24);
+  const struct {
+    const char* what;
+    uint64_t length;
+    std::string bytes;
+    std::vector<int> ids;
+  } cases[] = {
+      {"none counted", 16, good, {}},
+      {"the first counted", 40, good, {1}},
+      {"both counted, a piece of a third after", 64, good + good.substr(16, 10), {1, 2}},
+      {"both counted, zeros after", 64, good + std::string(4096, '\0'), {1, 2}},
+      {"a length below the header", 15, good, {1, 2}},
+      {"a length past the file", 65, good, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes;
+    StoreLE<uint64_t>(bytes.data(), c.length);
+    WriteBytes(name, bytes);
+    TBinaryAttributeReader reader(name.c_str());
+    std::vector<int> ids;
+    while (reader.Next()) ids.push_back(reader.GetId());
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(reader.GetSize(), int64_t(bytes.size()));
+  }
+}
+
 // Each case damages one field of the second record of a good file: the first
 // record still reads, and then the walk ends without a crash or a loop.
 TEST_F(BinaryAttributeFile, DamageEndsTheWalk) {

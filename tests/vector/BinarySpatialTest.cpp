@@ -239,10 +239,42 @@ TEST_F(DamagedBinarySpatialTest, OpeningRefusesCutAndMismatchedHeaders) {
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "can't open file");
   WriteBytes(Path(), good.substr(0, good.size() - 1));
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
-  std::string placeholder = good;
-  StoreLE<uint64_t>(placeholder.data(), 48);  // a writer that was never closed
-  WriteBytes(Path(), placeholder);
-  EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
+  for (const uint64_t size : {0u, 47u}) {
+    std::string shorter = good;
+    StoreLE<uint64_t>(shorter.data(), size);
+    WriteBytes(Path(), shorter);
+    EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format") << size;
+  }
+}
+
+// A writer killed inside a write-out leaves bytes past the length its header
+// gives (the header goes out last): the records end where the header says,
+// whatever follows, and the size is still the file's.
+TEST_F(DamagedBinarySpatialTest, BytesPastTheHeadersLengthAreNoRecords) {
+  const std::string good = GoodBytes();
+  const struct {
+    const char* what;
+    uint64_t length;
+    std::string bytes;
+    std::vector<int> ids;
+  } cases[] = {
+      {"none counted", 48, good, {}},
+      {"the first counted", 188, good, {1}},
+      {"both counted, a piece of a third after", good.size(), good + good.substr(48, 100), {1, 2}},
+      {"both counted, zeros after", good.size(), good + std::string(4096, '\0'), {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = c.bytes;
+    StoreLE<uint64_t>(bytes.data(), c.length);
+    WriteBytes(Path(), bytes);
+    TBinarySpatialReader64 reader(Path().c_str());
+    std::vector<int> ids;
+    while (reader.Next()) ids.push_back(reader.GetId());
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_FALSE(reader.SetPosition(int64_t(c.length)));
+    EXPECT_EQ(reader.GetSize(), int64_t(bytes.size()));
+  }
 }
 
 TEST_F(DamagedBinarySpatialTest, DamagedSecondRecordFailsAfterTheFirstWasRead) {
