@@ -65,7 +65,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) { FFile->Commit(); }
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {
