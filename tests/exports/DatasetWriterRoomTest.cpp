@@ -508,6 +508,41 @@ TEST_P(DatasetWriterFaults, AKilledWriterLeavesAPrefixOfTheAnsweredRecords) {
   }
 }
 
+// Every file call of a writer's creation over an existing dataset fails in
+// turn, with nameless files and without (where a temporary name stands for
+// them): a writer not created leaves the old dataset as it was and nothing
+// beside it; one created leaves an empty dataset in its place.
+TEST_P(DatasetWriterFaults, ACreationThatFailsLeavesTheOldDataset) {
+  const TDatasetWriter& kind = GetParam();
+  const std::string file = std::string("old") + kind.Extension();
+  for (const unsigned refused : {unsigned(kRefuseNothing), unsigned(kRefuseNamelessFiles)}) {
+    for (const TFaultCase& fault : kFaults) {
+      const auto runAt = [&](const TTestFolder& folder, uint64_t nth) {
+        WriteBytes(folder / file, "old dataset");
+        return io_faults::RunUnderFault(
+            {.folder = folder.Path(), .kinds = fault.kinds, .nth = nth, .action = fault.action, .error = fault.error},
+            [&] { return TOpenWriter(kind, folder / file).Created(); }, {.refused = refused});
+      };
+      const uint64_t calls = runAt(TTestFolder(), UINT64_MAX).calls;
+      for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+        SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth) + " of " + std::to_string(calls) +
+                     (refused ? " without nameless files" : ""));
+        TTestFolder folder;
+        const io_faults::TFaultRun run = runAt(folder, nth);
+        ASSERT_NE(run.answer, TChildAnswer::NotSetUp);
+        EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{file});
+        if (run.answer == TChildAnswer::False) {
+          EXPECT_EQ(ReadBytes(folder / file), "old dataset");
+        } else {
+          EXPECT_EQ(run.answer, TChildAnswer::True);
+          EXPECT_EQ(ReadBack(kind, folder / file, {}), 0u);
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
 // A writer killed on entry to each of its first dozen writes (its first
 // bytes, then the records and the head of each write-out, about one every
 // MiB): the name holds nothing (the writer was not yet created) or a file
