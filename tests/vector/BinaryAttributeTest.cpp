@@ -7,6 +7,7 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/HeaderLength.h"
 #include "vector/BinaryAttribute.h"
 
 namespace {
@@ -180,12 +181,7 @@ TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
     writer.AddRecord(2, 0, "two");
   });
   ASSERT_EQ(good.size(), 16u + 24 + 24);
-  const struct {
-    const char* what;
-    uint64_t length;
-    std::string bytes;
-    std::vector<int> ids;
-  } cases[] = {
+  const TLengthCase cases[] = {
       {"none counted", 16, good, {}},
       {"the first counted", 40, good, {1}},
       {"both counted, a piece of a third after", 64, good + good.substr(16, 10), {1, 2}},
@@ -195,14 +191,7 @@ TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string bytes = c.bytes;
-    StoreLE<uint64_t>(bytes.data(), c.length);
-    WriteBytes(name, bytes);
-    TBinaryAttributeReader reader(name.c_str());
-    std::vector<int> ids;
-    while (reader.Next()) ids.push_back(reader.GetId());
-    EXPECT_EQ(ids, c.ids);
-    EXPECT_EQ(reader.GetSize(), int64_t(bytes.size()));
+    EXPECT_EQ(IdsReadWithLength<TBinaryAttributeReader>(name, c.bytes, c.length), c.ids);
   }
 }
 

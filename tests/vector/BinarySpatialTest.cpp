@@ -9,6 +9,7 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/HeaderLength.h"
 
 namespace velm {
 namespace {
@@ -252,12 +253,7 @@ TEST_F(DamagedBinarySpatialTest, OpeningRefusesCutAndMismatchedHeaders) {
 // whatever follows, and the size is still the file's.
 TEST_F(DamagedBinarySpatialTest, BytesPastTheHeadersLengthAreNoRecords) {
   const std::string good = GoodBytes();
-  const struct {
-    const char* what;
-    uint64_t length;
-    std::string bytes;
-    std::vector<int> ids;
-  } cases[] = {
+  const TLengthCase cases[] = {
       {"none counted", 48, good, {}},
       {"the first counted", 188, good, {1}},
       {"both counted, a piece of a third after", good.size(), good + good.substr(48, 100), {1, 2}},
@@ -265,15 +261,9 @@ TEST_F(DamagedBinarySpatialTest, BytesPastTheHeadersLengthAreNoRecords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string bytes = c.bytes;
-    StoreLE<uint64_t>(bytes.data(), c.length);
-    WriteBytes(Path(), bytes);
+    EXPECT_EQ(IdsReadWithLength<TBinarySpatialReader64>(Path(), c.bytes, c.length), c.ids);
     TBinarySpatialReader64 reader(Path().c_str());
-    std::vector<int> ids;
-    while (reader.Next()) ids.push_back(reader.GetId());
-    EXPECT_EQ(ids, c.ids);
     EXPECT_FALSE(reader.SetPosition(int64_t(c.length)));
-    EXPECT_EQ(reader.GetSize(), int64_t(bytes.size()));
   }
 }
 
