@@ -25,8 +25,9 @@
 // GetSize answers the real size. Opening throws "can't open file" or "bad
 // bspatial file format" (a header whose file size is below the header's or
 // past the real one); a record that does not fit before the header's file
-// size or its own size throws "error in bspatial file", bytes inside the file that cannot be
-// read kReadFailed (the next read tries that record again).
+// size or in its own size throws "error in bspatial file", bytes inside the
+// file that cannot be read kReadFailed (the next read tries that record
+// again).
 #pragma once
 
 #include <cstddef>
