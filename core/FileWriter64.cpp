@@ -133,20 +133,18 @@ bool TFileWriter64::ReserveTo(uint64_t size) {
 }
 
 // Only the changed bytes inside the window go out: the range is cut to the
-// window whatever state the dirty range was left in. A failure cuts the file
-// back to what it held before, which is what the head last written counts.
+// window whatever state the dirty range was left in. The bytes go out before
+// the head that counts them, in a write of its own: a process killed at any
+// instant leaves a head that counts only bytes the file holds, and at most
+// bytes past what it counts. A failure cuts the file back to what it held
+// before, which is what the head last written counts.
 bool TFileWriter64::WriteOut() {
   if (FWriteOutFailed) return false;
   const uint64_t before = FStored;
-  const uint64_t from = std::max(FDirtyFrom, FWindow.Start());
+  const uint64_t from = std::max({FDirtyFrom, FWindow.Start(), FHeadStale ? uint64_t(FHeadSize) : 0});
   const uint64_t to = std::min({FDirtyTo, FCommitted, FWindow.Start() + FWindow.Size()});
   bool written = true;
   if (from < to) {
-    // A head that goes out with the bytes under it needs no write of its own.
-    if (FHeadStale && from == 0 && to >= FHeadSize) {
-      std::memcpy(FWindow.Data(), FHead, FHeadSize);
-      FHeadStale = false;
-    }
     written = FFile.WriteAt(from, FWindow.Data() + (from - FWindow.Start()), to - from);
     if (written) {
       FStored = std::max(FStored, to);
@@ -154,11 +152,19 @@ bool TFileWriter64::WriteOut() {
       FDirtyFrom = to;
     }
   }
-  if (FDirtyFrom >= FDirtyTo) FDirtyFrom = FDirtyTo = 0;
-  if (written && FHeadStale && FStored >= FCommitted) {
+  if (written && FHeadStale && std::max<uint64_t>(FStored, FHeadSize) >= FCommitted) {
     written = FFile.WriteAt(0, FHead, FHeadSize);
-    FHeadStale = !written;
+    if (written) {
+      // The window's copy of the head's bytes follows, so that a later
+      // write-out through them keeps it.
+      if (FWindow.Holds(0, FHeadSize)) std::memcpy(FWindow.Data(), FHead, FHeadSize);
+      FStored = std::max<uint64_t>(FStored, FHeadSize);
+      FLength = std::max<uint64_t>(FLength, FHeadSize);
+      FDirtyFrom = std::max<uint64_t>(FDirtyFrom, FHeadSize);
+      FHeadStale = false;
+    }
   }
+  if (FDirtyFrom >= FDirtyTo) FDirtyFrom = FDirtyTo = 0;
   if (!written) {
     FWriteOutFailed = true;
     FDirtyFrom = FDirtyTo = 0;

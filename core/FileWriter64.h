@@ -12,8 +12,12 @@
 // latest commit point (a dataset writer commits after each whole record) and
 // keeps the rest in the window, so the file never holds part of a record;
 // with each write-out it rewrites the head given to Commit at the file's
-// start, so that a head which counts the records counts exactly those the
-// file holds. A writer that never commits writes out everything.
+// start, in a write of its own after the bytes it counts, so that a head
+// which counts the records counts exactly those the file holds once the
+// write-out is done. A process killed inside a write-out leaves the head
+// before it, and past what that counts at most part of the bytes it was
+// writing: readers of such a file take the head's length and ignore the
+// rest. A writer that never commits writes out everything.
 //
 // Space is reserved in window units before the write that needs it is
 // acknowledged, without changing the file's length where the file system

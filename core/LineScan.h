@@ -10,6 +10,9 @@
 #include <string>
 #include <type_traits>
 
+// Whether c ends a line.
+inline bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
 // The size of a file as a line read sees it: a number, or a function that
 // answers it where it may fall during a fetch (a file cut underneath).
 template <class Size>
@@ -41,7 +44,7 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
       if (pos < SizeNow(size)) return false;
       break;
     }
-    const char* end = std::find_if(bytes, bytes + len, [](char c) { return c == '\n' || c == '\r'; });
+    const char* end = std::find_if(bytes, bytes + len, IsLineEnd);
     const uint64_t n = static_cast<uint64_t>(end - bytes);
     append(bytes, n);
     taken += n;

@@ -10,10 +10,13 @@ bool TWindowBuffer::Move(uint64_t start, uint64_t size, const Fill& fill) {
   const uint64_t keepTo = FSize > 0 ? std::min(end, FStart + FSize) : 0;
   const bool keep = keepFrom < keepTo;
   if (size > FCapacity) {
-    std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(size);
+    // At least doubling, so that a window grown piece by piece (a writer's
+    // record longer than its window) copies each byte a bounded number of times.
+    const uint64_t capacity = std::max(size, 2 * FCapacity);
+    std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
     if (keep) std::memcpy(grown.get() + (keepFrom - start), FData.get() + (keepFrom - FStart), keepTo - keepFrom);
     FData = std::move(grown);
-    FCapacity = size;
+    FCapacity = capacity;
   } else if (keep && keepFrom - start != keepFrom - FStart) {
     std::memmove(FData.get() + (keepFrom - start), FData.get() + (keepFrom - FStart), keepTo - keepFrom);
   }

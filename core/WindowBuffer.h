@@ -1,6 +1,8 @@
 // TWindowBuffer: the bytes of one window of a file, [Start(), Start() +
 // Size()), held in memory the window's owner allocates once and reuses. It
-// only grows, when a window larger than any before is asked for.
+// only grows, when a window larger than any before is asked for, and then to
+// at least twice what it had: a window that grows step by step costs copies
+// in proportion to its final size, and takes at most twice its memory.
 //
 // Moving the window keeps the bytes it shares with the old one (they move
 // inside the memory) and asks the owner to fill the rest, so a window that

@@ -592,13 +592,16 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * cannot be given, no file can be made in its folder or the rename is
  * refused, the old file is cut to nothing and written in place, keeping all
  * it carries (a new name gets 0666 under the umask). A writer that cannot be
- * created leaves no new file behind and the file it was to replace as it
- * was, but for one written in place. A symbolic link that leads to a regular
- * file stays, and the file it leads to is made anew. Anything else
- * under the name (a folder, a device, a FIFO, a socket, a link to one of
- * these, a dangling link, a link planted by another user in a sticky folder,
- * which is followed only as the whole-file saves follow links) is left
- * untouched and the writer is not created (null).
+ * created (no room, no memory, a failed call) leaves no new file behind, no
+ * temporary name either, and the file it was to replace as it was, but for
+ * one written in place; where the file system makes nameless files, a
+ * process killed while a writer is created leaves no new file either. A
+ * symbolic link that leads to a regular file stays, and the file it leads
+ * to is made anew. Anything else under the name (a folder, a device, a FIFO,
+ * a socket, a link to one of these, a dangling link, a link planted by
+ * another user in a sticky folder, which is followed only as the whole-file
+ * saves follow links) is left untouched and the writer is not created
+ * (null).
  *
  * A writer answers a position for a record it holds whole in its buffer,
  * with the room for it reserved on the disk: the record reaches the file at
@@ -610,9 +613,11 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * its last write-out cannot be reported: a client that must know reads the
  * file back. Whenever a writer stops (freed, failed, or its process killed)
  * its file holds exactly the records written out until then, the first of
- * those answered, and reads as a dataset of them: its length is what was
- * written, and a binary file's header counts exactly those records. The
- * library writes no index file.
+ * those answered, and reads as a dataset of them: a binary file's header,
+ * written after the records it counts, counts exactly those records and
+ * gives their length, and the readers take no byte past that length (a
+ * process killed inside a write-out may leave part of the next records
+ * there). The library writes no index file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
  * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),

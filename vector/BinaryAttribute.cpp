@@ -39,10 +39,7 @@ struct THeaderBytes {
 }  // namespace
 
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, THeaderBytes(FHeader))) {
-  FFile->Commit(THeaderBytes(FHeader));
-  if (FFile->Failed()) throw "can't open file";
-}
+    : FFile(CreateWriterFile(fileName, THeaderBytes(FHeader))) {}
 
 // A destructor cannot report: a record that cannot be closed is lost, and the
 // file holds the records closed before it.
@@ -162,6 +159,18 @@ bool TBinaryAttributeWriter::CloseRecord() {
 TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName)
     : FFile(new TFileReader64(fileName, DATASET_WINDOW)) {
   FSize = FFile->FileSize();
+  // The header is written after the records it counts, so a writer killed
+  // inside a write-out leaves bytes past the length it gives: the records
+  // end there. A header with a length the file cannot hold (none, or one
+  // not written by a writer that counts) leaves the records running to the
+  // end of the file.
+  FEnd = FSize;
+  if (FSize >= sizeof(BATTRIBUTEHEADER)) {
+    const char* header = FFile->Get(0, sizeof(BATTRIBUTEHEADER));
+    if (!header) throw kReadFailed;
+    const uint64_t length = LoadLE<BATTRIBUTEHEADER>(header).fileSize;
+    if (length >= sizeof(BATTRIBUTEHEADER) && length <= FSize) FEnd = length;
+  }
   Reset();
 }
 
@@ -188,7 +197,7 @@ bool TBinaryAttributeReader::Next() {
   ClearRecord();
   const uint64_t start = FCursor;
   try {
-    while (FCursor < FSize) {
+    while (FCursor < FEnd) {
       const uint64_t offset = FCursor;
       const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
       if (!header) throw FFile->Inside(offset, sizeof(BATTRIBUTERECORD)) ? kReadFailed : kDamaged;
@@ -197,7 +206,7 @@ bool TBinaryAttributeReader::Next() {
       // any other size that cannot hold the header and the class code.
       if (record.classCodeLength == 0 ||
           uint64_t(record.recordSize) < sizeof(BATTRIBUTERECORD) + uint64_t(record.classCodeLength) ||
-          record.recordSize > FSize - offset)
+          record.recordSize > FEnd - offset)
         throw kDamaged;
       FCursor = offset + record.recordSize;
       if (record.id == 0) continue;
@@ -213,7 +222,7 @@ bool TBinaryAttributeReader::Next() {
       throw;
     }
     // Nothing after damage can be trusted: the walk ends here.
-    FCursor = FSize;
+    FCursor = FEnd;
     ClearRecord();
   }
   return false;

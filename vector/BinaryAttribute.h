@@ -8,7 +8,8 @@
 // records and items through the file writer's window, and rewrites each record
 // header as the record closes. A closed record is committed whole: the file
 // only ever holds closed records and a file header that counts exactly them,
-// whenever the writer stops (destroyed, failed or killed). A failed write
+// whenever the writer stops (destroyed or failed); a writer killed inside a
+// write-out may leave bytes past them, which the reader ignores. A failed write
 // throws the text "can't write file" (a failed allocation std::bad_alloc, with
 // the same effect); items added while no record is open are refused (false)
 // and nothing is written. An item that fails (its write, a text or blob whose
@@ -20,9 +21,13 @@
 // writer is destroyed, where nobody hears of it. A failure is final: every
 // later record throws "can't write file" and nothing more is written.
 //
-// TBinaryAttributeReader walks the file by record size from offset 16 through
-// a sliding read window with 64-bit positions, skipping deleted records (id 0);
-// the current record lies whole in the window. Every size, length, offset and
+// TBinaryAttributeReader walks the file by record size from offset 16 to the
+// length the file header gives (to the end of the file where the header gives
+// none the file holds: below 16 or past the end), through a sliding read
+// window with 64-bit positions, skipping deleted records (id 0); bytes past
+// that length (a write-out its writer was killed in) are not records. A file
+// header that cannot be read fails the opening with kReadFailed. The current
+// record lies whole in the window. Every size, length, offset and
 // terminator is checked against the file before use: a damaged record ends the
 // walk and Next answers false. A record that cannot be read (kReadFailed) or
 // fails for memory throws, and the next Next reads it again. An item index
@@ -142,6 +147,7 @@ class TBinaryAttributeReader {
 
   TPtr<TFileReader64> FFile;
   uint64_t FSize = 0;
+  uint64_t FEnd = 0;  // where the records end
   BATTRIBUTERECORD FRecord = {};
   const uint8_t* FRecordData = nullptr;  // the current record in the window
   uint64_t FRecordOffset = 0;

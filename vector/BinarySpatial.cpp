@@ -38,11 +38,7 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, HeaderBytes())) {
-  FFile->Commit(HeaderBytes());
-  if (FFile->Failed()) throw "can't open file";
-}
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName, HeaderBytes())) {}
 
 TBinarySpatialWriter::~TBinarySpatialWriter() = default;
 
@@ -140,7 +136,10 @@ TBinarySpatialReader64::TBinarySpatialReader64(const char* fileName)
   if (!header) throw "can't open file";
   FHeader = LoadLE<BSPATIALHEADER>(header);
   FFileSize = FFile->FileSize();
-  if (FHeader.fileSize != FFileSize) throw "bad bspatial file format";
+  // The header is written after the records it counts, so a writer killed
+  // inside a write-out leaves bytes past the length it gives: the records
+  // end there. A length the file does not hold is damage.
+  if (FHeader.fileSize < HEADER_SIZE || FHeader.fileSize > FFileSize) throw "bad bspatial file format";
   Reset();
 }
 
@@ -191,11 +190,13 @@ bool TBinarySpatialReader64::SetPosition(int64_t pos) {
 bool TBinarySpatialReader64::Next() {
   // The views of the last record may die with the window the next Get maps.
   ClearRecord();
-  while (FPosition < FFileSize) {
+  const uint64_t end = FHeader.fileSize;
+  while (FPosition < end) {
+    if (end - FPosition < RECORD_HEADER_SIZE) throw "error in bspatial file";
     const char* bytes = FFile->Get(FPosition, RECORD_HEADER_SIZE);
     if (!bytes) throw FFile->Inside(FPosition, RECORD_HEADER_SIZE) ? kReadFailed : "error in bspatial file";
     const auto record = LoadLE<BSPATIALRECORD>(bytes);
-    if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > FFileSize - FPosition)
+    if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > end - FPosition)
       throw "error in bspatial file";
     if (record.id != 0) {
       TakeRecord(record);

@@ -13,16 +13,21 @@
 // later record throws "can't write file" and nothing more is written. Each
 // record is committed whole, so the file only ever holds whole records and a
 // header that counts exactly them: whenever the writer stops (destroyed,
-// failed or killed) the file reads as the records written out so far.
+// failed or killed) the file reads as the records written out so far (a
+// writer killed inside a write-out may leave bytes past the length its
+// header gives, which the reader ignores).
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay
 // valid until the next Next, SetPosition or Reset. Data that is not aligned
-// for its type is handed out as an aligned copy that the reader owns. Opening
-// throws "can't open file" or "bad bspatial file format" (a header whose file
-// size is not the real one); a record that does not fit the file or its own
-// size throws "error in bspatial file", bytes inside the file that cannot be
-// read kReadFailed (the next read tries that record again).
+// for its type is handed out as an aligned copy that the reader owns. The
+// records end at the header's file size; bytes past it are ignored, though
+// GetSize answers the real size. Opening throws "can't open file" or "bad
+// bspatial file format" (a header whose file size is below the header's or
+// past the real one); a record that does not fit before the header's file
+// size or in its own size throws "error in bspatial file", bytes inside the
+// file that cannot be read kReadFailed (the next read tries that record
+// again).
 #pragma once
 
 #include <cstddef>

@@ -36,10 +36,16 @@ bool TSpatialReaderEx::Next() {
   }
 }
 
+// The entry counts only where its position starts a live record of its id:
+// a read from elsewhere (a deleted record, the middle of a line, a blank line
+// before a record) would take another record, or a piece of a line for one.
 bool TSpatialReaderEx::ReadEntry() {
   const TSpatialIndexEx::SI& entry = *FIndex->Current();
+  const int64_t position = entry.spatialPosition;
   try {
-    return SetPosition(entry.spatialPosition) && GetId() == entry.id;
+    TSpatialReader* lines = FReader.GetText();
+    if (lines && !lines->StartsLine(position)) return false;
+    return SetPosition(position) && GetPosition() == position && GetId() == entry.id;
   } catch (const char* text) {
     // A damaged record at the entry's position spoils this entry only; a
     // read error ends the walk, which must not go on without the record.

@@ -3,9 +3,11 @@
 // built, together with the dataset's index when one is there and accepted.
 //
 // With an index the records come in ascending id and can be found by id; an
-// entry whose position holds no live record of its id is passed over, so the
-// records after it are still reached. Without an index they come in file
-// order, and the index queries answer 0 or false. The index queries answer
+// entry whose position starts no live record of its id is passed over (in a
+// text file, also one whose position does not start a line, or starts a
+// blank or comment line before the record), so the records after it are
+// still reached. Without an index they come in file order, and the index
+// queries answer 0 or false. The index queries answer
 // for the entry last reached by Next, FindPosition, NextNode or NextEdge
 // (SetPosition moves the record, not the entry), and 0 or false while there
 // is none. Building it throws what the format reader throws on opening; a

@@ -24,7 +24,7 @@ bool NeedsQuotes(const char* name) {
 
 // ---- writer ----
 
-TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) { FFile->Commit(); }
+TAttributeWriter::TAttributeWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
 
 TAttributeWriter::~TAttributeWriter() {
   // A destructor cannot report: a failure here loses the open record.

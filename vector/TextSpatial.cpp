@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "core/LineScan.h"
 #include "core/TextConvert.h"
 #include "core/TextUtils.h"
 #include "vector/DatasetName.h"
@@ -65,7 +66,7 @@ constexpr size_t WRITE_PIECE = 1 << 20;
 
 }  // namespace
 
-TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) { FFile->Commit(); }
+TSpatialWriter::TSpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName)) {}
 
 int64_t TSpatialWriter::AddRecord(int id, int localization, const int* vertexCounts, const double* xy, int vectorCount,
                                   const double* z) {
@@ -141,6 +142,14 @@ bool TSpatialReader::SetPosition(int64_t pos) {
   FState = TState::Header;
   FAtEnd = false;
   return Next();
+}
+
+bool TSpatialReader::StartsLine(int64_t pos) {
+  if (pos <= 0 || pos >= GetSize()) return pos == 0;
+  const char* before = FFile->Get(uint64_t(pos - 1), 1);
+  if (before) return IsLineEnd(*before);
+  if (FFile->Inside(uint64_t(pos - 1), 1)) throw kReadFailed;
+  return false;
 }
 
 void TSpatialReader::ClassifyLine(TLine& line) {

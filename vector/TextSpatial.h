@@ -73,6 +73,11 @@ class TSpatialReader {
   // Reads the record whose header line starts at pos; false when pos is not
   // inside the file or the file ends before the record does.
   bool SetPosition(int64_t pos);
+  // Whether a line starts at pos: pos is 0 or follows a line end (a line
+  // longer than the reader takes at once goes on past its piece). False for
+  // a pos outside the file; throws kReadFailed when the byte before cannot
+  // be read.
+  bool StartsLine(int64_t pos);
 
   int GetId() const { return FId; }
   int GetLocal() const { return FLocal; }

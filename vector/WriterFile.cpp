@@ -19,18 +19,49 @@ namespace {
 // committed and so written out at once, so that the file is a dataset from
 // the start; false when they could not be written.
 bool Begin(TFileWriter64& writer, std::string_view head) {
-  if (head.empty()) return true;
-  if (!writer.Write(head.data(), uint32_t(head.size()))) return false;
+  if (!head.empty() && !writer.Write(head.data(), uint32_t(head.size()))) return false;
   writer.Commit(head);
   return !writer.Failed();
 }
 
-// A writer on the file that has its first bytes; null when they cannot be
-// written.
-TFileWriter64* Started(os::FileHandle file, std::string_view head) {
-  auto writer = std::make_unique<TFileWriter64>(std::move(file), DATASET_WINDOW);
-  return Begin(*writer, head) ? writer.release() : nullptr;
-}
+// A file being made for a writer in a folder: the file, the writer once
+// started on it, and the name the file has there while it is made, if any.
+// Unless the writer is taken, that name is removed again (while it still
+// names the file), however the making ends: an answer or an exception.
+class TNewFile {
+ public:
+  TNewFile(const os::FileHandle& folder, os::FileHandle file, std::string name)
+      : FFolder(folder), FFile(std::move(file)), FName(std::move(name)) {}
+  TNewFile(const TNewFile&) = delete;
+  TNewFile& operator=(const TNewFile&) = delete;
+  ~TNewFile() {
+    if (!FName.empty()) os::RemoveMade(FFolder, FName, File());
+  }
+
+  explicit operator bool() const { return bool(File()); }
+  const os::FileHandle& File() const { return FWriter ? FWriter->File() : FFile; }
+  const std::string& Name() const { return FName; }
+  // The name the file took while it is made.
+  void Named(std::string name) { FName = std::move(name); }
+
+  // Gives the file its writer and first bytes; false when they cannot be
+  // written.
+  bool Start(std::string_view head) {
+    FWriter = std::make_unique<TFileWriter64>(std::move(FFile), DATASET_WINDOW);
+    return Begin(*FWriter, head);
+  }
+  // The writer, whose file has its final name: it stays.
+  TFileWriter64* Take() {
+    FName.clear();
+    return FWriter.release();
+  }
+
+ private:
+  const os::FileHandle& FFolder;
+  os::FileHandle FFile;
+  std::unique_ptr<TFileWriter64> FWriter;
+  std::string FName;
+};
 
 // A new file beside the target, given what the target has (TakeOver) and
 // its first bytes, named only then where it was made nameless, and renamed
@@ -41,17 +72,15 @@ TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TP
   std::string name;
   os::FileHandle file = CreateBeside(folder, nameless, name);
   if (!file) return CreationRefused(errno);
-  TReplace outcome = TakeOver(file, target);
-  if (outcome == TReplace::Done) {
-    writer = Started(std::move(file), head);
-    if (!writer) outcome = TReplace::Failed;
+  TNewFile made(folder, std::move(file), std::move(name));
+  TReplace outcome = TakeOver(made.File(), target);
+  if (outcome == TReplace::Done && !made.Start(head)) outcome = TReplace::Failed;
+  if (outcome == TReplace::Done && nameless) {
+    outcome = NameBeside(made.File(), folder, name);
+    made.Named(std::move(name));
   }
-  if (outcome == TReplace::Done && nameless) outcome = NameBeside(writer->File(), folder, name);
-  if (outcome == TReplace::Done) outcome = RenameOver(target, name);
-  if (outcome != TReplace::Done) {
-    writer = nullptr;
-    if (!name.empty()) RemoveName(folder, name);
-  }
+  if (outcome == TReplace::Done) outcome = RenameOver(target, made.Name());
+  if (outcome == TReplace::Done) writer = made.Take();
   return outcome;
 }
 
@@ -61,21 +90,29 @@ TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TP
 // which leaves it empty, or holding the part of them the system took.
 TFileWriter64* WriteInPlace(TTarget& target, std::string_view head) {
   if (!MayWriteInPlace(target) || !target.file.SetEnd(0)) return nullptr;
-  return Started(std::move(target.file), head);
+  TNewFile made(target.name.folder, std::move(target.file), {});
+  return made.Start(head) ? made.Take() : nullptr;
 }
 
-// A file made at a name where nothing stood, removed again (while the name
-// is still its own) when it cannot take its first bytes. The end of a link
-// that leads nowhere is no such name: its destination is one nobody asked
-// for.
+// A file made where nothing stood. It is made nameless and takes the name
+// once it holds its first bytes, so that a process killed meanwhile leaves
+// no file; where the file system makes (or names) no nameless file, it is
+// made at the name and removed again when it cannot take its first bytes.
+// The end of a link that leads nowhere is no such name: its destination is
+// one nobody asked for.
 TFileWriter64* WriteNew(const TTarget& target, std::string_view head) {
   if (target.name.throughLink) return nullptr;
-  os::FileHandle file = os::FileHandle::CreateIn(target.name.folder, target.name.leaf, 0666);
-  if (!file) return nullptr;
-  auto writer = std::make_unique<TFileWriter64>(std::move(file), DATASET_WINDOW);
-  if (Begin(*writer, head)) return writer.release();
-  os::RemoveMade(target.name.folder, target.name.leaf, writer->File());
-  return nullptr;
+  const os::FileHandle& folder = target.name.folder;
+  const std::string& leaf = target.name.leaf;
+  if (TNewFile made(folder, os::FileHandle::CreateNameless(folder, 0666), {}); made) {
+    if (!made.Start(head)) return nullptr;
+    if (made.File().LinkAs(folder, leaf)) return made.Take();
+    if (errno == EEXIST) return nullptr;
+  } else if (CreationRefused(errno) != TReplace::NeedsName) {
+    return nullptr;
+  }
+  TNewFile made(folder, os::FileHandle::CreateIn(folder, leaf, 0666), leaf);
+  return made && made.Start(head) ? made.Take() : nullptr;
 }
 
 }  // namespace

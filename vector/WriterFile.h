@@ -21,9 +21,16 @@
 // when the file cannot be made (a missing folder, a file without a write
 // permission bit).
 //
-// A writer that cannot be created leaves no new file behind: a file made
-// but not given its first bytes is removed again, and a file it was to
-// replace stays as it was, but for one cut to be written in place.
+// A writer that cannot be created leaves no new file behind, however its
+// making ends (a false answer, a failed allocation): a file made but not
+// given its first bytes is removed again, a temporary name with it, and a
+// file it was to replace stays as it was, but for one cut to be written in
+// place. A new name is made nameless and named only once it holds its first
+// bytes, so a process killed meanwhile leaves no file there either (where
+// the file system makes nameless files).
+//
+// The writer is started: its first bytes (a binary file's header) are
+// committed and written out.
 #pragma once
 
 #include <string_view>

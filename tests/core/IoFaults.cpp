@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -98,6 +99,9 @@ TStrikeAt Strike(unsigned kind, Under under) {
     return {};
   }
   switch (gAction) {
+    case TFaultAction::Kill:
+      raise(SIGKILL);
+      return {};
     case TFaultAction::HalfDone:
       return {TStrike::Half, 0};
     case TFaultAction::Interrupt:

@@ -8,7 +8,9 @@
 // on files under the plan's folder (a path under it, or the folder itself,
 // or a descriptor of a file or folder there) and strikes call number nth
 // (from 1): it fails with the plan's error, once or from then on; or moves
-// half the bytes of a read or write once; or answers EINTR once. A struck
+// half the bytes of a read or write once; or answers EINTR once; or kills
+// the process before the call does anything, as a kill between two system
+// calls does (RunUnderFault then answers Died, and reached). A struck
 // close releases the descriptor all the same, as Linux does. Other calls and
 // other files pass untouched.
 //
@@ -52,6 +54,7 @@ enum class TFaultAction {
   FailFromThenOn,  // call nth and every later one of the kinds fail with the error
   HalfDone,        // read or write nth moves half its bytes (at least one); other kinds pass
   Interrupt,       // call nth answers EINTR having done nothing (a close has closed)
+  Kill,            // the process is killed (SIGKILL) on entry to call nth
 };
 
 struct TFaultPlan {

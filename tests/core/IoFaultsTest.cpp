@@ -148,6 +148,22 @@ TEST(IoFaults, HalfDoneMovesHalfTheBytesOfOneReadOrWrite) {
   EXPECT_EQ(ReadBytes(folder / "file"), "abcde5678A");
 }
 
+// A kill on entry to the second write: the first write is in the file, the
+// second never started.
+TEST(IoFaults, KillEndsTheProcessOnEntryToTheNthCall) {
+  TTestFolder folder;
+  WriteBytes(folder / "file", "0123456789");
+  const TFaultPlan plan = {.folder = folder.Path(), .kinds = io_faults::kWrite, .nth = 2, .action = TFaultAction::Kill};
+  const TFaultRun run = RunUnderFault(plan, [&] {
+    const int fd = ::open((folder / "file").c_str(), O_RDWR | O_CLOEXEC);
+    return ::pwrite(fd, "ab", 2, 0) == 2 && ::pwrite(fd, "cd", 2, 2) == 2;
+  });
+  EXPECT_EQ(run.answer, TChildAnswer::Died);
+  EXPECT_TRUE(run.reached);
+  EXPECT_EQ(run.calls, 2u);
+  EXPECT_EQ(ReadBytes(folder / "file"), "ab23456789");
+}
+
 TEST(IoFaults, LeavesFilesOutsideTheFolderAlone) {
   TTestFolder watched;
   TTestFolder other;

@@ -370,11 +370,11 @@ class TSharedCount {
 constexpr int kStreamRecords = 4500;
 
 // The positions of the stream's records, written without a fault.
-std::vector<int64_t> StreamPositions(const TDatasetWriter& kind) {
+std::vector<int64_t> StreamPositions(const TDatasetWriter& kind, int64_t records = kStreamRecords) {
   TTestFolder folder;
   TOpenWriter writer(kind, folder / (std::string("plain") + kind.Extension()));
   std::vector<int64_t> positions;
-  for (int i = 0; i < kStreamRecords; ++i) positions.push_back(writer.Add(i));
+  for (int i = 0; i < records; ++i) positions.push_back(writer.Add(i));
   return positions;
 }
 
@@ -413,7 +413,14 @@ void ExpectAPrefix(const TDatasetWriter& kind, const TTestFolder& folder, const 
   }
   std::vector<TStored> stored;
   for (int i = 0; i < answered; ++i) stored.push_back({i, positions[size_t(i)]});
-  ReadBack(kind, name, stored);
+  const size_t read = ReadBack(kind, name, stored);
+  if (kind.binary) {
+    // A binary header counts exactly the records read (little-endian, at 8).
+    const std::string bytes = ReadBytes(name);
+    uint64_t counted = 0;
+    if (bytes.size() >= 16) std::memcpy(&counted, bytes.data() + 8, sizeof counted);
+    EXPECT_EQ(counted, read);
+  }
   EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{file});
 }
 
@@ -498,6 +505,67 @@ TEST_P(DatasetWriterFaults, AKilledWriterLeavesAPrefixOfTheAnsweredRecords) {
     if (mebibytes > 1) {
       EXPECT_GT(read, 0u);
     }
+  }
+}
+
+// Every file call of a writer's creation over an existing dataset fails in
+// turn, with nameless files and without (where a temporary name stands for
+// them): a writer not created leaves the old dataset as it was and nothing
+// beside it; one created leaves an empty dataset in its place.
+TEST_P(DatasetWriterFaults, ACreationThatFailsLeavesTheOldDataset) {
+  const TDatasetWriter& kind = GetParam();
+  const std::string file = std::string("old") + kind.Extension();
+  for (const unsigned refused : {unsigned(kRefuseNothing), unsigned(kRefuseNamelessFiles)}) {
+    for (const TFaultCase& fault : kFaults) {
+      const auto runAt = [&](const TTestFolder& folder, uint64_t nth) {
+        WriteBytes(folder / file, "old dataset");
+        return io_faults::RunUnderFault(
+            {.folder = folder.Path(), .kinds = fault.kinds, .nth = nth, .action = fault.action, .error = fault.error},
+            [&] { return TOpenWriter(kind, folder / file).Created(); }, {.refused = refused});
+      };
+      const uint64_t calls = runAt(TTestFolder(), UINT64_MAX).calls;
+      for (const uint64_t nth : io_faults::SweepPoints(calls)) {
+        SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth) + " of " + std::to_string(calls) +
+                     (refused ? " without nameless files" : ""));
+        TTestFolder folder;
+        const io_faults::TFaultRun run = runAt(folder, nth);
+        ASSERT_NE(run.answer, TChildAnswer::NotSetUp);
+        EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{file});
+        if (run.answer == TChildAnswer::False) {
+          EXPECT_EQ(ReadBytes(folder / file), "old dataset");
+        } else {
+          EXPECT_EQ(run.answer, TChildAnswer::True);
+          EXPECT_EQ(ReadBack(kind, folder / file, {}), 0u);
+        }
+        if (::testing::Test::HasFailure()) return;
+      }
+    }
+  }
+}
+
+// A writer killed on entry to each of its first dozen writes (its first
+// bytes, then the records and the head of each write-out, about one every
+// MiB): the name holds nothing (the writer was not yet created) or a file
+// that reads back as a prefix of the records answered, at their positions,
+// and nothing else is left in the folder.
+TEST_P(DatasetWriterFaults, AWriterKilledOnEntryToAWriteLeavesAPrefix) {
+  const TDatasetWriter& kind = GetParam();
+  // About 300 bytes a record: 12 MiB, a write-out more than a dozen writes
+  // need in every format.
+  constexpr int64_t kRecords = 13 * (1 << 20) / 300;
+  const std::vector<int64_t> positions = StreamPositions(kind, kRecords);
+  const std::string file = std::string("killed") + kind.Extension();
+  TSharedCount answered;
+  for (uint64_t nth = 1; nth <= 12; ++nth) {
+    SCOPED_TRACE("killed on entry to write " + std::to_string(nth));
+    TTestFolder folder;
+    const io_faults::TFaultRun run = io_faults::RunUnderFault(
+        {.folder = folder.Path(), .kinds = io_faults::kWrite, .nth = nth, .action = io_faults::TFaultAction::Kill},
+        [&] { return WriteStream(kind, folder / file, *answered, kRecords); });
+    ASSERT_TRUE(run.reached);
+    EXPECT_EQ(run.answer, TChildAnswer::Died);
+    ExpectAPrefix(kind, folder, file, *answered, positions);
+    if (::testing::Test::HasFailure()) return;
   }
 }
 

@@ -28,8 +28,9 @@ class TAllocationInjection final : public TInjection {
 class AllocationSweep : public ::testing::TestWithParam<TFamily> {};
 
 TEST_P(AllocationSweep, EveryRefusalAnswersTheFailureValueAndLeavesTheHandleUsable) {
-  SweepWorkflow(GetParam().workflow,
-                [](int64_t n, const std::string&) { return std::make_unique<TAllocationInjection>(n); });
+  SweepWorkflow(
+      GetParam().workflow, [](int64_t n, const std::string&) { return std::make_unique<TAllocationInjection>(n); },
+      GetParam().setup);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, AllocationSweep, ::testing::ValuesIn(AllFamilies()), FamilyName);

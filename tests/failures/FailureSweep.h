@@ -118,9 +118,10 @@ namespace failure_sweep {
 // sample the normal run takes.
 inline bool Full() { return io_faults::FullSweep(); }
 
-// The points a sweep over count points tries: all of them, or the first few
-// and an even spread over the rest, fewer where the leak checker scans the
-// child's memory at the end of every run.
+// The points a sweep over count points tries: all of them, or the first few,
+// the last few (where a workflow finishes: frees, reads back) and an even
+// spread between, fewer where the leak checker scans the child's memory at
+// the end of every run.
 inline std::vector<int64_t> Points(int64_t count) {
 #if defined(VELM_ADDRESS_SANITIZER)
   constexpr int64_t kFirst = 2;
@@ -131,7 +132,8 @@ inline std::vector<int64_t> Points(int64_t count) {
 #endif
   std::vector<int64_t> points;
   for (int64_t n = 0; n < count; ++n) {
-    if (Full() || n < kFirst || (n - kFirst) % std::max<int64_t>(1, (count - kFirst) / kSpread) == 0) {
+    if (Full() || n < kFirst || n + kFirst >= count ||
+        (n - kFirst) % std::max<int64_t>(1, (count - kFirst) / kSpread) == 0) {
       points.push_back(n);
     }
   }
@@ -150,8 +152,8 @@ inline bool LeakFree() {
 // whether every step was sound, whether the failure was reached as asked and
 // whether nothing leaked, and stores the points counted in *counted.
 inline TChildAnswer RunInChild(const TWorkflow& workflow, const TMakeInjection& make, int64_t n,
-                               const std::string& folder, int64_t* counted) {
-  return AnswerInChild(TChildSetup{}, [&] {
+                               const std::string& folder, int64_t* counted, const TChildSetup& setup) {
+  return AnswerInChild(setup, [&] {
     const std::string mine = folder + "/run" + std::to_string(n);
     std::filesystem::create_directory(mine);
     bool sound;
@@ -171,19 +173,20 @@ inline TChildAnswer RunInChild(const TWorkflow& workflow, const TMakeInjection& 
 }  // namespace failure_sweep
 
 // The whole sweep of one workflow: counts its points in a run without
-// failure, then fails each point of the sample in a run of its own.
-inline void SweepWorkflow(const TWorkflow& workflow, const TMakeInjection& make) {
+// failure, then fails each point of the sample in a run of its own, each run
+// in a child set up so.
+inline void SweepWorkflow(const TWorkflow& workflow, const TMakeInjection& make, const TChildSetup& setup = {}) {
   TTestFolder folder;
   auto* counted = static_cast<int64_t*>(
       ::mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
   ASSERT_NE(counted, MAP_FAILED);
   *counted = -1;
-  ASSERT_EQ(failure_sweep::RunInChild(workflow, make, -1, folder.Path(), counted), TChildAnswer::True)
+  ASSERT_EQ(failure_sweep::RunInChild(workflow, make, -1, folder.Path(), counted, setup), TChildAnswer::True)
       << "the workflow is not sound without failures";
   const int64_t count = *counted;
   EXPECT_GT(count, 0);
   for (const int64_t n : failure_sweep::Points(count)) {
-    EXPECT_EQ(failure_sweep::RunInChild(workflow, make, n, folder.Path(), counted), TChildAnswer::True)
+    EXPECT_EQ(failure_sweep::RunInChild(workflow, make, n, folder.Path(), counted, setup), TChildAnswer::True)
         << "failure at point " << n << " of " << count;
   }
   ::munmap(counted, sizeof(int64_t));

@@ -58,18 +58,6 @@ void SpatialReading(const std::string& folder, TSweepCheck& check, bool binary, 
   check.Void("FreeSR", [&] { FreeSR(sr); });
 }
 
-void SpatialWriting(const std::string& folder, TSweepCheck& check, bool binary) {
-  const std::string name = SpatialName(folder, binary);
-  HSPATIALWRITER sw = check.Any("CreateExSW", [&] { return CreateExSW(name.c_str(), binary); }, HSPATIALWRITER{});
-  if (!sw) return;
-  const int counts[] = {2};
-  for (int id = 1; id <= kRecords; ++id) {
-    const std::vector<double> xy = RecordXY(id);
-    check.Any("AddRecordSW", [&] { return AddRecordSW(sw, id, 2, counts, xy.data(), 1); }, int64_t{-1});
-  }
-  check.Void("FreeSW", [&] { FreeSW(sw); });
-}
-
 std::string AttributeName(const std::string& folder, bool binary) {
   return folder + (binary ? "/roads.battribute" : "/roads.attribute");
 }
@@ -122,20 +110,6 @@ void AttributeReading(const std::string& folder, TSweepCheck& check, bool binary
   check.Void("ResetAR", [&] { ResetAR(ar); });
   WalkAttributes(check, ar);
   check.Void("FreeAR", [&] { FreeAR(ar); });
-}
-
-void AttributeWriting(const std::string& folder, TSweepCheck& check, bool binary) {
-  const std::string name = AttributeName(folder, binary);
-  HATTRIBUTEWRITER aw =
-      check.Any("CreateExAW", [&] { return CreateExAW(name.c_str(), binary); }, HATTRIBUTEWRITER{});
-  if (!aw) return;
-  for (int id = 1; id <= kRecords; ++id) {
-    check.Any("AddRecordAW", [&] { return AddRecordAW(aw, id, 10 * id, "ROAD"); }, int64_t{-1});
-    check.Void("AddIntAttributeAW", [&] { AddIntAttributeAW(aw, "LANES", id); });
-    check.Void("AddDoubleAttributeAW", [&] { AddDoubleAttributeAW(aw, "WIDTH", 0.5); });
-    check.Void("AddBlobAttributeAW", [&] { AddBlobAttributeAW(aw, "RAW", kBlob, int(sizeof kBlob)); });
-  }
-  check.Void("FreeAW", [&] { FreeAW(aw); });
 }
 
 // The passport of a dataset: found from its records, saved and loaded again.
@@ -438,10 +412,7 @@ std::string FamilyName(const ::testing::TestParamInfo<TFamily>& info) {
 
 std::vector<TFamily> AllFamilies() {
   std::vector<TFamily> families = Reading();
-  families.push_back({"text spatial writer", [](const std::string& f, TSweepCheck& c) { SpatialWriting(f, c, false); }});
-  families.push_back({"binary spatial writer", [](const std::string& f, TSweepCheck& c) { SpatialWriting(f, c, true); }});
-  families.push_back({"text attribute writer", [](const std::string& f, TSweepCheck& c) { AttributeWriting(f, c, false); }});
-  families.push_back({"binary attribute writer", [](const std::string& f, TSweepCheck& c) { AttributeWriting(f, c, true); }});
+  for (TFamily& writer : WriterFamilies()) families.push_back(std::move(writer));
   families.push_back({"key indexes", KeyIndexes});
   families.push_back({"transforms", Transforms});
   return families;

@@ -10,10 +10,12 @@
 
 #include "tests/failures/FailureSweep.h"
 
-// A family's name and workflow, for a table of sweeps.
+// A family's name and workflow, for a table of sweeps, and the system its
+// runs see (calls it refuses).
 struct TFamily {
   const char* name;
   TWorkflow workflow;
+  TChildSetup setup = {};
 };
 
 // The workflows that read files the library made or that the test wrote: the
@@ -21,6 +23,8 @@ struct TFamily {
 std::vector<TFamily> ReadingFamilies();
 // Every workflow: the allocation sweep runs these.
 std::vector<TFamily> AllFamilies();
+// The dataset writers' workflows (WriterWorkflows.cpp), part of AllFamilies.
+std::vector<TFamily> WriterFamilies();
 
 // A family's name as a test name: letters and digits, '_' for the rest.
 std::string FamilyName(const ::testing::TestParamInfo<TFamily>& info);

@@ -302,8 +302,24 @@ void SpatialFiles(const fs::path& root, const char* target, const std::string& e
   });
 }
 
+// What a writer killed inside a write-out leaves: past the records its
+// header counts, the first bytes of the next ones.
+std::string KilledInAWriteOut(const std::string& bytes, size_t headerSize) {
+  return bytes + bytes.substr(headerSize, 30);
+}
+
 void BinarySpatialFiles(const fs::path& root) {
   SpatialFiles<velm::TBinarySpatialWriter>(root, "BinarySpatialFuzz", ".bspatial");
+  TSeeds(root, "BinarySpatialFuzz")
+      .MakeAs(
+          "killed-in-a-write-out.bspatial",
+          [](const char* path) {
+            velm::TBinarySpatialWriter writer(path);
+            const int line[] = {3};
+            const double xy[] = {0, 0, 10, 0, 10, 5};
+            return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0;
+          },
+          [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BSPATIALHEADER)); });
 }
 void TextSpatialFiles(const fs::path& root) { SpatialFiles<velm::TSpatialWriter>(root, "TextSpatialFuzz", ".spatial"); }
 
@@ -321,6 +337,13 @@ void BinaryAttributeFiles(const fs::path& root) {
     velm::TBinaryAttributeWriter writer(path);
     return writer.AddRecord(1, 0, "") >= 0 && writer.CloseRecord();
   });
+  seeds.MakeAs(
+      "killed-in-a-write-out.battribute",
+      [](const char* path) {
+        velm::TBinaryAttributeWriter writer(path);
+        return writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AddIntAttribute("LANES", 4) && writer.CloseRecord();
+      },
+      [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BATTRIBUTEHEADER)); });
 }
 
 void TextAttributeFiles(const fs::path& root) {

@@ -7,6 +7,7 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/HeaderLength.h"
 #include "vector/BinaryAttribute.h"
 
 namespace {
@@ -167,6 +168,30 @@ TEST_F(BinaryAttributeFile, FilesOfSixteenBytesOrLessHoldNoRecords) {
     TBinaryAttributeReader reader(name.c_str());
     EXPECT_FALSE(reader.Next()) << content.size();
     EXPECT_EQ(reader.GetSize(), int64_t(content.size()));
+  }
+}
+
+// A writer killed inside a write-out leaves bytes past the length its file
+// header gives (the header goes out last): the records end where the header
+// says. A header whose length the file cannot hold counts nothing, and the
+// records run to the end of the file.
+TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
+  const std::string good = Write([](TBinaryAttributeWriter& writer) {
+    writer.AddRecord(1, 0, "one");
+    writer.AddRecord(2, 0, "two");
+  });
+  ASSERT_EQ(good.size(), 16u + 24 + 24);
+  const TLengthCase cases[] = {
+      {"none counted", 16, good, {}},
+      {"the first counted", 40, good, {1}},
+      {"both counted, a piece of a third after", 64, good + good.substr(16, 10), {1, 2}},
+      {"both counted, zeros after", 64, good + std::string(4096, '\0'), {1, 2}},
+      {"a length below the header", 15, good, {1, 2}},
+      {"a length past the file", 65, good, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IdsReadWithLength<TBinaryAttributeReader>(name, c.bytes, c.length), c.ids);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/HeaderLength.h"
 
 namespace velm {
 namespace {
@@ -239,10 +240,31 @@ TEST_F(DamagedBinarySpatialTest, OpeningRefusesCutAndMismatchedHeaders) {
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "can't open file");
   WriteBytes(Path(), good.substr(0, good.size() - 1));
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
-  std::string placeholder = good;
-  StoreLE<uint64_t>(placeholder.data(), 48);  // a writer that was never closed
-  WriteBytes(Path(), placeholder);
-  EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
+  for (const uint64_t size : {0u, 47u}) {
+    std::string shorter = good;
+    StoreLE<uint64_t>(shorter.data(), size);
+    WriteBytes(Path(), shorter);
+    EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format") << size;
+  }
+}
+
+// A writer killed inside a write-out leaves bytes past the length its header
+// gives (the header goes out last): the records end where the header says,
+// whatever follows, and the size is still the file's.
+TEST_F(DamagedBinarySpatialTest, BytesPastTheHeadersLengthAreNoRecords) {
+  const std::string good = GoodBytes();
+  const TLengthCase cases[] = {
+      {"none counted", 48, good, {}},
+      {"the first counted", 188, good, {1}},
+      {"both counted, a piece of a third after", good.size(), good + good.substr(48, 100), {1, 2}},
+      {"both counted, zeros after", good.size(), good + std::string(4096, '\0'), {1, 2}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(IdsReadWithLength<TBinarySpatialReader64>(Path(), c.bytes, c.length), c.ids);
+    TBinarySpatialReader64 reader(Path().c_str());
+    EXPECT_FALSE(reader.SetPosition(int64_t(c.length)));
+  }
 }
 
 TEST_F(DamagedBinarySpatialTest, DamagedSecondRecordFailsAfterTheFirstWasRead) {

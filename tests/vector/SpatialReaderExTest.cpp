@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/core/FileTestFolder.h"
@@ -133,6 +135,50 @@ TEST_P(SpatialReaderExTest, EntriesThatNameNoLiveRecordOfTheirIdArePassedOver) {
   EXPECT_FALSE(reader.FindPosition(1));
   EXPECT_FALSE(reader.FindPosition(4));
   EXPECT_TRUE(reader.FindPosition(9));
+}
+
+// An entry counts only where its position starts its record: one byte
+// before or after the start, inside the header line (in a text file "T 5"
+// two bytes into "PNT 5" would read as a text record), at the record's next
+// line or at another record's start, the entry is passed over and the
+// records of the sound entries beside it are each read once, with the kind
+// they were written with.
+TEST_P(SpatialReaderExTest, AnEntryCountsOnlyAtItsRecordsStart) {
+  const std::map<int, int> kinds = {{2, 2}, {5, 1}, {7, 3}, {9, 1}};
+  const struct {
+    const char* what;
+    int64_t shift;
+  } shifts[] = {
+      {"one byte before", -1}, {"one byte after", 1}, {"two bytes after", 2},
+      {"at the blank", 3},     {"at the next line", 7},
+  };
+  for (const auto& [id, kind] : kinds) {
+    std::vector<std::pair<std::string, int64_t>> positions;
+    for (const auto& shift : shifts) positions.emplace_back(shift.what, FPositions[id] + shift.shift);
+    for (const auto& [other, otherKind] : kinds) {
+      if (other != id) positions.emplace_back("at the start of " + std::to_string(other), FPositions[other]);
+    }
+    for (const auto& [what, position] : positions) {
+      SCOPED_TRACE("the entry of " + std::to_string(id) + " " + what);
+      std::vector<TSpatialIndexEx::SI> entries = {Entry(id, position)};
+      std::vector<int> expected;
+      for (const auto& [other, otherKind] : kinds) {
+        if (other == id) continue;
+        entries.push_back(Entry(other, FPositions[other]));
+        expected.push_back(other);
+      }
+      WriteIndex(entries);
+      TSpatialReaderEx& reader = Open();
+      std::vector<int> ids;
+      while (reader.Next()) {
+        ids.push_back(reader.GetId());
+        EXPECT_EQ(reader.GetLocal(), kinds.at(reader.GetId()));
+        EXPECT_EQ(reader.GetPosition(), FPositions[reader.GetId()]);
+      }
+      EXPECT_EQ(ids, expected);
+      EXPECT_FALSE(reader.FindPosition(id));
+    }
+  }
 }
 
 TEST_P(SpatialReaderExTest, NodesAndEdgesByTheirKind) {

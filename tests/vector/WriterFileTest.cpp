@@ -24,10 +24,11 @@ namespace fs = std::filesystem;
 
 const std::string Old = "old contents";
 
-// Makes the writer file, writes the bytes and closes it.
+// Makes the writer file, writes the bytes as one record and closes it.
 void WriteThrough(const std::string& name, const std::string& bytes) {
   TPtr<TFileWriter64> file(velm::CreateWriterFile(name.c_str()));
   ASSERT_TRUE(file->Write(bytes.data(), uint32_t(bytes.size())));
+  file->Commit();
 }
 
 // The file is removed and made anew, not emptied in place: a second name of
@@ -140,7 +141,9 @@ TEST(WriterFile, ARewriteKeepsTheAccessListAndTheAttributes) {
     const TChildAnswer answer = AnswerInChild(c.caller, [&] {
       try {
         TPtr<TFileWriter64> file(velm::CreateWriterFile(path.c_str()));
-        return file->Write("new", 3);
+        if (!file->Write("new", 3)) return false;
+        file->Commit();
+        return true;
       } catch (...) {
         return false;
       }
