@@ -3,38 +3,18 @@
 // in one run (linear is 8, quadratic 64).
 #include <gtest/gtest.h>
 
-#include <time.h>
-
-#include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "classify/Classify.h"
 #include "classify/Feature.h"
+#include "tests/core/CpuCost.h"
 
 namespace {
 
-constexpr int32_t kSmall = 5000;
+constexpr int32_t kSmall = 20000;
 constexpr int32_t kLarge = 8 * kSmall;
 constexpr double kMostRatio = 24;  // three times linear: room for noise and the logarithm
-
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
-}
-
-// The least CPU time of three runs of work(n).
-double CpuSeconds(const std::function<void(int32_t)>& work, int32_t n) {
-  double least = 1e300;
-  for (int run = 0; run < 3; ++run) {
-    const double start = ThreadSeconds();
-    work(n);
-    least = std::min(least, ThreadSeconds() - start);
-  }
-  return least;
-}
 
 std::string AttributeId(int32_t i) { return "ATTR" + std::to_string(i); }
 
@@ -66,9 +46,7 @@ TEST(AttributeGrowth, AddingReplacingAndLoadingGrowNoFasterThanNLogN) {
     void (*work)(int32_t);
   } cases[] = {{"add", AddAttributes}, {"replace", ReplaceAttributes}, {"load", LoadAttributes}};
   for (const auto& c : cases) {
-    const double small = CpuSeconds(c.work, kSmall);
-    const double large = CpuSeconds(c.work, kLarge);
-    EXPECT_LT(large, kMostRatio * std::max(small, 1e-4)) << c.what << ": " << small << " s, then " << large << " s";
+    EXPECT_LT(CostRatio([&] { c.work(kLarge); }, [&] { c.work(kSmall); }), kMostRatio) << c.what;
   }
 }
 

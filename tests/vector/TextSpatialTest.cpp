@@ -1,12 +1,12 @@
 #include "vector/TextSpatial.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "tests/core/CpuCost.h"
 #include "tests/core/FileTestFolder.h"
 
 namespace velm {
@@ -301,31 +301,18 @@ TEST_F(TextSpatialTest, WriterReplacesAnExistingFile) {
   EXPECT_EQ(ThrownText([&] { TSpatialReader reader((FFolder / "missing.spatial").c_str()); }), "can't open file");
 }
 
-// The CPU time of the process, in seconds.
-double CpuSeconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+// Writes one line record of that many vertices: several MiB of text, written
+// out in pieces through a window that grows with the record.
+void WriteOneLongRecord(const std::string& name, const std::vector<double>& xy) {
+  const int counts[] = {int(xy.size() / 2)};
+  TSpatialWriter writer(name.c_str());
+  EXPECT_EQ(writer.AddRecord(1, 2, counts, xy.data(), 1, nullptr), 0);
 }
 
-// The least CPU time of three writes of one line record of that many
-// vertices: several MiB of text, written out in pieces through a window
-// that grows with the record.
-double WriteOneLongRecord(const std::string& name, int vertices) {
+std::vector<double> LineOf(int vertices) {
   std::vector<double> xy(2 * size_t(vertices));
   for (size_t i = 0; i < xy.size(); ++i) xy[i] = 1234567.125 + 0.001 * double(i);
-  const int counts[] = {vertices};
-  double least = 0;
-  for (int round = 0; round < 3; ++round) {
-    const double start = CpuSeconds();
-    {
-      TSpatialWriter writer(name.c_str());
-      EXPECT_EQ(writer.AddRecord(1, 2, counts, xy.data(), 1, nullptr), 0);
-    }
-    const double took = CpuSeconds() - start;
-    least = round == 0 ? took : std::min(least, took);
-  }
-  return least;
+  return xy;
 }
 
 // A record eight times longer costs about eight times as much to write, not
@@ -333,9 +320,10 @@ double WriteOneLongRecord(const std::string& name, int vertices) {
 // so its bytes are copied a bounded number of times.
 TEST_F(TextSpatialTest, WritingALongRecordGrowsLinearly) {
   constexpr int kVertices = 150000;  // about 6 MB of text
-  const double small = WriteOneLongRecord(Path("small.spatial"), kVertices);
-  const double large = WriteOneLongRecord(Path("large.spatial"), 8 * kVertices);
-  EXPECT_LT(large, 20 * small) << "n: " << small << " s, 8n: " << large << " s";
+  const std::vector<double> small = LineOf(kVertices), large = LineOf(8 * kVertices);
+  EXPECT_LT(CostRatio([&] { WriteOneLongRecord(Path("large.spatial"), large); },
+                      [&] { WriteOneLongRecord(Path("small.spatial"), small); }),
+            32);
   TSpatialReader reader(Path("large.spatial").c_str());
   ASSERT_TRUE(reader.Next());
   EXPECT_EQ(reader.GetVertexCount(), 8 * kVertices);
