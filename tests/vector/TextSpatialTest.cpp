@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/core/CpuCost.h"
 #include "tests/core/FileTestFolder.h"
 
 namespace velm {
@@ -299,34 +298,6 @@ TEST_F(TextSpatialTest, WriterReplacesAnExistingFile) {
   { TSpatialWriter writer(Path().c_str()); }
   EXPECT_EQ(ReadBytes(Path()), "");
   EXPECT_EQ(ThrownText([&] { TSpatialReader reader((FFolder / "missing.spatial").c_str()); }), "can't open file");
-}
-
-// Writes one line record of that many vertices: several MiB of text, written
-// out in pieces through a window that grows with the record.
-void WriteOneLongRecord(const std::string& name, const std::vector<double>& xy) {
-  const int counts[] = {int(xy.size() / 2)};
-  TSpatialWriter writer(name.c_str());
-  EXPECT_EQ(writer.AddRecord(1, 2, counts, xy.data(), 1, nullptr), 0);
-}
-
-std::vector<double> LineOf(int vertices) {
-  std::vector<double> xy(2 * size_t(vertices));
-  for (size_t i = 0; i < xy.size(); ++i) xy[i] = 1234567.125 + 0.001 * double(i);
-  return xy;
-}
-
-// A record eight times longer costs about eight times as much to write, not
-// sixty-four: the window holding the unfinished record grows geometrically,
-// so its bytes are copied a bounded number of times.
-TEST_F(TextSpatialTest, WritingALongRecordGrowsLinearly) {
-  constexpr int kVertices = 150000;  // about 6 MB of text
-  const std::vector<double> small = LineOf(kVertices), large = LineOf(8 * kVertices);
-  EXPECT_LT(CostRatio([&] { WriteOneLongRecord(Path("large.spatial"), large); },
-                      [&] { WriteOneLongRecord(Path("small.spatial"), small); }),
-            32);
-  TSpatialReader reader(Path("large.spatial").c_str());
-  ASSERT_TRUE(reader.Next());
-  EXPECT_EQ(reader.GetVertexCount(), 8 * kVertices);
 }
 
 }  // namespace

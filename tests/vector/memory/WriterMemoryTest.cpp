@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
@@ -89,6 +90,37 @@ TEST(WriterMemory, ABinarySpatialRecordWithoutMemoryEndsTheWriter) {
     EXPECT_EQ(ids, "1");
     ASSERT_LT(failing, 100);
   }
+}
+
+// The allocations made while writing one line record of that many vertices
+// to a text dataset: several MiB of text, written out in pieces through a
+// window that grows with the unfinished record.
+int64_t AllocationsForOneLongRecord(const std::string& name, int vertices) {
+  std::vector<double> xy(2 * size_t(vertices));
+  for (size_t i = 0; i < xy.size(); ++i) xy[i] = 1234567.125 + 0.001 * double(i);
+  const int counts[] = {vertices};
+  HSPATIALWRITER sw = CreateExSW(name.c_str(), false);
+  EXPECT_NE(sw, nullptr);
+  TRefusedInCalls counting(-1);
+  counting.Arm();
+  const int64_t position = AddRecordSW(sw, 1, 2, counts, xy.data(), 1);
+  counting.Disarm();
+  FreeSW(sw);
+  EXPECT_EQ(position, 0);
+  return counting.Counted();
+}
+
+// A record eight times longer takes only a few more allocations, not eight
+// times as many: the window holding the unfinished record grows at least
+// twofold each time, so its bytes are copied a bounded number of times
+// whatever the record's length (growing by a piece each time copies the
+// record over and over).
+TEST(WriterMemory, ALongTextRecordGrowsItsWindowGeometrically) {
+  constexpr int kVertices = 150000;  // about 6 MB of text
+  TTestFolder folder;
+  const int64_t small = AllocationsForOneLongRecord(folder / "small.spatial", kVertices);
+  const int64_t large = AllocationsForOneLongRecord(folder / "large.spatial", 8 * kVertices);
+  EXPECT_LE(large, small + 4) << small << " allocations for n vertices, " << large << " for 8n";
 }
 
 }  // namespace
