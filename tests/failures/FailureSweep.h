@@ -118,20 +118,22 @@ namespace failure_sweep {
 // sample the normal run takes.
 inline bool Full() { return io_faults::FullSweep(); }
 
-// The points a sweep over count points tries: all of them, or the first few
-// and an even spread over the rest, fewer where the leak checker scans the
-// child's memory at the end of every run.
+// The points a sweep over count points tries: all of them, or the first few,
+// the last few (where a workflow releases, clones and reads back) and an even
+// spread between, fewer where the leak checker scans the child's memory at
+// the end of every run.
 inline std::vector<int64_t> Points(int64_t count) {
 #if defined(VELM_ADDRESS_SANITIZER)
-  constexpr int64_t kFirst = 2;
+  constexpr int64_t kEnds = 2;
   constexpr int64_t kSpread = 4;
 #else
-  constexpr int64_t kFirst = 4;
+  constexpr int64_t kEnds = 4;
   constexpr int64_t kSpread = 8;
 #endif
   std::vector<int64_t> points;
   for (int64_t n = 0; n < count; ++n) {
-    if (Full() || n < kFirst || (n - kFirst) % std::max<int64_t>(1, (count - kFirst) / kSpread) == 0) {
+    if (Full() || n < kEnds || n >= count - kEnds ||
+        (n - kEnds) % std::max<int64_t>(1, (count - kEnds) / kSpread) == 0) {
       points.push_back(n);
     }
   }
