@@ -29,9 +29,11 @@ bool IsMissing(const char* path) {
 }
 
 // The text for a tile file that did not open, from the open's errno: an
-// absent tile, one refused for what it is or where it lies (a folder, a link
-// loop, a missing folder, no permission), or else one that could not be read.
-// A non-regular file leaves errno as it was, which the caller set to 0.
+// absent tile, one refused for what it is or where it lies (a folder, a
+// device or FIFO, a link loop or a link that may not be followed, a missing
+// folder, no permission), or else one that could not be read. OpenRead
+// leaves errno as it was for a file that is not regular, which the caller
+// set to 0.
 const char* OpenRefusal(const char* path) {
   const int error = errno;
   if (IsMissing(path)) return "Can't open file";
@@ -40,6 +42,7 @@ const char* OpenRefusal(const char* path) {
     case ENOENT:
     case ENOTDIR:
     case EISDIR:
+    case EINVAL:
     case ELOOP:
     case ENAMETOOLONG:
     case EACCES:

@@ -407,6 +407,9 @@ void RasterViews(const std::string& folder, TSweepCheck& check) {
                                 static_cast<IRasterView*>(nullptr));
   if (!view) return;
   view->AddRef();
+  // The base level, or 0 where its file could not be opened: never the
+  // reduced level taken for the base.
+  check.Expect(view->Width() == kWidth || view->Width() == 0, "the raster view's base level");
   view->Release();
 }
 
