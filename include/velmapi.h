@@ -304,13 +304,13 @@ static_assert(sizeof(RASTERTILE) == 12 && offsetof(RASTERTILE, size) == 8, "RAST
  * system writes them back (within its write-back interval, at the latest when
  * the file system is synced or unmounted); no raster call flushes them,
  * neither the writes nor Release, and none waits for the disk. Since the
- * blocks are reserved at open, a full disk cannot fail the write-back of a
- * local file system; a write-back that still fails (a failing disk, a network
- * file system out of space or quota) is reported by no raster call: the
- * system reports it to the next fsync or fdatasync of the file, in any
- * process. A client that needs its cells on the disk releases the raster (or
- * lets the group go to another tile) and calls fsync on the file itself,
- * which answers such an error. */
+ * blocks are reserved at open, a full disk does not fail the write-back where
+ * the file system writes in place (ext4, XFS); a write-back that still fails
+ * (a failing disk, a copy-on-write or network file system out of space or
+ * quota) is reported by no raster call: the system reports it to the next
+ * fsync or fdatasync of the file, in any process. A client that needs its
+ * cells on the disk releases the raster (or lets the group go to another
+ * tile) and calls fsync on the file itself, which answers such an error. */
 class IRaster : public IApiObject {
  public:
   virtual int Width() = 0;

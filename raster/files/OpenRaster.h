@@ -28,11 +28,12 @@ bool IsRaster(const char* fileName);
 int ReadRasterHeadEx(const char* fileName, void* buf, int size);
 
 // What ReadRasterOrListHead found at a name. Unreadable: the file, or the
-// list or its first tile, could not be read (an I/O error, memory running
-// out): that says nothing of what the file is.
+// list or its first tile, could not be read (an I/O error; memory running
+// out while the list is read): that says nothing of what the file is.
 enum class THeadSource { RasterFile, TileList, Neither, Unreadable };
 // ReadRasterHeadEx (size at least 264) with a failure to read told apart
 // from a file that is neither; headLength gets ReadRasterHeadEx's answer.
+// Memory running out before the list is read throws std::bad_alloc.
 THeadSource ReadRasterOrListHead(const char* fileName, void* buf, int size, int& headLength);
 
 // The group's corner file, the list's name with the extension ".corners",
