@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -108,8 +109,12 @@ bool TCoords::Save(const char* fileName) {
   }
 }
 
+// The points are read aside and appended only once the whole file has been
+// read and room for them made, so a load that fails leaves the table as it
+// was.
 bool TCoords::LoadLines(const char* fileName) {
   TTextFileReader reader(fileName);
+  std::vector<std::vector<double>> loaded;
   std::string line;
   while (reader.ReadLine(line)) {
     std::vector<double> values;
@@ -119,8 +124,10 @@ bool TCoords::LoadLines(const char* fileName) {
     }
     if (values.empty()) continue;
     if (values.size() < size_t(FDimension)) return false;
-    FPoints.push_back(std::move(values));
+    loaded.push_back(std::move(values));
   }
+  FPoints.reserve(FPoints.size() + loaded.size());
+  std::move(loaded.begin(), loaded.end(), std::back_inserter(FPoints));
   return true;
 }
 

@@ -27,8 +27,8 @@ class TCoords : public TApiObject<ICoords> {
   int GetCount() override;
   int GetDimension() override;
   void Clear() override;
-  // Appends the points of the file; false when it cannot be read or a line
-  // holds too few numbers (the points of the lines before it stay).
+  // Appends the points of the file; false, the table as it was, when it
+  // cannot be read, a line holds too few numbers or memory runs out.
   bool Load(const char* fileName) override;
   // Replaces the file with every point, as SaveText replaces a file
   // (core/SaveText.h: by rename, or in place where a rename would change what

@@ -83,7 +83,9 @@
  *    GetRasterOrigin, GetRasterBoundary, GetTransformedRasterValue,
  *    SetTransformedRasterValue, the rasterising functions, LoadAffineTransform,
  *    LoadAffineTransformGeo, LoadOrtoTransform) allocate nothing that can
- *    fail or catch what they call, and throw nothing.
+ *    fail or catch what they call, and throw nothing; RasterizeTriangle and
+ *    RasterizeTriangleBounded answer false, writing nothing, when their row
+ *    buffer cannot be had.
  *
  * 6. Threads and process-wide state. The library starts no thread. One
  *    handle or object is used by one thread at a time; separate handles are
@@ -245,7 +247,9 @@ class IApiObject {
  * 0..GetCount()-1; the value index is not tested. GetPoint answers the
  * table's own array, valid until the point is removed. Add copies the first
  * GetDimension() values and answers the new index. Load appends the points of
- * a coordinate file (one point a line, blank-separated numbers); Save writes
+ * a coordinate file (one point a line, blank-separated numbers); a Load that
+ * answers false (a file that cannot be read, a line with too few numbers,
+ * memory running out) leaves the table as it was. Save writes
  * every value as "%20.10f " and ends each point with CR LF. Save is a
  * whole-file save (above); it answers false and writes nothing for a table
  * that holds a value that is not finite, which would not load back. */
@@ -331,7 +335,22 @@ static_assert(sizeof(RASTERTILE) == 12 && offsetof(RASTERTILE, size) == 8, "RAST
  * the padding of an edge tile are copied like the others. GetTile answers the
  * tile's cells row by row, valid until the next call on the same object, or
  * null. Clone opens another object on the same data, null on failure. Nothing
- * here throws; a read-only object refuses every write. */
+ * here throws; a read-only object refuses every write.
+ *
+ * When a write reaches the disk: the cells of a raster file, and those of the
+ * tile a writable tile group holds, are written through a shared mapping of
+ * the file, so a write that answered true is at once in the file's pages,
+ * read by every other opener and reader. The disk gets those pages when the
+ * system writes them back (within its write-back interval, at the latest when
+ * the file system is synced or unmounted); no raster call flushes them,
+ * neither the writes nor Release, and none waits for the disk. Since the
+ * blocks are reserved at open, a full disk does not fail the write-back where
+ * the file system writes in place (ext4, XFS); a write-back that still fails
+ * (a failing disk, a copy-on-write or network file system out of space or
+ * quota) is reported by no raster call: the system reports it to the next
+ * fsync or fdatasync of the file, in any process. A client that needs its
+ * cells on the disk releases the raster (or lets the group go to another
+ * tile) and calls fsync on the file itself, which answers such an error. */
 class IRaster : public IApiObject {
  public:
   virtual int Width() = 0;
@@ -1195,15 +1214,22 @@ typedef struct IRaster IRaster;
  * cells there: a change that SetPixel or SetPixelBlock answered true for is
  * in the file at once and read at once by every other writable group holding
  * the tile (a clone, another open of the list), even when the file was made
- * read-only, its folder removed or the disk filled meanwhile. A group letting
- * the tile go stores its height range from the file's cells, so the last one
- * covers the changes of all. A tile that cannot be opened
- * for writing (a read-only file, a sparse file the disk cannot hold) is read
- * only: SetPixel answers false on it and SetPixelBlock skips it. A tile of
- * another dimension than the first, or one that is no sound tile, delivers
- * and takes nothing, and is refused before anything of it changes (no byte,
- * no block reserved, no height range stored). A block of cells costs at most
- * the listed tiles it meets: an empty block is answered at once.
+ * read-only, its folder removed or the disk filled meanwhile; it reaches the
+ * disk as IRaster says. A group letting the tile go stores its height range
+ * from the file's cells holding an open-file-description lock of the file,
+ * so the last one, in whatever process, covers the changes of all (a file
+ * system that takes no such lock leaves the order to chance). A tile that
+ * cannot be read (an I/O error on its open, status or read) is not taken
+ * for an absent one: GetPixel, SetPixel, GetPixelBlock and SetPixelBlock
+ * answer false when they need it, GetTile null (a block write may have
+ * reached the tiles before it), and the cached tile stays. A tile that
+ * cannot be opened for writing (a read-only file, a sparse file the disk
+ * cannot hold) is read only: SetPixel answers false on it and SetPixelBlock
+ * skips it. A tile of another dimension than the first, or one that is no
+ * sound tile, delivers and takes nothing, and is refused before anything of
+ * it changes (no byte, no block reserved, no height range stored). A block
+ * of cells costs at most the listed tiles it meets: an empty block is
+ * answered at once.
  *
  * OpenTawsesRaster: the group as a raster (count 0), null when the list
  * cannot be read, holds no records or its first tile cannot be opened. A
@@ -1225,15 +1251,16 @@ ITransform* LoadTawsTransform(const char* listName);
  * raster file's view size in MiB); count 0, null when it is neither. A
  * writable open of a raster file takes the file's whole size on disk at once
  * (a sparse file's holes are filled) and fails without that room; a tile
- * list opens as OpenTawsesRaster does. Only a file that does not start with
- * "_raster_" is tried as a tile list: a raster file that cannot be opened
- * (a writable open of a read-only file, a damaged head) answers null.
+ * list opens as OpenTawsesRaster does. Only a file that was read and does
+ * not start with "_raster_" is tried as a tile list: a raster file that
+ * cannot be opened (a writable open of a read-only file, a damaged head) and
+ * a file whose start cannot be read (an I/O error) answer null.
  * IsRaster: whether the name is a raster file proper (a tile list is not).
  * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
  * answers its headLength; for a tile list it writes a head in the same
  * layout describing the group (sequential layout, 2-byte cells, headLength
  * 264) into bytes 0 to 136 and answers 264. 0 for size below 264, for a name
- * that cannot be opened and for one that is neither. */
+ * that cannot be opened or read and for one that is neither. */
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
 bool IsRaster(const char* fileName);
 int ReadRasterHeadEx(const char* fileName, void* buf, int size);
@@ -1339,7 +1366,9 @@ typedef struct IRasterView IRasterView;
  * extension (ASCII case ignored; hidden names never), raster files or tile
  * lists: the widest is the base, and a narrower one of the same cell size
  * whose width and height quotients against the base are one ratio of 2 or
- * more is a reduced level. Count 0; null when no file is a raster.
+ * more is a reduced level. Count 0; null when no file is a raster, and when a
+ * file of that base name cannot be read (an I/O error on it, its list or
+ * its list's first tile): it might be the base.
  * IsRasterPreviewPresent: whether two or more raster files proper (tile
  * lists not counted) share the path's folder and base name. */
 bool VisibleRect2(int rasterW, int rasterH, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw,
@@ -1372,7 +1401,8 @@ bool IsRasterPreviewPresent(const char* path);
  * writing nothing, for a null raster, triangle, values or end point, a
  * raster without transform or with another cell size, values or positions
  * that are not finite, a bound that misses the triangle and a line of more
- * than 2^53 steps. */
+ * than 2^53 steps; RasterizeTriangle and RasterizeTriangleBounded also when
+ * memory for a scan line's values runs out. */
 bool RasterizeTriangle(ITransformedRaster* raster, int32_t, int32_t, int32_t, int32_t, int32_t, const double* tri,
                        const double* values, int32_t);
 bool RasterizeTriangleBounded(ITransformedRaster* raster, int32_t, int32_t, int32_t, int32_t, int32_t,

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace os {
@@ -25,9 +26,13 @@ bool BelongsToBase(const std::string& name, const std::string& base) {
   return name.size() == base.size() || name[base.size()] == '.';
 }
 
-bool IsRegularFile(const std::string& path) {
+// Whether the name may be a regular file: one that is, and one whose status
+// could not be had for another reason than its absence (an I/O error),
+// which the caller's open judges; a folder, FIFO or device is never opened.
+bool MayBeRegularFile(const std::string& path) {
   struct stat status;
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+  if (stat(path.c_str(), &status) == 0) return S_ISREG(status.st_mode);
+  return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 }
 
 }  // namespace
@@ -38,10 +43,15 @@ std::vector<std::string> FindFiles(const std::string& folder, const std::string&
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(where.c_str()), closedir);
   if (!dir) return found;
   const std::string prefix = where.back() == '/' ? where : where + "/";
-  while (const dirent* entry = readdir(dir.get())) {
+  // A listing cut short by a read error would be another folder's.
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(dir.get());
+    if (!entry) break;
     const std::string name = entry->d_name;
-    if (BelongsToBase(name, base) && IsRegularFile(prefix + name)) found.push_back(name);
+    if (BelongsToBase(name, base) && MayBeRegularFile(prefix + name)) found.push_back(name);
   }
+  if (errno != 0) return {};
   std::sort(found.begin(), found.end());
   return found;
 }

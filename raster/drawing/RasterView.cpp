@@ -39,10 +39,17 @@ std::vector<std::string> PyramidFiles(const char* path) {
 bool FitsInt(int64_t value) { return value >= 1 && value <= INT32_MAX; }
 
 // The head of a raster file or tile list whose grid and cell size are each
-// 1..INT32_MAX, in head; false for any other file.
+// 1..INT32_MAX, in head; false for any other file. A file that cannot be read
+// throws "can't read file": it may be the base, and the pyramid without it
+// would be another one.
 bool ReadCandidateHead(const std::string& fileName, RASTERHEAD& head) {
   char bytes[sizeof(RASTERHEAD)];
-  if (raster::ReadRasterHeadEx(fileName.c_str(), bytes, int(sizeof bytes)) < int(sizeof bytes)) return false;
+  int headLength;
+  if (raster::ReadRasterOrListHead(fileName.c_str(), bytes, int(sizeof bytes), headLength) ==
+      raster::THeadSource::Unreadable) {
+    throw "can't read file";
+  }
+  if (headLength < int(sizeof bytes)) return false;
   head = LoadLE<RASTERHEAD>(bytes);
   return FitsInt(head.width) && FitsInt(head.height) && FitsInt(head.cellSize);
 }

@@ -26,7 +26,9 @@
 class TRasterView : public TApiObject<IRasterView> {
  public:
   // Opens the pyramid of the path (any one of its files); throws "can't open
-  // file" when no file of its base name is a raster file or a tile list.
+  // file" when no file of its base name is a raster file or a tile list, and
+  // "can't read file" when one of them cannot be read (an I/O error): the
+  // widest file is the base, and an unread one may be it.
   explicit TRasterView(const char* path);
 
   bool Draw(HDC hdc, int dcX, int dcY, int w, int h, int x, int y, int scale, IPalette* palette, DWORD rop) override;

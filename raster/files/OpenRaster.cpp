@@ -1,5 +1,6 @@
 #include "raster/files/OpenRaster.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Bytes.h"
@@ -31,11 +32,15 @@ struct TListGroup {
   TTileGroup group;
 };
 
-// Whether the file opens for reading and starts with the raster magic.
-bool HasRasterSignature(const char* fileName) {
+// Reads the file's first bytes, up to length of them, into buf: how many the
+// file holds there, or -1 when it cannot be opened or read. A file shorter
+// than length is read whole, which is no failure.
+int64_t ReadStart(const char* fileName, void* buf, uint64_t length) {
   const os::FileHandle file = os::FileHandle::OpenRead(FullFileName(fileName).c_str());
-  char magic[sizeof kMagic];
-  return file && file.ReadAt(0, magic, sizeof magic) && HasMagic(magic);
+  uint64_t size;
+  if (!file || !file.Size(size)) return -1;
+  const uint64_t count = std::min(size, length);
+  return file.ReadAt(0, buf, count) ? int64_t(count) : -1;
 }
 
 void WriteGroupHead(const TTileGroup& group, void* buf) {
@@ -67,13 +72,17 @@ double SouthEdge(const TTileGroup& group) {
 // A raster file that cannot be opened (a writable open of a read-only file,
 // a damaged head) is no tile list: its own bytes, the user area among them,
 // could pass for tile lines, and the answer would be a group over files the
-// caller never named, taking its writes.
+// caller never named, taking its writes. A file whose start cannot be read
+// may be such a raster file, so it is no tile list either.
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly) {
   if (IsBlankName(fileName)) return nullptr;
   try {
     return new TRaster(fileName, viewMB, readOnly);
   } catch (...) {
-    return HasRasterSignature(fileName) ? nullptr : OpenTawsesRaster(fileName, readOnly);
+    char magic[sizeof kMagic];
+    const int64_t read = ReadStart(fileName, magic, sizeof magic);
+    if (read < 0 || (read == int64_t(sizeof magic) && HasMagic(magic))) return nullptr;
+    return OpenTawsesRaster(fileName, readOnly);
   }
 }
 
@@ -92,14 +101,34 @@ bool IsRaster(const char* fileName) {
 
 int ReadRasterHeadEx(const char* fileName, void* buf, int size) {
   if (IsBlankName(fileName) || !buf || size < kHeadBytes) return 0;
-  if (!os::FileHandle::OpenRead(FullFileName(fileName).c_str())) return 0;
-  if (const int headLength = raster::ReadRasterHead(fileName, buf, size)) return headLength;
-  try {
-    WriteGroupHead(TListGroup(fileName).group, buf);
-    return int(kHeadBytes);
-  } catch (...) {
-    return 0;
+  int headLength;
+  ReadRasterOrListHead(fileName, buf, size, headLength);
+  return headLength;
+}
+
+// A list that cannot be read whole, or whose first tile cannot be read, is
+// unreadable: the file may be what its readable part is not. Memory running
+// out while the list's head is made up counts so too.
+THeadSource ReadRasterOrListHead(const char* fileName, void* buf, int size, int& headLength) {
+  headLength = 0;
+  const int64_t read = ReadStart(fileName, buf, uint64_t(size));
+  if (read < 0) return THeadSource::Unreadable;
+  if (read == size && HasMagic(buf)) {
+    headLength = int(LoadLE<int64_t>(static_cast<const uint8_t*>(buf) + kHeadLengthOffset));
+    return THeadSource::RasterFile;
   }
+  try {
+    TMapDatabase database;
+    if (!database.Load(fileName)) return THeadSource::Unreadable;
+    if (database.GetCount() == 0) return THeadSource::Neither;
+    WriteGroupHead(TileGroupGeometry(database), buf);
+  } catch (const char* text) {
+    return text == kTileReadError ? THeadSource::Unreadable : THeadSource::Neither;
+  } catch (...) {
+    return THeadSource::Unreadable;
+  }
+  headLength = int(kHeadBytes);
+  return THeadSource::TileList;
 }
 
 bool WriteTawsesBound(const char* listName) {

@@ -11,9 +11,10 @@
 namespace raster {
 
 // The name as a raster file (viewMB: its view in MiB), else, when the file
-// does not start with the raster magic, as a tile list; count 0; null when
-// it is neither, and for a raster file that cannot be opened so (a writable
-// open of a read-only one): a raster file is never read as a tile list.
+// was read and does not start with the raster magic, as a tile list; count
+// 0; null when it is neither, for a raster file that cannot be opened so (a
+// writable open of a read-only one) and for a file whose start cannot be
+// read (an I/O error): a raster file is never read as a tile list.
 IRaster* OpenRaster(const char* fileName, int viewMB, bool readOnly);
 // The tile group of the list; count 0; null when it cannot be opened.
 IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
@@ -22,9 +23,18 @@ bool IsRaster(const char* fileName);
 // Reads a raster file's head as ReadRasterHead does; a file that opens but
 // is no raster file is taken as a tile list, for which a head in the same
 // layout describing the group goes into bytes 0 to 136 of buf (264 is the
-// answer). 0 for size below 264, a name that does not open, and a file that
-// is neither.
+// answer). 0 for size below 264, a name that does not open, a file that is
+// neither and one that cannot be read.
 int ReadRasterHeadEx(const char* fileName, void* buf, int size);
+
+// What ReadRasterOrListHead found at a name. Unreadable: the file, or the
+// list or its first tile, could not be read (an I/O error; memory running
+// out while the list is read): that says nothing of what the file is.
+enum class THeadSource { RasterFile, TileList, Neither, Unreadable };
+// ReadRasterHeadEx (size at least 264) with a failure to read told apart
+// from a file that is neither; headLength gets ReadRasterHeadEx's answer.
+// Memory running out before the list is read throws std::bad_alloc.
+THeadSource ReadRasterOrListHead(const char* fileName, void* buf, int size, int& headLength);
 
 // The group's corner file, the list's name with the extension ".corners",
 // holding the cell centres LoadTawsTransform gives, written as

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "core/Array.h"
 
@@ -150,6 +151,32 @@ void SampleLines(double min, double max, double extent, double& first, double& l
 
 }  // namespace
 
+namespace {
+
+// The cells one scan line of the triangle writes: n cells from column x0 on,
+// their values running from the span's left end at slope; false when the
+// line writes none.
+struct TScanRow {
+  double x0;
+  int32_t n;
+  TSpan span;
+  double slope;
+};
+
+bool ScanRow(const TPixelTriangle& t, double y, double minCol, double maxCol, TScanRow& row) {
+  if (!ScanLineSpan(t, y, row.span)) return false;
+  row.x0 = std::max(std::floor(row.span.left + 0.5) + 0.5, minCol);
+  const double x1 = std::min(std::floor(row.span.right + 0.5) - 0.5, maxCol);
+  if (!(x1 - row.x0 + 1 >= 1)) return false;
+  row.n = int32_t(x1 - row.x0 + 1);
+  row.slope = (row.span.rightValue - row.span.leftValue) / (row.span.right - row.span.left);
+  return true;
+}
+
+}  // namespace
+
+// The value buffer is made as long as the widest scan line before the first
+// cell is written, so a failure for memory answers false with nothing written.
 bool RasterizeTriangleBounded(ITransformedRaster* raster, const double* bound, const double* tri,
                               const double* values) {
   TPixelTriangle t;
@@ -158,18 +185,23 @@ bool RasterizeTriangleBounded(ITransformedRaster* raster, const double* bound, c
   double minCol, maxCol, minRow, maxRow;
   SampleLines(box.minCol, box.maxCol, GridExtent(raster->Width(), raster->TileWidth()), minCol, maxCol);
   SampleLines(box.minRow, box.maxRow, GridExtent(raster->Height(), raster->TileHeight()), minRow, maxRow);
-  TArray<int16_t> cells;
+  TScanRow row;
+  int32_t widest = 0;
   for (double y = minRow; y <= maxRow; y += 1.0) {
-    TSpan span;
-    if (!ScanLineSpan(t, y, span)) continue;
-    const double x0 = std::max(std::floor(span.left + 0.5) + 0.5, minCol);
-    const double x1 = std::min(std::floor(span.right + 0.5) - 0.5, maxCol);
-    if (!(x1 - x0 + 1 >= 1)) continue;
-    const int32_t n = int32_t(x1 - x0 + 1);
-    const double slope = (span.rightValue - span.leftValue) / (span.right - span.left);
-    cells.Resize(n);
-    for (int32_t i = 0; i < n; ++i) cells[i] = LowBits(std::floor((x0 + i - span.left) * slope + span.leftValue + 0.5));
-    raster->SetPixelBlock(int(x0), int(y), n, 1, cells.data);
+    if (ScanRow(t, y, minCol, maxCol, row)) widest = std::max(widest, row.n);
+  }
+  TArray<int16_t> cells;
+  try {
+    cells.Resize(widest);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (double y = minRow; y <= maxRow; y += 1.0) {
+    if (!ScanRow(t, y, minCol, maxCol, row)) continue;
+    for (int32_t i = 0; i < row.n; ++i) {
+      cells[i] = LowBits(std::floor((row.x0 + i - row.span.left) * row.slope + row.span.leftValue + 0.5));
+    }
+    raster->SetPixelBlock(int(row.x0), int(y), row.n, 1, cells.data);
   }
   return true;
 }

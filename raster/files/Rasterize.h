@@ -18,7 +18,8 @@ namespace raster {
 
 // Cell centres at half-integer pixel positions, one block write a scan line;
 // the work is limited to the bound (two world points, any order) when one is
-// given. False when the bound misses the triangle.
+// given. False when the bound misses the triangle, and when the row buffer
+// cannot be had (memory), both before any cell is written.
 bool RasterizeTriangleBounded(ITransformedRaster* raster, const double* bound, const double* tri,
                               const double* values);
 // Cell centres at integer pixel positions, each cell tested alone; the bound

@@ -1,6 +1,10 @@
 #include "raster/terrain/ElevationTile.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -24,6 +28,68 @@ bool IsMissing(const char* path) {
          std::filesystem::is_directory(GetFileDir(path), error);
 }
 
+// The text for a tile file that did not open, from the open's errno: an
+// absent tile, one refused for what it is or where it lies (a folder, a
+// device or FIFO, a link loop or a link that may not be followed, a missing
+// folder, no permission), or else one that could not be read. OpenRead
+// leaves errno as it was for a file that is not regular, which the caller
+// set to 0.
+const char* OpenRefusal(const char* path) {
+  const int error = errno;
+  if (IsMissing(path)) return "Can't open file";
+  switch (error) {
+    case 0:
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EINVAL:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "can't open file";
+    default:
+      return kTileReadError;
+  }
+}
+
+// Opens the tile file as open does, throwing OpenRefusal's text.
+template <class Open>
+os::FileHandle OpenTileFile(const char* path, Open open) {
+  errno = 0;
+  os::FileHandle file = open(path);
+  if (!file) throw OpenRefusal(path);
+  return file;
+}
+
+// Holds an open-file-description lock of the whole file for writing from
+// construction to destruction; without one when the file system takes none.
+class TWholeFileLock {
+ public:
+  explicit TWholeFileLock(const os::FileHandle& file) : FFile(file) { FLocked = Set(F_WRLCK, F_OFD_SETLKW); }
+  TWholeFileLock(const TWholeFileLock&) = delete;
+  TWholeFileLock& operator=(const TWholeFileLock&) = delete;
+  ~TWholeFileLock() {
+    if (FLocked) Set(F_UNLCK, F_OFD_SETLK);
+  }
+
+ private:
+  bool Set(short type, int command) const {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int result;
+    do {
+      result = ::fcntl(FFile.Descriptor(), command, &lock);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+  }
+
+  const os::FileHandle& FFile;
+  bool FLocked;
+};
+
 // Whether the header and the grid it announces fill the file exactly, with
 // the dimension asked for (any when it is 0).
 bool IsSoundTile(const char* header, uint64_t length, int32_t dimension) {
@@ -37,7 +103,8 @@ bool IsSoundTile(const char* header, uint64_t length, int32_t dimension) {
 // The length of an open tile file; sizes are 32-bit.
 uint64_t TileLength(const os::FileHandle& file) {
   uint64_t length;
-  if (!file.Size(length) || length > UINT32_MAX) throw "can't open file";
+  if (!file.Size(length)) throw kTileReadError;
+  if (length > UINT32_MAX) throw "can't open file";
   return length;
 }
 
@@ -46,7 +113,7 @@ uint64_t TileLength(const os::FileHandle& file) {
 // refused tile costs no more than its header.
 std::vector<char> ReadSoundHeader(const os::FileHandle& file, uint64_t length, int32_t dimension) {
   std::vector<char> header(std::min<uint64_t>(length, sizeof(TAWSHEADER)));
-  if (!file.ReadAt(0, header.data(), header.size())) throw "can't open file";
+  if (!file.ReadAt(0, header.data(), header.size())) throw kTileReadError;
   if (!IsSoundTile(header.data(), length, dimension)) throw "wrong file format";
   return header;
 }
@@ -55,10 +122,11 @@ std::vector<char> ReadSoundHeader(const os::FileHandle& file, uint64_t length, i
 // The header is checked through the descriptor before the file is mapped, so
 // a refused tile has no block reserved and no height range stored. Only the
 // empty regular file at this very name is removed, never a file a link
-// points to.
-TFileMap* OpenTileForWriting(const char* path, int32_t dimension) {
-  os::FileHandle file = os::FileHandle::OpenReadWrite(path);
-  if (!file) throw IsMissing(path) ? "Can't open file" : "can't open file";
+// points to. rangeLock gets a descriptor of the file's open file description.
+TFileMap* OpenTileForWriting(const char* path, int32_t dimension, os::FileHandle& rangeLock) {
+  os::FileHandle file = OpenTileFile(path, [](const char* name) { return os::FileHandle::OpenReadWrite(name); });
+  rangeLock = os::FileHandle(::fcntl(file.Descriptor(), F_DUPFD_CLOEXEC, 0));
+  if (!rangeLock) throw kTileReadError;
   const uint64_t length = TileLength(file);
   if (length != 0) ReadSoundHeader(file, length, dimension);
   TPtr<TFileMap> fileMap(new TFileMap(std::move(file)));
@@ -75,14 +143,13 @@ TFileMap* OpenTileForWriting(const char* path, int32_t dimension) {
 // Reads the whole existing tile file, opened read-only; the header is checked
 // before the grid is read, so only a sound tile's length is allocated.
 std::vector<char> ReadTile(const char* path, int32_t dimension) {
-  const os::FileHandle file = os::FileHandle::OpenRead(path);
-  if (!file) throw IsMissing(path) ? "Can't open file" : "can't open file";
+  const os::FileHandle file = OpenTileFile(path, [](const char* name) { return os::FileHandle::OpenRead(name); });
   const uint64_t length = TileLength(file);
   if (length == 0) throw "Can't open file";
   std::vector<char> bytes = ReadSoundHeader(file, length, dimension);
   bytes.resize(length);
   if (!file.ReadAt(sizeof(TAWSHEADER), bytes.data() + sizeof(TAWSHEADER), length - sizeof(TAWSHEADER))) {
-    throw "can't open file";
+    throw kTileReadError;
   }
   return bytes;
 }
@@ -91,7 +158,7 @@ std::vector<char> ReadTile(const char* path, int32_t dimension) {
 
 TTawsMap::TTawsMap(const char* path, TTawsAccess access, int32_t expectedDimension) : path(path) {
   if (access == TTawsAccess::Write) {
-    fileMap = OpenTileForWriting(path, expectedDimension);
+    fileMap = OpenTileForWriting(path, expectedDimension, rangeLock);
   } else {
     copy = ReadTile(path, expectedDimension);
   }
@@ -104,6 +171,8 @@ TTawsMap::~TTawsMap() {
 }
 
 void TTawsMap::UpdateMinMax() {
+  std::optional<TWholeFileLock> lock;
+  if (Writable()) lock.emplace(rangeLock);
   int32_t low = kNoData;
   int32_t high = kNoData;
   const int64_t cells = int64_t(dimension) * dimension;

@@ -23,11 +23,18 @@
 //   "wrong file format" a file shorter than the header, whose fileSize is not
 //                       its length, whose dimension is below 2 or is not the
 //                       expected dimension (when one is given), or whose
-//                       grid does not fill the file exactly.
+//                       grid does not fill the file exactly;
+//   kTileReadError      a file that may be there and sound but could not be
+//                       opened, measured or read for another reason (an I/O
+//                       error, no descriptor left).
 // A refused file is left as it was, bytes and blocks: a writer checks the
 // header before it reserves or maps anything.
 // Destroying a writer calls UpdateMinMax, which writes the header's height
 // range only when it changed, so a tile that was only read stays unchanged.
+// A writer computes and stores the range holding an open-file-description
+// lock of the whole file, so that of writers in several processes letting
+// one tile go at once, the last to take the lock stores a range that covers
+// every cell written before any of them let go.
 #pragma once
 
 #include <cstddef>
@@ -74,6 +81,11 @@ static_assert(offsetof(TAWSHEADER, fileSize) == 36 && offsetof(TAWSHEADER, date1
 
 enum class TTawsAccess { Read, Write };
 
+// The text TTawsMap throws for a tile it could not read: a caller must not
+// take such a tile for an absent or unsound one. Thrown as this very
+// pointer, so that a catch tells it apart by address.
+inline constexpr char kTileReadError[] = "can't read file";
+
 class TTawsMap {
  public:
   // expectedDimension 0 takes a tile of any dimension.
@@ -85,7 +97,8 @@ class TTawsMap {
   // Sets the header's minHeight and maxHeight to the lowest and highest
   // height of the grid (9998 counting as 0, 9998 and above skipped), both
   // 9999 when it holds none; stores them only when they differ (in a
-  // reader's copy only).
+  // reader's copy only). A writer holds the file's lock meanwhile (where
+  // the file system takes no lock, it stores the range without).
   void UpdateMinMax();
   bool Writable() const { return bool(fileMap); }
 
@@ -101,6 +114,9 @@ class TTawsMap {
 
   // The writer's mapping; none in a reader.
   TPtr<TFileMap> fileMap;
+  // The writer's own descriptor of the mapped file's open file description,
+  // which the height range is stored under a lock of.
+  os::FileHandle rangeLock;
   // The reader's copy of the whole file.
   std::vector<char> copy;
 };

@@ -80,28 +80,33 @@ TTaRaster::TTaRaster(const char* listName, bool readOnly)
   FSizeEstimate = records * tileBytes * 11 / 10;
 }
 
+namespace {
+
+// The tile at path with the access; null when it is refused for what it is
+// (absent, empty, unsound, not to be opened so). A tile that could not be
+// read may be there and sound, and a failure for memory is no fault of the
+// tile: both pass, so that the tile is neither taken as missing nor held
+// read-only for them.
+TTawsMap* TryTile(const std::string& path, TTawsAccess access, int32_t dimension) {
+  try {
+    return new TTawsMap(path.c_str(), access, dimension);
+  } catch (const char* text) {
+    if (text == kTileReadError) throw;
+    return nullptr;
+  }
+}
+
+}  // namespace
+
 // The tile's own checks come before it is opened for writing, so a tile of
-// another dimension is refused with nothing of it reserved or stored. A
-// failure for memory is no fault of the tile: it passes, so that the tile is
-// neither taken as missing nor held read-only for want of memory.
+// another dimension is refused with nothing of it reserved or stored.
 TTawsMap* TTaRaster::OpenTile(int32_t record) const {
   const std::string path = FDatabase->GetTileFile(record);
   const int32_t dimension = FGroup.tileSize + 1;
   if (!FReadOnly) {
-    try {
-      return new TTawsMap(path.c_str(), TTawsAccess::Write, dimension);
-    } catch (const std::bad_alloc&) {
-      throw;
-    } catch (...) {
-    }
+    if (TTawsMap* tile = TryTile(path, TTawsAccess::Write, dimension)) return tile;
   }
-  try {
-    return new TTawsMap(path.c_str(), TTawsAccess::Read, dimension);
-  } catch (const std::bad_alloc&) {
-    throw;
-  } catch (...) {
-    return nullptr;
-  }
+  return TryTile(path, TTawsAccess::Read, dimension);
 }
 
 // A switch writes the cached tile back before the next one is opened, so

@@ -5,8 +5,10 @@
 // held at a time.
 //
 // Cell (c, r) lies in grid cell (c / s, r / s). Grid cells without a record,
-// tiles that cannot be opened and tiles of another dimension deliver nothing
-// and take nothing.
+// absent tiles, tiles refused for what they are (empty, unsound, not to be
+// opened: a folder, no permission) and tiles of another dimension deliver
+// nothing and take nothing. A tile that is there but cannot be read (an I/O
+// error) is no absent tile: it fails the call that needs it.
 //
 // A read-only group opens its tiles read-only and reads them whole into its
 // cache: it never writes a tile, so read-only tiles and folders read as they
@@ -17,16 +19,19 @@
 // write that answered true is in the file, even when the tile is made
 // read-only, its folder removed or the disk filled after the load. Letting
 // the tile go (the write-back) stores the height range of the file's cells as
-// they are then, so the last group to let a tile go stores a range covering
-// every group's writes; it is a write into the mapping and cannot fail. A
-// tile that cannot be opened for writing is loaded for reading only, and
-// SetPixel and SetPixelBlock take no cell of it.
+// they are then, under a lock of the file (TTawsMap), so the last group to
+// let a tile go, in any process, stores a range covering every group's
+// writes; it is a write into the mapping and cannot fail. A tile that cannot
+// be opened for writing for what it is (a read-only file, a disk that cannot
+// hold it) is loaded for reading only, and SetPixel and SetPixelBlock take
+// no cell of it.
 //
 // GetTile answers s x s cells, s a row; those of a tile held for writing are
 // a copy of its file's cells as they are at the call.
 //
 // The IRaster operations never throw: a tile that cannot be loaded for want
-// of memory fails the call (false or null) and the cached tile stays.
+// of memory or for a read error fails the call (false or null; a block write
+// may have reached the tiles before it) and the cached tile stays.
 //
 // Walks over the group's tiles (raster::ForEachTile) and blocks of cells
 // cost what the list names, not the grid its bound claims: a block reaching
@@ -92,14 +97,15 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
 
  private:
   // The cells of grid cell (tx, ty), loading its tile; null outside the grid,
-  // for a cell without tile and for a tile that cannot be loaded (the cached
-  // tile then stays); std::bad_alloc passes. Its rows lie FRowBytes apart.
+  // for a cell without tile and for a tile refused for what it is (the cached
+  // tile then stays); std::bad_alloc and a tile's read error pass. Its rows
+  // lie FRowBytes apart.
   char* LoadTile(int32_t tx, int32_t ty);
   // The tile of the record, opened for writing in a writable group when its
-  // file lets it, else for reading; null when it cannot be opened or is not
-  // of the group's dimension (its file's rows are then not s + 1 cells
-  // apart), which is refused before anything of the file changes;
-  // std::bad_alloc passes.
+  // file lets it, else for reading; null when it is refused for what it is or
+  // is not of the group's dimension (its file's rows are then not s + 1
+  // cells apart), which is refused before anything of the file changes;
+  // std::bad_alloc and a read error (kTileReadError) pass.
   TTawsMap* OpenTile(int32_t record) const;
   bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
   // The byte offset of cell (column, row) of the cached tile from its first.

@@ -82,7 +82,7 @@ TEST_F(Coords, LinesAreAcceptedSkippedOrRefused) {
       {"- 1.5x 2e 3.25e-1\n", true, {{0, 1.5, 2, 0.325}}},
       {"1e400 -1e400 1e-400 0x10\n", true, {{inf, -inf, 0, 0}}},
       {"1 2 3 4\r5 6 7 8\r\n9 10 11 12\n\r13 14 15 16", true, {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}},
-      {"1 2 3 4\n5 6 7\n9 10 11 12\n", false, {{1, 2, 3, 4}}},
+      {"1 2 3 4\n5 6 7\n9 10 11 12\n", false, {}},
       {"", true, {}},
   };
   for (const auto& c : cases) {
@@ -123,15 +123,21 @@ TEST_F(Coords, LongLinesAreReadWhole) {
   EXPECT_EQ(PointsOf(coords), (Points{{1, 2, 3, 4}, {5, 6, 7, 8}}));
 }
 
-TEST_F(Coords, LoadingAppendsAndAFailedLoadKeepsWhatCameBefore) {
+// A failed load adds nothing, not even the points of the lines before the bad
+// one: a retry after mending the file would hold them twice.
+TEST_F(Coords, LoadingAppendsAndAFailedLoadLeavesTheTableAsItWas) {
   TCoords coords(2);
   const double first[] = {9, 9};
   coords.Add(first);
+  const double* kept = coords.GetPoint(0);
   EXPECT_FALSE(coords.Load(Write("1 2\n3\n4 5\n").c_str()));
-  EXPECT_EQ(PointsOf(coords), (Points{{9, 9}, {1, 2}}));
+  EXPECT_EQ(PointsOf(coords), (Points{{9, 9}}));
   EXPECT_FALSE(coords.Load((folder / "missing.txt").c_str()));
   EXPECT_FALSE(coords.Load(folder.Path().c_str()));
-  EXPECT_EQ(coords.GetCount(), 2);
+  EXPECT_EQ(coords.GetCount(), 1);
+  EXPECT_TRUE(coords.Load(Write("1 2\n3 4\n").c_str()));
+  EXPECT_EQ(PointsOf(coords), (Points{{9, 9}, {1, 2}, {3, 4}}));
+  EXPECT_EQ(coords.GetPoint(0), kept) << "a point's array stays in place while others are added";
 }
 
 TEST_F(Coords, SavedValuesComeBackWithTenDecimals) {

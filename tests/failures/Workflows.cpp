@@ -201,6 +201,9 @@ void Coordinates(const std::string& folder, TSweepCheck& check) {
                                   static_cast<ICoords*>(nullptr))) {
     check.Expect(loaded->GetCount() == added, "the table read back whole");
     loaded->AddRef();
+    // A load that fails leaves the table as it was: a retry adds the file once.
+    const bool again = check.Guarded("ICoords::Load", [&] { return loaded->Load(name.c_str()); }, true, false);
+    check.Expect(loaded->GetCount() == (again ? 2 * added : added), "a table loaded whole or left as it was");
     loaded->Release();
   }
 }
@@ -262,6 +265,9 @@ void RasterFile(const std::string& folder, TSweepCheck& check) {
     const double values[] = {10, 20, 30};
     check.Guarded("RasterizeTriangle", [&] { return RasterizeTriangle(dem, 0, 0, 0, 0, 0, tri, values, 0); }, true,
                   false);
+    const double bound[] = {1e6 + 150, 5e6 + 150, 1e6 + 250, 5e6 + 250};
+    check.Guarded("RasterizeTriangleBounded",
+                  [&] { return RasterizeTriangleBounded(dem, 0, 0, 0, 0, 0, bound, tri, values, 0); }, true, false);
     if (ITransform* transform = check.Any("GetRasterTransform", [&] { return GetRasterTransform(dem); },
                                           static_cast<ITransform*>(nullptr))) {
       transform->AddRef();
@@ -297,9 +303,8 @@ void TileGroup(const std::string& folder, TSweepCheck& check) {
   std::vector<int16_t> row(size_t(2 * s), -1);
   if (check.Guarded("IRaster::GetPixelBlock", [&] { return group->GetPixelBlock(0, 4, 2 * s, 1, row.data()); }, true,
                     false)) {
-    // A tile that cannot be opened delivers nothing, as an absent one.
-    const int16_t second = row[size_t(s + 1)];
-    check.Expect(row[1] == 5 && (second == 1000 + 4 - 1 || second == -1), "the tile group's block across both tiles");
+    // A tile that cannot be read fails the block: it is no absent tile.
+    check.Expect(row[1] == 5 && row[size_t(s + 1)] == 1000 + 4 - 1, "the tile group's block across both tiles");
   }
   check.Any("IRaster::GetTile", [&] { return group->GetTile(0, 0); }, static_cast<const void*>(nullptr));
   if (IRaster* clone = check.Any("IRaster::Clone", [&] { return group->Clone(true); }, static_cast<IRaster*>(nullptr))) {
@@ -376,6 +381,9 @@ void RasterViews(const std::string& folder, TSweepCheck& check) {
                                 static_cast<IRasterView*>(nullptr));
   if (!view) return;
   view->AddRef();
+  // The base level, or 0 where its file could not be opened: never the
+  // reduced level taken for the base.
+  check.Expect(view->Width() == kWidth || view->Width() == 0, "the raster view's base level");
   view->Release();
 }
 

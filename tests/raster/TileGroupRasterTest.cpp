@@ -18,6 +18,7 @@
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FullDisk.h"
+#include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
 #include "tests/raster/TawsFiles.h"
 
@@ -178,6 +179,37 @@ TEST(TaRaster, MissingTilesAndTilesOfAnotherDimensionLeaveTheCachedTile) {
   ASSERT_TRUE(raster.GetPixel(3, 3, &cell));
   EXPECT_EQ(cell, Formula(3, 3));
   EXPECT_EQ(raster.GetTile(0, 0), first);
+}
+
+// Tile (2, 0) lies in a folder of its own whose every open, status and read
+// call fails (EIO), tile (1, 0) is listed but has no file: the tile that
+// cannot be read fails every call that needs it, a block over it included,
+// while the absent one leaves its part of a block as it was; the cached tile
+// stays through both, in a read-only and in a writable group.
+TEST(TaRaster, ATileThatCannotBeReadFailsTheCallWhileAnAbsentOneIsSkipped) {
+  for (const bool readOnly : {true, false}) {
+    TileGroupFolder group(5);
+    std::filesystem::create_directory(group.folder / "far");
+    group.WriteTile(0, 0);
+    WriteFileBytes(group.folder / "far/T2_0.taws", TawsBytes(5, [](int r, int c) { return Formula(8 + c, r); }));
+    WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0), group.Line(2, 0, "far/T2_0")});
+    const auto run = io_faults::RunUnderFault(
+        {.folder = group.folder / "far", .kinds = io_faults::kOpen | io_faults::kRead | io_faults::kStat,
+         .action = io_faults::TFaultAction::FailFromThenOn},
+        [&] {
+          TTaRaster raster(group.list.c_str(), readOnly);
+          int16_t cell = 0;
+          std::vector<int16_t> block(12, -1);
+          const bool unreadFails = !raster.GetPixel(9, 1, &cell) && !raster.GetPixelBlock(0, 1, 12, 1, block.data()) &&
+                                   raster.GetTile(2, 0) == nullptr;
+          std::vector<int16_t> skipping(8, -1);
+          const bool absentSkipped = raster.GetPixelBlock(0, 1, 8, 1, skipping.data()) &&
+                                     skipping[1] == Formula(1, 1) && skipping[5] == -1 && !raster.GetPixel(5, 1, &cell);
+          return unreadFails && absentSkipped && raster.GetPixel(2, 1, &cell) && cell == Formula(2, 1);
+        });
+    EXPECT_TRUE(run.reached) << readOnly;
+    EXPECT_EQ(run.answer, TChildAnswer::True) << readOnly;
+  }
 }
 
 // A writable group over a first tile of dimension 101 and a sparse second of
