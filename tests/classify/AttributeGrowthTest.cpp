@@ -1,10 +1,13 @@
 // A feature type with many attributes: adding, replacing and loading n
-// attribute ids cost O(n log n), judged by the ratio of CPU times at n and 8n
-// in one run (linear is 8, quadratic 64).
+// attribute ids cost O(n log n), judged in one run against filing the same ids
+// in a plain ordered set and list: a linear scan for duplicates would cost n
+// squared, hundreds of times the reference at this size.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "classify/Classify.h"
 #include "classify/Feature.h"
@@ -12,11 +15,21 @@
 
 namespace {
 
-constexpr int32_t kSmall = 20000;
-constexpr int32_t kLarge = 8 * kSmall;
-constexpr double kMostRatio = 24;  // three times linear: room for noise and the logarithm
+constexpr int32_t kAttributes = 40000;
+constexpr double kMostRatio = 20;  // room for what a feature type does beside filing
 
 std::string AttributeId(int32_t i) { return "ATTR" + std::to_string(i); }
+
+// The least that filing n ids in order, each once, costs.
+void FileIds(int32_t n) {
+  std::set<std::string> keys;
+  std::vector<std::string> ordered;
+  for (int32_t i = 0; i < n; ++i) {
+    const std::string id = AttributeId(i);
+    ASSERT_TRUE(keys.insert(id).second);
+    ordered.push_back(id);
+  }
+}
 
 void AddAttributes(int32_t n) {
   TFeature feature("F");
@@ -46,7 +59,7 @@ TEST(AttributeGrowth, AddingReplacingAndLoadingGrowNoFasterThanNLogN) {
     void (*work)(int32_t);
   } cases[] = {{"add", AddAttributes}, {"replace", ReplaceAttributes}, {"load", LoadAttributes}};
   for (const auto& c : cases) {
-    EXPECT_LT(CostRatio([&] { c.work(kLarge); }, [&] { c.work(kSmall); }), kMostRatio) << c.what;
+    EXPECT_LT(CostRatio([&] { c.work(kAttributes); }, [&] { FileIds(kAttributes); }), kMostRatio) << c.what;
   }
 }
 
