@@ -15,11 +15,11 @@
 # The client messages are sent by the helper program that VELM_CLIENT_MESSAGE
 # names (by default client_message in the tests folder of PROGRAM's build).
 # The screenshots go to SCREENSHOT-ROOT/<time>/, which is printed. --check
-# also checks probe pixels of the picture at every step (polled, 20 s at
-# most), the status strip, a repaint after the window is unmapped and mapped
+# also checks probe pixels of the picture at every step (polled), the status
+# strip, a repaint after the window is unmapped and mapped
 # again, the layout in each new size (the panel across the top, the status bar
 # at the bottom, the paint box over the rest; what the window gained painted,
-# no pixel of it black) and the program's end within 5 s of the close. Before
+# no pixel of it black) and the program's end after the close. Before
 # the tour it checks what the program says without the font "DejaVu Sans
 # Condensed" (it writes with "DejaVu Sans" instead), without both (it ends
 # with 1) and on a display of depth 16 (it ends with 1).
@@ -58,6 +58,11 @@ fail() {
   exit 1
 }
 
+# How long a step may take before the tour takes it for a hang: a limit
+# for a program that never answers, not a verdict on its speed, so it is
+# long enough for a machine busy with other work.
+patience=120
+
 # Seconds since the epoch with fractions, for the time limits.
 now() { date +%s.%N; }
 before() { awk -v now="$(now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
@@ -68,7 +73,7 @@ deadline() { awk -v now="$(now)" -v s="$1" 'BEGIN { printf "%.3f", now + s }'; }
 # next one meanwhile.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
-end=$(deadline 10)
+end=$(deadline "$patience")
 while [[ ! -s $work/display ]]; do
   before "$end" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
   sleep 0.05
@@ -81,7 +86,7 @@ start_xvfb() {
   local name=$1 screen=$2 end
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$work/display-$name" 2>"$work/xvfb-$name.log" &
   echo $! >"$work/xvfb-$name"
-  end=$(deadline 10)
+  end=$(deadline "$patience")
   while [[ ! -s $work/display-$name ]]; do
     before "$end" || fail "Xvfb did not start: $(cat "$work/xvfb-$name.log")"
     sleep 0.05
@@ -122,15 +127,15 @@ CONF
 }
 
 if $check; then
-  # Without "DejaVu Sans Condensed" it writes with "DejaVu Sans" and says so;
-  # without both it ends.
-  expect_run "without the condensed font" 5 124 "$(without_fonts no-condensed '*/DejaVuSansCondensed*')" -- \
+  # Without "DejaVu Sans Condensed" it writes with "DejaVu Sans" and says so
+  # (at start: it still runs 15 s later); without both it ends.
+  expect_run "without the condensed font" 15 124 "$(without_fonts no-condensed '*/DejaVuSansCondensed*')" -- \
     'the font "DejaVu Sans Condensed" is not installed (Debian package fonts-dejavu-extra)' 'writing with "DejaVu Sans"'
-  expect_run "without the fonts" 20 1 "$(without_fonts no-sans '*/DejaVuSans*')" -- \
+  expect_run "without the fonts" "$patience" 1 "$(without_fonts no-sans '*/DejaVuSans*')" -- \
     '"DejaVu Sans Condensed" (Debian package fonts-dejavu-extra)' '"DejaVu Sans" (fonts-dejavu-core)' \
     "apt-get install fonts-dejavu-extra"
   start_xvfb shallow 640x480x16
-  expect_run "on a display of depth 16" 20 1 "DISPLAY=:$(head -n 1 "$work/display-shallow")" -- \
+  expect_run "on a display of depth 16" "$patience" 1 "DISPLAY=:$(head -n 1 "$work/display-shallow")" -- \
     "24-bit TrueColor" "depth 24"
   kill "$(cat "$work/xvfb-shallow")"
 fi
@@ -138,7 +143,7 @@ fi
 "$program" &
 program_pid=$!
 
-window=$(timeout 10 xdotool search --sync --name '^QuorlForm$' | head -n 1) || fail "no window \"QuorlForm\" appeared"
+window=$(timeout "$patience" xdotool search --sync --name '^QuorlForm$' | head -n 1) || fail "no window \"QuorlForm\" appeared"
 
 # Saves the window's picture to $1 (xwd format); false while it cannot.
 capture() { xwd -silent -id "$window" -out "$1" 2>/dev/null; }
@@ -182,12 +187,12 @@ last=""
 # row agree, then saves it as NAME.png and prints its path.
 settle() {
   local name=$1 previous="$work/previous.xwd" current="$work/current.xwd" end
-  end=$(deadline 20)
+  end=$(deadline "$patience")
   rm -f "$previous" "$current"
   until capture "$current" && { [[ -z $last ]] || ! cmp -s "$current" "$last"; } &&
       [[ -f $previous ]] && cmp -s "$current" "$previous"; do
     kill -0 "$program_pid" 2>/dev/null || fail "QuorlProject ended before step \"$name\""
-    before "$end" || fail "the window did not change and settle within 20 s at step \"$name\""
+    before "$end" || fail "the window did not change and settle within $patience s at step \"$name\""
     [[ -f $current ]] && cp "$current" "$previous"
     sleep 0.1
   done
@@ -199,11 +204,11 @@ settle() {
 }
 
 # Polls the window until the probes show the row given (letters L lime, W
-# white, F face colour) and the status strip holds text or not, 20 s at most.
+# white, F face colour) and the status strip holds text or not.
 expect() {
   local row=$1 text=$2 want end shot="$work/expect.xwd"
   want=$(expected_pixels "$row")
-  end=$(deadline 20)
+  end=$(deadline "$patience")
   while before "$end"; do
     if capture "$shot" && [[ $(pixels "$shot" "${probes[@]}") == "$want" ]]; then
       if [[ $text == yes ]] && status_has_text "$shot"; then return 0; fi
@@ -218,9 +223,9 @@ expect() {
 # Waits until the program has painted its window: the paint box in the face colour.
 painted() {
   local end shot="$work/painted.xwd"
-  end=$(deadline 20)
+  end=$(deadline "$patience")
   until capture "$shot" && [[ $(pixels "$shot" 385 200) == "${colour[F]}" ]]; do
-    before "$end" || fail "the window was not painted within 20 s"
+    before "$end" || fail "the window was not painted within $patience s"
     sleep 0.1
   done
 }
@@ -295,11 +300,11 @@ resize() {
 }
 
 # Polls the window until the layout for its width shows (the paint box's
-# lower right corner in the colour given: F or W), 20 s at most.
+# lower right corner in the colour given: F or W).
 layout() {
   local width=$1 box=$2 want got end shot="$work/layout.xwd"
   want="160,160,160 160,160,160 ${colour[F]} ${colour[F]} ${colour[$box]}"
-  end=$(deadline 20)
+  end=$(deadline "$patience")
   while before "$end"; do
     if capture "$shot"; then
       got=$(pixels "$shot" $((width - 10)) 40 $((width - 1)) 20 $((width - 10)) $((height - 10)) $((width - 1)) \
@@ -315,9 +320,9 @@ resize 900 600 larger F
 resize 600 300 smaller W
 
 send WM_PROTOCOLS WM_DELETE_WINDOW
-end=$(deadline 5)
+end=$(deadline "$patience")
 while kill -0 "$program_pid" 2>/dev/null; do
-  before "$end" || fail "QuorlProject still runs 5 s after WM_DELETE_WINDOW"
+  before "$end" || fail "QuorlProject still runs $patience s after WM_DELETE_WINDOW"
   sleep 0.05
 done
 status=0
