@@ -1,0 +1,17 @@
+// The side of a point against a directed line, decided exactly: Orient2d
+// answers the sign of the determinant of (b - a, c - a) as if it were
+// computed without rounding. A fast estimate with an error bound answers
+// nearly every call; only a determinant within that bound of zero is summed
+// again exactly, as an expansion of products split by fused multiply-add.
+// Exact for every finite input whose products neither overflow nor fall
+// into the subnormal range.
+#pragma once
+
+#include "overlay/PointTypes.h"
+
+// 1 when c lies left of the line a->b (the turn a, b, c is counter-clockwise),
+// -1 right of it, 0 on the line.
+int Orient2d(double ax, double ay, double bx, double by, double cx, double cy);
+inline int Orient2d(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& c) {
+  return Orient2d(a.x, a.y, b.x, b.y, c.x, c.y);
+}
