@@ -57,10 +57,11 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
 RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py) {
   if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
   if (v.y == py) return RayUndecided;
-  if (Orient2d(v.x, v.y, w.x, w.y, px, py) == 0) return RayUndecided;
-  if (px < std::min(v.x, w.x) || SegmentsIntersect(v, w, {px, py}, {RayEndX, py}))
-    return RayCrosses;
-  return RayMisses;
+  const int side = Orient2d(v.x, v.y, w.x, w.y, px, py);
+  if (side == 0) return RayUndecided;
+  // The edge spans py with its start off it: the ray to +x meets it (at its
+  // end too) where the point lies left of it taken upwards.
+  return (w.y > v.y) == (side > 0) ? RayCrosses : RayMisses;
 }
 
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py) {
@@ -178,12 +179,16 @@ bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const T
   }
   point = TDoublePoint{0, 0};
   if (!SegmentsMeet(p1, p2, q1, q2)) return false;
-  // The lines cross; where, is rounded: the parameter along Q is kept on Q.
+  point = CrossingOnQ(p1, p2, q1, q2);
+  return true;
+}
+
+TDoublePoint CrossingOnQ(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
+                         const TDoublePoint& q2) {
   const double den = (q2.y - q1.y) * (p2.x - p1.x) - (q2.x - q1.x) * (p2.y - p1.y);
   const double s = den == 0 ? 0.5 : ((p2.x - p1.x) * (p1.y - q1.y) - (p2.y - p1.y) * (p1.x - q1.x)) / den;
   const double along = std::clamp(s, 0.0, 1.0);
-  point = TDoublePoint{q1.x + along * (q2.x - q1.x), q1.y + along * (q2.y - q1.y)};
-  return true;
+  return TDoublePoint{q1.x + along * (q2.x - q1.x), q1.y + along * (q2.y - q1.y)};
 }
 
 PointPosition ClassifyPoint(double px, double py, double ax, double ay, double bx, double by) {
@@ -192,6 +197,8 @@ PointPosition ClassifyPoint(double px, double py, double ax, double ay, double b
   const int side = Orient2d(ax, ay, bx, by, px, py);
   if (side > 0) return PointLeft;
   if (side < 0) return PointRight;
+  // A coordinate that is not a number lies nowhere on the line.
+  if (!std::isfinite(px + py + ax + ay + bx + by)) return PointBehind;
   // On the line: behind A, between A and B or beyond B, told by the
   // coordinate along which the segment runs.
   const bool alongX = ax != bx;

@@ -80,6 +80,10 @@ RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py);
 bool SegmentsIntersect(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2);
 bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                          const TDoublePoint& q2, TDoublePoint& point);
+// Where the lines of two segments that meet cross, rounded once: the
+// parameter along Q is computed and kept within Q.
+TDoublePoint CrossingOnQ(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
+                         const TDoublePoint& q2);
 PointPosition ClassifyPoint(double px, double py, double ax, double ay, double bx, double by);
 inline bool OnClosedSegment(PointPosition position) { return position >= PointBetween; }
 // The bounding boxes of the two segments overlap, borders included.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "overlay/Geometry.h"
+#include "overlay/Orientation.h"
 
 namespace {
 
@@ -387,32 +388,38 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   const bool sharedEnd = SamePlace(p1, q1) || SamePlace(p2, q2) || SamePlace(p1, q2) || SamePlace(p2, q1);
   if (sharedEnd && id1 != id2) ++FTouchCount;
   if (e1.endFlag == 1 && e2.endFlag == 1 && sharedEnd) return;
-  // Each end of one edge against the other edge, in the order of recording.
+  // Each end of one edge against the other edge, in the order of recording;
+  // its side decided once, its place on the line only where it lies on it.
   const TDoublePoint* const ends[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
-  const auto position = [](const TDoublePoint* const* test) {
-    return ClassifyPoint(test[0]->x, test[0]->y, test[1]->x, test[1]->y, test[2]->x, test[2]->y);
+  int sides[4] = {};
+  for (int i = 0; i < 4; ++i) sides[i] = Orient2d(*ends[i][1], *ends[i][2], *ends[i][0]);
+  const auto position = [&](int i) {
+    if (sides[i] != 0) return sides[i] > 0 ? PointLeft : PointRight;
+    return ClassifyPoint(ends[i][0]->x, ends[i][0]->y, ends[i][1]->x, ends[i][1]->y, ends[i][2]->x, ends[i][2]->y);
   };
   const int64_t e1Number = &e1 - FEdges.data();
   const int64_t e2Number = &e2 - FEdges.data();
   if (id1 == id2 && (e1Number - e2Number == 1 || e2Number - e1Number == 1)) {
-    for (const auto& test : ends) {
-      if (position(test) == PointBetween) {
-        RecordCrossing(pair, *test[0], count, records);
+    for (int i = 0; i < 4; ++i) {
+      if (position(i) == PointBetween) {
+        RecordCrossing(pair, *ends[i][0], count, records);
         return;
       }
     }
     return;
   }
   bool recorded = false;
-  for (const auto& test : ends) {
-    if (OnClosedSegment(position(test))) {
-      RecordCrossing(pair, *test[0], count, records);
+  for (int i = 0; i < 4; ++i) {
+    if (OnClosedSegment(position(i))) {
+      RecordCrossing(pair, *ends[i][0], count, records);
       recorded = true;
     }
   }
   if (id1 != id2 && ((recorded && !sharedEnd) || (!recorded && NearlyTouch(p1, p2, q1, q2)))) ++FTouchCount;
-  TDoublePoint crossing{0, 0};
-  if (recorded || !SegmentIntersection(p1, p2, q1, q2, crossing)) return;
+  // Unless an end lies on the other edge, the edges meet only where each
+  // has the ends of the other strictly on both sides.
+  if (recorded || sides[0] * sides[1] >= 0 || sides[2] * sides[3] >= 0) return;
+  TDoublePoint crossing = CrossingOnQ(p1, p2, q1, q2);
   if (SnapToNearEnd(crossing, {p1, p2, q1, q2}) && id1 != id2) ++FTouchCount;
   RecordCrossing(pair, crossing, count, records);
 }

@@ -19,19 +19,11 @@ constexpr int MaxCutRounds = 64;
 // The largest coordinate whose square, times a length, stays finite.
 constexpr double SnapLimit = 1e100;
 
-// Where the segments from->to and other cross, rounded, and kept within
-// the boxes of both, since they cross.
+// Where two segments that cross meet, rounded once and kept within the
+// boxes of both.
 TDoublePoint CrossingPoint(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                            const TDoublePoint& q2) {
-  const double dx1 = p2.x - p1.x;
-  const double dy1 = p2.y - p1.y;
-  const double dx2 = q2.x - q1.x;
-  const double dy2 = q2.y - q1.y;
-  const double den = dx1 * dy2 - dy1 * dx2;
-  double along = ((q1.x - p1.x) * dy2 - (q1.y - p1.y) * dx2) / den;
-  if (!std::isfinite(along)) along = 0.5;
-  along = std::clamp(along, 0.0, 1.0);
-  TDoublePoint point{p1.x + along * dx1, p1.y + along * dy1};
+  TDoublePoint point = CrossingOnQ(p1, p2, q1, q2);
   point.x = std::clamp(point.x, std::max(std::min(p1.x, p2.x), std::min(q1.x, q2.x)),
                        std::min(std::max(p1.x, p2.x), std::max(q1.x, q2.x)));
   point.y = std::clamp(point.y, std::max(std::min(p1.y, p2.y), std::min(q1.y, q2.y)),
@@ -364,20 +356,36 @@ void TNodedOverlay::CutPair(size_t i, size_t j) {
 bool TNodedOverlay::CutOnce() {
   const size_t count = FSegments.size();
   FCuts.assign(count, {});
+  // The pairs whose boxes meet, by a sweep along the axis in which the
+  // edges spread farther, so that a boundary running along the other axis
+  // does not keep every edge in the sweep at once.
+  double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double high[2] = {-low[0], -low[1]};
+  for (const TSegment& s : FSegments) {
+    for (const TDoublePoint& p : {s.from, s.to}) {
+      low[0] = std::min(low[0], p.x);
+      high[0] = std::max(high[0], p.x);
+      low[1] = std::min(low[1], p.y);
+      high[1] = std::max(high[1], p.y);
+    }
+  }
+  const bool alongX = high[0] - low[0] >= high[1] - low[1];
+  const auto along = [alongX](const TDoublePoint& p) { return alongX ? p.x : p.y; };
+  const auto across = [alongX](const TDoublePoint& p) { return alongX ? p.y : p.x; };
+  const auto first = [&](size_t i) { return std::min(along(FSegments[i].from), along(FSegments[i].to)); };
   std::vector<size_t> order(count);
   std::iota(order.begin(), order.end(), size_t(0));
-  const auto minX = [this](size_t i) { return std::min(FSegments[i].from.x, FSegments[i].to.x); };
-  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return minX(i) < minX(j); });
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return first(i) < first(j); });
   std::vector<size_t> active;
   for (const size_t i : order) {
     const TSegment& s = FSegments[i];
-    const double left = minX(i) - FSnap;
-    std::erase_if(active, [&](size_t j) { return std::max(FSegments[j].from.x, FSegments[j].to.x) < left; });
-    const double low = std::min(s.from.y, s.to.y) - FSnap;
-    const double high = std::max(s.from.y, s.to.y) + FSnap;
+    const double start = first(i) - FSnap;
+    std::erase_if(active, [&](size_t j) { return std::max(along(FSegments[j].from), along(FSegments[j].to)) < start; });
+    const double from = std::min(across(s.from), across(s.to)) - FSnap;
+    const double to = std::max(across(s.from), across(s.to)) + FSnap;
     for (const size_t j : active) {
       const TSegment& t = FSegments[j];
-      if (std::max(t.from.y, t.to.y) < low || std::min(t.from.y, t.to.y) > high) continue;
+      if (std::max(across(t.from), across(t.to)) < from || std::min(across(t.from), across(t.to)) > to) continue;
       CutPair(i, j);
     }
     active.push_back(i);

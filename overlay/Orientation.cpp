@@ -1,5 +1,6 @@
 #include "overlay/Orientation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,6 +53,16 @@ int Orient2d(double ax, double ay, double bx, double by, double cx, double cy) {
   const double bound = EstimateBound * (std::fabs(left) + std::fabs(right));
   if (estimate > bound) return 1;
   if (-estimate > bound) return -1;
+  if (!std::isfinite(estimate) || !std::isfinite(bound)) {
+    // Products that overflow: the same question at a scale by a power of
+    // two, which changes no sign, with the largest coordinate near 2^400.
+    const double largest = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(cx), std::fabs(cy)});
+    if (!std::isfinite(largest) || largest < 0x1p400) return 0;
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    const double scale = std::ldexp(1.0, 400 - exponent);
+    return Orient2d(ax * scale, ay * scale, bx * scale, by * scale, cx * scale, cy * scale);
+  }
   // ax by - ax cy - ay bx + ay cx + bx cy - by cx, each product exact.
   TExpansion sum;
   sum.AddProduct(ax, by);

@@ -3,8 +3,9 @@
 // computed without rounding. A fast estimate with an error bound answers
 // nearly every call; only a determinant within that bound of zero is summed
 // again exactly, as an expansion of products split by fused multiply-add.
-// Exact for every finite input whose products neither overflow nor fall
-// into the subnormal range.
+// Exact for every finite input whose products do not fall into the
+// subnormal range; inputs whose products overflow are scaled down by a power
+// of two first. A coordinate that is not finite answers 0.
 #pragma once
 
 #include "overlay/PointTypes.h"

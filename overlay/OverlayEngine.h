@@ -30,8 +30,10 @@
 // outer ring is such a ring is dropped with its holes. Areas and
 // orientations are computed from differences to a vertex, so operands moved
 // by an offset that keeps their coordinates exact give the results moved by
-// it, but for crossing points, which round at the offset: a crossing moves
-// by at most SnapUlps units in the last place of the largest coordinate.
+// it, but for crossing points, which round at the offset: a crossing of A
+// and B moves by at most SnapUlps units in the last place of the largest
+// coordinate, a point where rings of one operand meet (the finder's reach,
+// 64 such units) by at most that reach.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
