@@ -53,6 +53,8 @@ int Orient2d(double ax, double ay, double bx, double by, double cx, double cy) {
   const double bound = EstimateBound * (std::fabs(left) + std::fabs(right));
   if (estimate > bound) return 1;
   if (-estimate > bound) return -1;
+  // Both products exactly zero, as where c is a or b or a coordinate is shared.
+  if ((ax == cx || by == cy) && (ay == cy || bx == cx)) return 0;
   if (!std::isfinite(estimate) || !std::isfinite(bound)) {
     // Products that overflow: the same question at a scale by a power of
     // two, which changes no sign, with the largest coordinate near 2^400.
