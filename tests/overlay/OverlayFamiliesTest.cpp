@@ -9,6 +9,7 @@
 // quarter of the pairs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iomanip>
@@ -57,14 +58,22 @@ TDoublePoint Inside(TRandom& random, const std::vector<TDoublePoint>& t) {
   return {(w[0] * t[0].x + w[1] * t[1].x + w[2] * t[2].x) / sum, (w[0] * t[0].y + w[1] * t[1].y + w[2] * t[2].y) / sum};
 }
 
-// A triangle with a triangle hole inside it; the hole is large, so that
-// the holes of two such operands cross.
+// A triangle with a hole of three or four corners inside it, the corners
+// in the order of their directions from their centre (a quadrilateral hole
+// may be concave); the hole is large, so that the holes of two such
+// operands cross and may enclose a region outside both.
 TSample HoledTriangle(TRandom& random) {
   const std::vector<TDoublePoint> outer = Triangle(random, -1.5, 1.5);
   TSample sample{outer, {3}};
   std::vector<TDoublePoint> hole{Inside(random, outer), Inside(random, outer), Inside(random, outer)};
+  if (random() % 2 == 0) hole.push_back(Inside(random, outer));
+  TDoublePoint centre{0, 0};
+  for (const TDoublePoint& p : hole) centre = {centre.x + p.x / double(hole.size()), centre.y + p.y / double(hole.size())};
+  std::sort(hole.begin(), hole.end(), [&](const TDoublePoint& p, const TDoublePoint& q) {
+    return std::atan2(p.y - centre.y, p.x - centre.x) < std::atan2(q.y - centre.y, q.x - centre.x);
+  });
   sample.points.insert(sample.points.end(), hole.begin(), hole.end());
-  sample.sizes.push_back(3);
+  sample.sizes.push_back(int32_t(hole.size()));
   return sample;
 }
 
