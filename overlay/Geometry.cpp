@@ -57,6 +57,8 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
 RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py) {
   if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
   if (v.y == py) return RayUndecided;
+  // An edge that spans py wholly right of the point crosses the ray.
+  if (px < std::min(v.x, w.x)) return RayCrosses;
   const int side = Orient2d(v.x, v.y, w.x, w.y, px, py);
   if (side == 0) return RayUndecided;
   // The edge spans py with its start off it: the ray to +x meets it (at its

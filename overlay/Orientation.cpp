@@ -6,11 +6,6 @@
 
 namespace {
 
-// Relative bound of the error of the estimate (b - a) x (c - a) computed
-// from differences to c, as in Shewchuk's adaptive predicates.
-constexpr double Epsilon = std::numeric_limits<double>::epsilon() / 2;
-constexpr double EstimateBound = (3.0 + 16.0 * Epsilon) * Epsilon;
-
 // A sum of doubles kept exactly as components that do not overlap, the
 // smallest first.
 class TExpansion {
@@ -46,16 +41,12 @@ class TExpansion {
 
 }  // namespace
 
-int Orient2d(double ax, double ay, double bx, double by, double cx, double cy) {
-  const double left = (ax - cx) * (by - cy);
-  const double right = (ay - cy) * (bx - cx);
-  const double estimate = left - right;
-  const double bound = EstimateBound * (std::fabs(left) + std::fabs(right));
-  if (estimate > bound) return 1;
-  if (-estimate > bound) return -1;
+int Orient2dNearZero(double ax, double ay, double bx, double by, double cx, double cy) {
   // Both products exactly zero, as where c is a or b or a coordinate is shared.
   if ((ax == cx || by == cy) && (ay == cy || bx == cx)) return 0;
-  if (!std::isfinite(estimate) || !std::isfinite(bound)) {
+  const double left = (ax - cx) * (by - cy);
+  const double right = (ay - cy) * (bx - cx);
+  if (!std::isfinite(left - right) || !std::isfinite(std::fabs(left) + std::fabs(right))) {
     // Products that overflow: the same question at a scale by a power of
     // two, which changes no sign, with the largest coordinate near 2^400.
     const double largest = std::max({std::fabs(ax), std::fabs(ay), std::fabs(bx), std::fabs(by), std::fabs(cx), std::fabs(cy)});

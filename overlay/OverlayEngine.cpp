@@ -623,36 +623,42 @@ bool TCrossPolyPolygonM::ResultLeftOfFirstPiece(TOverlayOp walk) const {
 // turns round the result (counter-clockwise with the result on its left),
 // and is a hole otherwise, an island in a hole of another result included.
 void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, TRingRole role) {
+  const bool resultLeft = role == TRingRole::Traced && ResultLeftOfFirstPiece(walk);
   const int32_t n = FWorkRing->VertexCount();
-  const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
-  std::vector<std::vector<TAttrVertex>> parts;
-  if (PassesAPointTwice(traced.data(), traced.size())) {
+  if (PassesAPointTwice(FWorkRing->Vertices(), size_t(n))) {
+    const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
+    std::vector<std::vector<TAttrVertex>> parts;
     SplitAtRepeatedPoints(traced, parts);
     std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
+    if (parts.size() > 1) {
+      for (const std::vector<TAttrVertex>& part : parts) {
+        SetRing(part);
+        FileWorkRing(walk, role, resultLeft);
+      }
+      return;
+    }
+    SetRing(traced);
   }
-  if (parts.size() < 2) parts.assign(1, traced);
+  FileWorkRing(walk, role, resultLeft);
+}
+
+void TCrossPolyPolygonM::FileWorkRing(TOverlayOp walk, TRingRole role, bool resultLeft) {
+  const TAttrVertex* ring = FWorkRing->Vertices();
+  const int32_t n = FWorkRing->VertexCount();
   if (walk == TOverlayOp::Union) {
     // The union sorts its rings into outer rings and holes by nesting.
-    for (const std::vector<TAttrVertex>& part : parts) {
-      if (FResults->Count() == 0) {
-        SetRing(part);
-        FResults->AddCopy(*FWorkRing);
-      } else if (part.size() > 2) {
-        FResults->GetItem(1)->AddRing(part.data(), int32_t(part.size()));
-      }
+    if (FResults->Count() == 0) {
+      FResults->AddCopy(*FWorkRing);
+    } else if (n > 2) {
+      FResults->GetItem(1)->AddRing(ring, n);
     }
     return;
   }
-  const bool resultLeft = role == TRingRole::Traced && ResultLeftOfFirstPiece(walk);
-  for (const std::vector<TAttrVertex>& part : parts) {
-    const bool outer = role == TRingRole::Outer ||
-                       (role == TRingRole::Traced && (RingOrientation(part.data(), int32_t(part.size())) > 0) == resultLeft);
-    if (outer) {
-      SetRing(part);
-      FResults->AddCopy(*FWorkRing);
-    } else {
-      FLateHoles.push_back(part);
-    }
+  const bool outer = role == TRingRole::Outer || (role == TRingRole::Traced && (RingOrientation(ring, n) > 0) == resultLeft);
+  if (outer) {
+    FResults->AddCopy(*FWorkRing);
+  } else {
+    FLateHoles.emplace_back(ring, ring + n);
   }
 }
 

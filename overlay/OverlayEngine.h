@@ -195,6 +195,8 @@ class TCrossPolyPolygonM {
   // ring, any other part a hole, which waits in LateHoles until every outer
   // ring is known.
   void FinishRing(TOverlayOp walk, TRingRole role);
+  // Files WorkRing as one ring that passes no point twice.
+  void FileWorkRing(TOverlayOp walk, TRingRole role, bool resultLeft);
   void AddHole(const std::vector<TAttrVertex>& ring);
   // The polygon of list with the smallest outer ring that holds the ring,
   // judged by a point of the ring off that outer ring; 0 for none.
