@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "overlay/Orientation.h"
+
 double PolarAngle(double dx, double dy) {
   if (dx == 0 && dy == 0) return -1;
   if (dx == 0) return dy > 0 ? 90 : 270;
@@ -55,15 +57,38 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
 RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py) {
   if (std::max(v.y, w.y) < py || std::min(v.y, w.y) > py || std::max(v.x, w.x) < px) return RayMisses;
   if (v.y == py) return RayUndecided;
-  if ((w.x - v.x) * (py - v.y) - (px - v.x) * (w.y - v.y) == 0) return RayUndecided;
-  if (px < std::min(v.x, w.x) || SegmentsIntersect(v, w, {px, py}, {RayEndX, py}))
-    return RayCrosses;
-  return RayMisses;
+  // An edge that spans py wholly right of the point crosses the ray.
+  if (px < std::min(v.x, w.x)) return RayCrosses;
+  const int side = Orient2d(v.x, v.y, w.x, w.y, px, py);
+  if (side == 0) return RayUndecided;
+  // The edge spans py with its start off it: the ray to +x meets it (at its
+  // end too) where the point lies left of it taken upwards.
+  return (w.y > v.y) == (side > 0) ? RayCrosses : RayMisses;
 }
 
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py) {
   const RingPosition byRay = PointInRingByRay(ring, n, px, py);
   return byRay == RingUndecided ? PointInRingByAngle(ring, n, px, py) : byRay;
+}
+
+RingPosition PointInRingExactly(const TAttrVertex* ring, int32_t n, const TDoublePoint& p) {
+  int32_t winding = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const TDoublePoint a{ring[i].x, ring[i].y};
+    const TDoublePoint b{ring[(i + 1) % n].x, ring[(i + 1) % n].y};
+    if (SamePlace(a, p)) return RingOnBoundary;
+    if (a.y == p.y && b.y == p.y) {
+      if ((a.x < p.x) != (b.x < p.x)) return RingOnBoundary;
+      continue;
+    }
+    if ((a.y <= p.y) == (b.y <= p.y)) continue;
+    // The edge spans p's y, its lower end level with p or below.
+    const int side = Orient2d(a, b, p);
+    if (side == 0) return RingOnBoundary;
+    if (b.y > a.y && side > 0) ++winding;
+    if (b.y < a.y && side < 0) --winding;
+  }
+  return winding != 0 ? RingInside : RingOutside;
 }
 
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py) {
@@ -128,24 +153,20 @@ RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py) {
 }
 
 namespace {
-// The parameters of the crossing of the lines P1P2 and Q1Q2: t along P, s
-// along Q; false for parallel or collinear lines.
-bool CrossingParameters(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
-                        const TDoublePoint& q2, double& t, double& s) {
-  const double den = (q2.y - q1.y) * (p2.x - p1.x) - (q2.x - q1.x) * (p2.y - p1.y);
-  if (den == 0) return false;
-  t = ((q2.x - q1.x) * (p1.y - q1.y) - (q2.y - q1.y) * (p1.x - q1.x)) / den;
-  s = ((p2.x - p1.x) * (p1.y - q1.y) - (p2.y - p1.y) * (p1.x - q1.x)) / den;
-  return t >= 0 && t <= 1 && s >= 0 && s <= 1;
+// The segments P1P2 and Q1Q2 cross or an end of one lies on the other,
+// decided exactly; segments on one line never meet here.
+bool SegmentsMeet(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2) {
+  const int q1Side = Orient2d(p1, p2, q1);
+  const int q2Side = Orient2d(p1, p2, q2);
+  if ((q1Side == 0 && q2Side == 0) || q1Side * q2Side > 0) return false;
+  return Orient2d(q1, q2, p1) * Orient2d(q1, q2, p2) <= 0;
 }
 }  // namespace
 
 bool SegmentsIntersect(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                        const TDoublePoint& q2) {
   if (SamePlace(p1, q1) || SamePlace(p1, q2) || SamePlace(p2, q1) || SamePlace(p2, q2)) return true;
-  double t = 0;
-  double s = 0;
-  return CrossingParameters(p1, p2, q1, q2, t, s);
+  return SegmentsMeet(p1, p2, q1, q2);
 }
 
 bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
@@ -159,23 +180,35 @@ bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const T
     return true;
   }
   point = TDoublePoint{0, 0};
-  double t = 0;
-  double s = 0;
-  if (!CrossingParameters(p1, p2, q1, q2, t, s)) return false;
-  point = TDoublePoint{q1.x + s * (q2.x - q1.x), q1.y + s * (q2.y - q1.y)};
+  if (!SegmentsMeet(p1, p2, q1, q2)) return false;
+  point = CrossingOnQ(p1, p2, q1, q2);
   return true;
+}
+
+TDoublePoint CrossingOnQ(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
+                         const TDoublePoint& q2) {
+  const double den = (q2.y - q1.y) * (p2.x - p1.x) - (q2.x - q1.x) * (p2.y - p1.y);
+  const double s = den == 0 ? 0.5 : ((p2.x - p1.x) * (p1.y - q1.y) - (p2.y - p1.y) * (p1.x - q1.x)) / den;
+  const double along = std::clamp(s, 0.0, 1.0);
+  return TDoublePoint{q1.x + along * (q2.x - q1.x), q1.y + along * (q2.y - q1.y)};
 }
 
 PointPosition ClassifyPoint(double px, double py, double ax, double ay, double bx, double by) {
   if (SamePlace(px, py, ax, ay)) return PointAtStart;
   if (SamePlace(px, py, bx, by)) return PointAtEnd;
-  const double c = (bx - ax) * (py - ay) - (px - ax) * (by - ay);
-  if (c > 0) return PointLeft;
-  if (c < 0) return PointRight;
-  if (!((bx - ax) * (px - ax) >= 0 && (py - ay) * (by - ay) >= 0)) return PointBehind;
-  const double toP = (px - ax) * (px - ax) + (py - ay) * (py - ay);
-  const double toB = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
-  return toP > toB ? PointBeyond : PointBetween;
+  const int side = Orient2d(ax, ay, bx, by, px, py);
+  if (side > 0) return PointLeft;
+  if (side < 0) return PointRight;
+  // A coordinate that is not a number lies nowhere on the line.
+  if (!std::isfinite(px + py + ax + ay + bx + by)) return PointBehind;
+  // On the line: behind A, between A and B or beyond B, told by the
+  // coordinate along which the segment runs.
+  const bool alongX = ax != bx;
+  const double a = alongX ? ax : ay;
+  const double b = alongX ? bx : by;
+  const double p = alongX ? px : py;
+  if (a == b || (p < a) != (b < a) || p == a) return a == b ? PointBeyond : PointBehind;
+  return (b > a ? p > b : p < b) ? PointBeyond : PointBetween;
 }
 
 bool SegmentBoxesOverlap(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,

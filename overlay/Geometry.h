@@ -2,10 +2,9 @@
 // without state: directions and turns, where a point lies against a directed
 // segment, whether and where two segments meet, and whether a point lies
 // inside, on or outside a ring or a poly-polygon with holes. They compare
-// coordinates exactly, with no tolerance; the overlay as a whole is not that
-// exact, since the crossing finder takes a computed crossing that lies within
-// rounding of an edge's end for that end. Left and right are meant with the
-// y axis up.
+// coordinates exactly, with no tolerance, and decide sides exactly
+// (Orient2d); only a crossing point is rounded. Left and right are meant
+// with the y axis up.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +51,9 @@ RingPosition PointInRingByRay(const TAttrVertex* ring, int32_t n, double px, dou
 enum RayEdgeAnswer : int32_t { RayMisses, RayCrosses, RayUndecided };
 RayEdgeAnswer RayAgainstEdge(const TDoublePoint& v, const TDoublePoint& w, double px, double py);
 RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double py);
+// Where p lies against the ring, every side decided exactly (Orient2d):
+// on an edge or a vertex, inside (a non-zero winding number) or outside.
+RingPosition PointInRingExactly(const TAttrVertex* ring, int32_t n, const TDoublePoint& p);
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py);
 // The box of a ring; finite is false for no vertex or a coordinate that is
 // not finite.
@@ -78,6 +80,10 @@ RingPosition PointInPolyPolygon(const TAttrMetric& poly, double px, double py);
 bool SegmentsIntersect(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2);
 bool SegmentIntersection(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
                          const TDoublePoint& q2, TDoublePoint& point);
+// Where the lines of two segments that meet cross, rounded once: the
+// parameter along Q is computed and kept within Q.
+TDoublePoint CrossingOnQ(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
+                         const TDoublePoint& q2);
 PointPosition ClassifyPoint(double px, double py, double ax, double ay, double bx, double by);
 inline bool OnClosedSegment(PointPosition position) { return position >= PointBetween; }
 // The bounding boxes of the two segments overlap, borders included.

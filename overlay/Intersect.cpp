@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "overlay/Geometry.h"
+#include "overlay/Orientation.h"
 
 namespace {
 
@@ -28,6 +29,12 @@ void Append(std::vector<T>& list, const T& item) {
 // How many units in the last place of the largest coordinate of two edges a
 // computed crossing may lie from an end and still be taken for it.
 constexpr double NearEndUlps = 64;
+// How near, in units in the last place of the largest coordinate of two
+// edges of different ids, an end of one must come to the other for the pair
+// to count as touching: a vertex walk decides the pieces next to a crossing
+// by their midpoints, which must lie farther than rounding from the other
+// edge.
+constexpr double TouchUlps = 4096;
 
 void AppendNumber(std::string& text, double value) {
   if (value == 0) value = 0.0;  // -0 gives the key of 0, as == does
@@ -44,15 +51,44 @@ int32_t CellIndex(double index, int32_t count) {
 
 bool SameTagId(const TDoublePoint& tagId, int32_t tag, double id) { return tagId.x == double(tag) && tagId.y == id; }
 
+// The largest absolute coordinate of the points.
+double LargestCoordinate(std::initializer_list<TDoublePoint> points) {
+  double largest = 0;
+  for (const TDoublePoint& p : points) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+  return largest;
+}
+
+// The point lies within reach of the segment a-b (of its ends included).
+// Squares that overflow answer no.
+bool WithinReach(const TDoublePoint& point, const TDoublePoint& a, const TDoublePoint& b, double reach) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double ex = point.x - a.x;
+  const double ey = point.y - a.y;
+  const double length2 = dx * dx + dy * dy;
+  const double along = ex * dx + ey * dy;
+  const double reach2 = reach * reach;
+  if (!std::isfinite(reach2)) return false;
+  if (along <= 0) return ex * ex + ey * ey <= reach2;
+  if (along >= length2) return (point.x - b.x) * (point.x - b.x) + (point.y - b.y) * (point.y - b.y) <= reach2;
+  const double across = ex * dy - ey * dx;
+  return std::isfinite(length2) && across * across <= reach2 * length2;
+}
+
+// An end of either segment comes within TouchUlps of the other.
+bool NearlyTouch(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2) {
+  const double reach = TouchUlps * std::numeric_limits<double>::epsilon() * LargestCoordinate({p1, p2, q1, q2});
+  return WithinReach(p1, q1, q2, reach) || WithinReach(p2, q1, q2, reach) || WithinReach(q1, p1, p2, reach) ||
+         WithinReach(q2, p1, p2, reach);
+}
+
 // A computed crossing is rounded; where it falls within that rounding of an
 // end of either edge, the edges meet at the end itself: a vertex that lies
 // on the other edge but for rounding. The end then becomes the crossing, so
 // the other edge is rerouted through it, and every edge through the vertex
 // meets the other edge there rather than at points rounded apart.
 bool SnapToNearEnd(TDoublePoint& crossing, std::initializer_list<TDoublePoint> ends) {
-  double scale = 0;
-  for (const TDoublePoint& end : ends) scale = std::max({scale, std::fabs(end.x), std::fabs(end.y)});
-  const double reach = NearEndUlps * std::numeric_limits<double>::epsilon() * scale;
+  const double reach = NearEndUlps * std::numeric_limits<double>::epsilon() * LargestCoordinate(ends);
   for (const TDoublePoint& end : ends) {
     if (std::fabs(end.x - crossing.x) <= reach && std::fabs(end.y - crossing.y) <= reach) {
       crossing = end;
@@ -352,32 +388,38 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   const bool sharedEnd = SamePlace(p1, q1) || SamePlace(p2, q2) || SamePlace(p1, q2) || SamePlace(p2, q1);
   if (sharedEnd && id1 != id2) ++FTouchCount;
   if (e1.endFlag == 1 && e2.endFlag == 1 && sharedEnd) return;
-  // Each end of one edge against the other edge, in the order of recording.
+  // Each end of one edge against the other edge, in the order of recording;
+  // its side decided once, its place on the line only where it lies on it.
   const TDoublePoint* const ends[4][3] = {{&p1, &q1, &q2}, {&p2, &q1, &q2}, {&q1, &p1, &p2}, {&q2, &p1, &p2}};
-  const auto position = [](const TDoublePoint* const* test) {
-    return ClassifyPoint(test[0]->x, test[0]->y, test[1]->x, test[1]->y, test[2]->x, test[2]->y);
+  int sides[4] = {};
+  for (int i = 0; i < 4; ++i) sides[i] = Orient2d(*ends[i][1], *ends[i][2], *ends[i][0]);
+  const auto position = [&](int i) {
+    if (sides[i] != 0) return sides[i] > 0 ? PointLeft : PointRight;
+    return ClassifyPoint(ends[i][0]->x, ends[i][0]->y, ends[i][1]->x, ends[i][1]->y, ends[i][2]->x, ends[i][2]->y);
   };
   const int64_t e1Number = &e1 - FEdges.data();
   const int64_t e2Number = &e2 - FEdges.data();
   if (id1 == id2 && (e1Number - e2Number == 1 || e2Number - e1Number == 1)) {
-    for (const auto& test : ends) {
-      if (position(test) == PointBetween) {
-        RecordCrossing(pair, *test[0], count, records);
+    for (int i = 0; i < 4; ++i) {
+      if (position(i) == PointBetween) {
+        RecordCrossing(pair, *ends[i][0], count, records);
         return;
       }
     }
     return;
   }
   bool recorded = false;
-  for (const auto& test : ends) {
-    if (OnClosedSegment(position(test))) {
-      RecordCrossing(pair, *test[0], count, records);
+  for (int i = 0; i < 4; ++i) {
+    if (OnClosedSegment(position(i))) {
+      RecordCrossing(pair, *ends[i][0], count, records);
       recorded = true;
     }
   }
-  if (recorded && !sharedEnd && id1 != id2) ++FTouchCount;
-  TDoublePoint crossing{0, 0};
-  if (recorded || !SegmentIntersection(p1, p2, q1, q2, crossing)) return;
+  if (id1 != id2 && ((recorded && !sharedEnd) || (!recorded && NearlyTouch(p1, p2, q1, q2)))) ++FTouchCount;
+  // Unless an end lies on the other edge, the edges meet only where each
+  // has the ends of the other strictly on both sides.
+  if (recorded || sides[0] * sides[1] >= 0 || sides[2] * sides[3] >= 0) return;
+  TDoublePoint crossing = CrossingOnQ(p1, p2, q1, q2);
   if (SnapToNearEnd(crossing, {p1, p2, q1, q2}) && id1 != id2) ++FTouchCount;
   RecordCrossing(pair, crossing, count, records);
 }

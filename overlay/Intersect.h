@@ -5,8 +5,12 @@
 // through a text key of its coordinates in the library's string index.
 // CollectCrossings then hands out, for one poly-polygon, its crossing points
 // in an order in which they can be inserted one after the other, each before
-// the point at its insert position. Failures are answered with false; only
-// running out of memory throws. The finder is used by one caller at a time.
+// the point at its insert position. Sides are decided exactly; a computed
+// crossing that lies within 64 units in the last place of the largest
+// coordinate of its two edges from an end of either is taken for that end,
+// so that every edge through the vertex meets the other edge there. Failures
+// are answered with false; only running out of memory throws. The finder is
+// used by one caller at a time.
 #pragma once
 
 #include <cstdint>
@@ -98,8 +102,9 @@ class TIntersect {
   int32_t CrossingCount() const { return FCrossingCount; }
   // Pairs of edges of different ids, met by the last FindEdgeCrossings, that
   // touch rather than cross: they share an end, an end of one lies on the
-  // other, or they run along each other. Zero when the poly-polygons meet
-  // only where their edges cross inside both.
+  // other or within 4096 units in the last place of their largest
+  // coordinate of it, or they run along each other. Zero when the
+  // poly-polygons meet only where their edges cross well inside both.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }

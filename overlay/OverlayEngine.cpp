@@ -32,16 +32,36 @@ void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric
 }
 
 // Whether a ring lies in or on another. The rings of one result do not cross
-// but may touch, so the first vertex that is not on the other ring decides;
-// a ring lying wholly on the other counts as within it. A first vertex beyond
-// the other's box decides at once, as the ray test would.
+// but may touch, so a point of the ring that is not on the other decides: a
+// vertex, or else the middle of an edge; a ring lying wholly on the other
+// counts as within it. A first vertex beyond the other's box decides at
+// once, as the ray test would.
 bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
   if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
   for (int32_t p = 0; p < n; ++p) {
-    const RingPosition position = PointInRing(other, m, ring[p].x, ring[p].y);
+    const RingPosition position = PointInRingExactly(other, m, {ring[p].x, ring[p].y});
+    if (position != RingOnBoundary) return position == RingInside;
+  }
+  for (int32_t p = 0; p < n; ++p) {
+    const TAttrVertex& v = ring[p];
+    const TAttrVertex& w = ring[(p + 1) % n];
+    const RingPosition position = PointInRingExactly(other, m, {(v.x + w.x) * 0.5, (v.y + w.y) * 0.5});
     if (position != RingOnBoundary) return position == RingInside;
   }
   return true;
+}
+
+// Rings of the operand that pass one point touch there.
+bool RingsShareAPoint(const TAttrMetric& operand) {
+  std::unordered_map<TPointKey, int32_t, TPointKeyHash> ringAt;
+  const TAttrVertex* v = operand.Vertices();
+  for (int32_t k = 1; k <= operand.RingCount(); ++k) {
+    for (int32_t p = 0; p < operand.RingSize(k); ++p, ++v) {
+      const auto [found, added] = ringAt.emplace(KeyOf(*v), k);
+      if (!added && found->second != k) return true;
+    }
+  }
+  return false;
 }
 
 // Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
@@ -70,7 +90,7 @@ TCrossPolyPolygonM::TCrossPolyPolygonM()
       FMovedRings(new TIntCont),
       FLocatorA(new TPointLocator),
       FLocatorB(new TPointLocator),
-      FPieceWalk(new TPieceWalk) {
+      FNoded(new TNodedOverlay) {
   Clear();
 }
 
@@ -214,6 +234,7 @@ bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   FResults->Clear();
   if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
   if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
+  FRingsTouch = false;
   for (TAttrMetric* operand : {FOperandA.Get(), FOperandB.Get()}) InsertRingTouches(*operand);
   return true;
 }
@@ -223,6 +244,7 @@ bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
 // are taken from the last down, so that the insert positions descend.
 void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
   if (operand.RingCount() < 2) return;
+  FRingsTouch = FRingsTouch || RingsShareAPoint(operand);
   operand.ExportPolyMetric(*FPolyA);
   FFinder->Clear();
   std::vector<int32_t> firsts(size_t(FPolyA->RingCount()) + 1, 0);  // points before each ring
@@ -243,6 +265,7 @@ void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
   }
   FFinder->Clear();
   if (points.Count() == 0) return;
+  FRingsTouch = true;
   InsertCrossingPoints(operand, points, positions);
   operand.RemoveDuplicates(0);
 }
@@ -355,7 +378,13 @@ bool TCrossPolyPolygonM::InsertCrossings(int32_t& count) {
     FFinder->Clear();
     return false;
   }
-  FTouching = FFinder->TouchCount() > 0;
+  // Operands that touch, or whose rings touch each other, are overlaid by
+  // nodes and faces, which cut their edges themselves.
+  FTouching = FFinder->TouchCount() > 0 || FRingsTouch;
+  if (FTouching) {
+    FFinder->Clear();
+    return true;
+  }
   const auto insert = [this](TAttrMetric& operand) {
     InsertCrossingPoints(operand, FFinder->OrderedPoints(), FFinder->OrderedPositions());
     return FFinder->OrderedPoints().Count();
@@ -519,7 +548,12 @@ bool TCrossPolyPolygonM::StartsRing(TOverlayOp walk, int32_t op, const TAttrVert
 
 bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool& linked, int32_t& code) {
   FWorkRing->Clear();
+  FFirstPiece = TFirstPiece{};
   linked = false;
+  const auto step = [this](int32_t from, int32_t piecesOp, int32_t to) {
+    if (!FFirstPiece.found) FFirstPiece = TFirstPiece{true, piecesOp, from, to};
+    return to;
+  };
   for (;;) {
     if (walk == TOverlayOp::Intersection && FWorkRing->VertexCount() % 10 == 0) PumpMessages();
     const TAttrVertex current = Operand(op).Vertices()[v - 1];
@@ -533,7 +567,7 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool&
       linked = true;
       Other(op).Vertices()[current.link - 1].visited = 1;
       if (ChooseNext(walk, op, v, next)) {
-        v = next;
+        v = step(v, op, next);
         continue;
       }
       op = 3 - op;
@@ -547,7 +581,7 @@ bool TCrossPolyPolygonM::TraceRing(TOverlayOp walk, int32_t op, int32_t v, bool&
     const TAttrVertex* vertices = Operand(op).Vertices();
     if (vertices[prev - 1].visited && vertices[next - 1].visited) return true;
     if (!ChooseNext(walk, op, v, next)) return true;
-    v = next;
+    v = step(v, op, next);
   }
 }
 
@@ -564,7 +598,32 @@ TCrossPolyPolygonM::TRingRole TCrossPolyPolygonM::WholeRingRole(TOverlayOp walk,
   return outer ? TRingRole::Outer : TRingRole::Hole;
 }
 
-void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass, TRingRole role) {
+// The piece that the trace took first bounds the result on the side of its
+// operand's interior, but for a piece of B in a difference, which bounds it
+// on the side away from B's interior.
+bool TCrossPolyPolygonM::ResultLeftOfFirstPiece(TOverlayOp walk) const {
+  if (!FFirstPiece.found) return true;
+  const TAttrMetric& operand = Operand(FFirstPiece.op);
+  int32_t ring = 0;
+  int32_t position = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+  if (!operand.LocateVertex(FFirstPiece.from, ring, position) || !RingNeighbours(FFirstPiece.op, FFirstPiece.from, prev, next))
+    return true;
+  const bool counterClockwise = FCounterClockwise[size_t(FFirstPiece.op - 1)][size_t(ring - 1)];
+  // The interior lies left of a counter-clockwise outer ring and right of a
+  // counter-clockwise hole, as the ring runs.
+  const bool interiorLeft = (ring == 1) == counterClockwise;
+  const bool alongRing = FFirstPiece.to == next;
+  return (interiorLeft == alongRing) != (walk == TOverlayOp::Difference && FFirstPiece.op == 2);
+}
+
+// A traced ring keeps the result on one side all along; split where it
+// passes a point twice, each part bounds the result from outside where it
+// turns round the result (counter-clockwise with the result on its left),
+// and is a hole otherwise, an island in a hole of another result included.
+void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, TRingRole role) {
+  const bool resultLeft = role == TRingRole::Traced && ResultLeftOfFirstPiece(walk);
   const int32_t n = FWorkRing->VertexCount();
   if (PassesAPointTwice(FWorkRing->Vertices(), size_t(n))) {
     const std::vector<TAttrVertex> traced(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
@@ -572,88 +631,64 @@ void TCrossPolyPolygonM::FinishRing(TOverlayOp walk, bool secondPass, TRingRole 
     SplitAtRepeatedPoints(traced, parts);
     std::erase_if(parts, [](const std::vector<TAttrVertex>& part) { return !IsRealRing(part.data(), int32_t(part.size())); });
     if (parts.size() > 1) {
-      FinishPinchedRing(walk, secondPass, parts);
+      for (const std::vector<TAttrVertex>& part : parts) {
+        SetRing(part);
+        FileWorkRing(walk, role, resultLeft);
+      }
       return;
     }
+    SetRing(traced);
   }
+  FileWorkRing(walk, role, resultLeft);
+}
+
+void TCrossPolyPolygonM::FileWorkRing(TOverlayOp walk, TRingRole role, bool resultLeft) {
+  const TAttrVertex* ring = FWorkRing->Vertices();
+  const int32_t n = FWorkRing->VertexCount();
   if (walk == TOverlayOp::Union) {
+    // The union sorts its rings into outer rings and holes by nesting.
     if (FResults->Count() == 0) {
       FResults->AddCopy(*FWorkRing);
     } else if (n > 2) {
-      FResults->GetItem(1)->AddRing(FWorkRing->Vertices(), n);
+      FResults->GetItem(1)->AddRing(ring, n);
     }
     return;
   }
-  int32_t container = 0;
-  if (role != TRingRole::Outer && secondPass && FindContainingResult(*FWorkRing, *FResults, container)) {
-    FResults->GetItem(container)->AddRing(FWorkRing->Vertices(), n);
-  } else if (role == TRingRole::Hole) {
-    FLateHoles.emplace_back(FWorkRing->Vertices(), FWorkRing->Vertices() + n);
+  const bool outer = role == TRingRole::Outer || (role == TRingRole::Traced && (RingOrientation(ring, n) > 0) == resultLeft);
+  if (outer) {
+    FResults->AddCopy(*FWorkRing);
   } else {
-    FResults->AddCopy(*FWorkRing);
+    FLateHoles.emplace_back(ring, ring + n);
   }
-}
-
-// A traced ring keeps the result's interior on one side all along, so the
-// parts that run as its largest part bound what the ring would have bounded
-// and the parts that run the other way bound the opposite: holes in an
-// outer ring, islands in a hole.
-void TCrossPolyPolygonM::FinishPinchedRing(TOverlayOp walk, bool secondPass,
-                                           const std::vector<std::vector<TAttrVertex>>& parts) {
-  if (walk == TOverlayOp::Union) {
-    // The union sorts its rings into outer rings and holes by nesting.
-    for (const std::vector<TAttrVertex>& part : parts) {
-      SetRing(part);
-      if (FResults->Count() == 0) {
-        FResults->AddCopy(*FWorkRing);
-      } else {
-        FResults->GetItem(1)->AddRing(part.data(), int32_t(part.size()));
-      }
-    }
-    return;
-  }
-  std::vector<double> twiceAreas;
-  size_t largest = 0;
-  for (const std::vector<TAttrVertex>& part : parts) {
-    twiceAreas.push_back(TwiceSignedArea(part.data(), int32_t(part.size())));
-    if (std::fabs(twiceAreas.back()) > std::fabs(twiceAreas[largest])) largest = twiceAreas.size() - 1;
-  }
-  int32_t container = 0;
-  const bool hole = secondPass && FindContainingResult(*FWorkRing, *FResults, container);
-  std::vector<size_t> holes;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (((twiceAreas[i] > 0) == (twiceAreas[largest] > 0)) == hole) {
-      holes.push_back(i);
-      continue;
-    }
-    SetRing(parts[i]);
-    FResults->AddCopy(*FWorkRing);
-  }
-  for (size_t i : holes) AddHole(parts[i]);
 }
 
 // The hole goes into the result with the smallest outer ring around it, or
 // becomes a result of its own where none lies around it.
 void TCrossPolyPolygonM::AddHole(const std::vector<TAttrVertex>& ring) {
-  int32_t around = 0;
-  double least = 0;
-  for (int32_t i = 1; i <= FResults->Count(); ++i) {
-    const TAttrMetric& poly = *FResults->GetItem(i);
-    const TAttrVertex* outer = poly.RingVertices(1);
-    const int32_t m = poly.RingSize(1);
-    const double twice = std::fabs(TwiceSignedArea(outer, m));
-    if ((around == 0 || twice < least) &&
-        RingWithinRing(ring.data(), int32_t(ring.size()), outer, m, RingBox(outer, m))) {
-      around = i;
-      least = twice;
-    }
-  }
+  const int32_t around = SmallestAround(ring.data(), int32_t(ring.size()), *FResults);
   if (around > 0) {
     FResults->GetItem(around)->AddRing(ring.data(), int32_t(ring.size()));
     return;
   }
   SetRing(ring);
   FResults->AddCopy(*FWorkRing);
+}
+
+int32_t TCrossPolyPolygonM::SmallestAround(const TAttrVertex* ring, int32_t n, const cArrAttrMetric& list) const {
+  int32_t around = 0;
+  double least = 0;
+  for (int32_t i = 1; i <= list.Count(); ++i) {
+    const TAttrMetric& poly = *list.GetItem(i);
+    const TAttrVertex* outer = poly.RingVertices(1);
+    const int32_t m = poly.RingSize(1);
+    if (!RingWithinRing(ring, n, outer, m, RingBox(outer, m))) continue;
+    const double twice = std::fabs(TwiceSignedArea(outer, m));
+    if (around == 0 || twice < least) {
+      around = i;
+      least = twice;
+    }
+  }
+  return around;
 }
 
 bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
@@ -663,11 +698,18 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
     code = OverlayNoVertex;
     return false;
   }
-  BuildLocators();
   if (FTouching) {
-    WalkPieces(walk);
+    WalkNoded(walk);
     CloseResults();
     return true;
+  }
+  BuildLocators();
+  for (int32_t op : {1, 2}) {
+    const TAttrMetric& operand = Operand(op);
+    std::vector<bool>& counterClockwise = FCounterClockwise[size_t(op - 1)];
+    counterClockwise.clear();
+    for (int32_t k = 1; k <= operand.RingCount(); ++k)
+      counterClockwise.push_back(TwiceSignedArea(operand.RingVertices(k), operand.RingSize(k)) > 0);
   }
   bool secondPass = false;
   FWorkRing->Clear();
@@ -685,7 +727,7 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
         if (walk == TOverlayOp::Difference && op == 2) secondPass = true;
         bool linked = false;
         if (!TraceRing(walk, op, v, linked, code)) return false;
-        FinishRing(walk, secondPass, linked || walk == TOverlayOp::Union ? TRingRole::Traced : WholeRingRole(walk, op, v));
+        FinishRing(walk, linked || walk == TOverlayOp::Union ? TRingRole::Traced : WholeRingRole(walk, op, v));
       }
     }
     if (started) continue;
@@ -700,44 +742,36 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   return true;
 }
 
-void TCrossPolyPolygonM::WalkPieces(TOverlayOp walk) {
-  FPieceWalk->Label(*FOperandA, *FOperandB, [this](int32_t op, double x, double y) { return PositionIn(op, x, y); });
+void TCrossPolyPolygonM::WalkNoded(TOverlayOp walk) {
   const auto pump = [this](size_t ringSize) {
     if (ringSize % 10 == 0) PumpMessages();
   };
-  AssemblePolygons(FPieceWalk->Trace(walk, walk == TOverlayOp::Intersection ? pump : std::function<void(size_t)>()));
+  AssemblePolygons(
+      FNoded->Rings(*FOperandA, *FOperandB, walk, walk == TOverlayOp::Intersection ? pump : std::function<void(size_t)>()));
   for (int32_t op : {1, 2}) {
     for (int32_t i = 0; i < Operand(op).VertexCount(); ++i) Operand(op).Vertices()[i].visited = 1;
   }
 }
 
+// Rings that turn counter-clockwise bound a result from outside; each of
+// the others is a hole of the smallest of them around it.
 void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings) {
   FResults->Clear();
-  std::vector<double> twiceAreas;
+  std::vector<int> turns;
   for (const std::vector<TAttrVertex>& ring : rings) {
     const int32_t n = int32_t(ring.size());
-    twiceAreas.push_back(IsRealRing(ring.data(), n) ? TwiceSignedArea(ring.data(), n) : 0);
+    turns.push_back(IsRealRing(ring.data(), n) ? RingOrientation(ring.data(), n) : 0);
   }
-  std::vector<size_t> outers;  // ring numbers, in result order
-  std::vector<TRingBox> boxes;
   for (size_t i = 0; i < rings.size(); ++i) {
-    if (twiceAreas[i] <= 0) continue;
+    if (turns[i] <= 0) continue;
     SetRing(rings[i]);
     FResults->AddCopy(*FWorkRing);
-    outers.push_back(i);
-    boxes.push_back(RingBox(rings[i].data(), int32_t(rings[i].size())));
   }
   for (size_t i = 0; i < rings.size(); ++i) {
-    if (twiceAreas[i] >= 0) continue;
+    if (turns[i] >= 0) continue;
     const std::vector<TAttrVertex>& hole = rings[i];
-    size_t around = outers.size();
-    for (size_t j = 0; j < outers.size(); ++j) {
-      const std::vector<TAttrVertex>& outer = rings[outers[j]];
-      if (RingWithinRing(hole.data(), int32_t(hole.size()), outer.data(), int32_t(outer.size()), boxes[j]) &&
-          (around == outers.size() || twiceAreas[outers[j]] < twiceAreas[outers[around]]))
-        around = j;
-    }
-    if (around < outers.size()) FResults->GetItem(int32_t(around) + 1)->AddRing(hole.data(), int32_t(hole.size()));
+    const int32_t around = SmallestAround(hole.data(), int32_t(hole.size()), *FResults);
+    if (around > 0) FResults->GetItem(around)->AddRing(hole.data(), int32_t(hole.size()));
   }
   FWorkRing->Clear();
 }
@@ -754,21 +788,6 @@ void TCrossPolyPolygonM::KeepUnionHoles() {
     const TAttrMetric& poly = *FResults->GetItem(i);
     for (int32_t k = oneRing ? 1 : 2; k <= poly.RingCount(); ++k) FOperandA->AddRing(poly.RingVertices(k), poly.RingSize(k));
   }
-}
-
-bool TCrossPolyPolygonM::FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
-                                              const std::vector<TRingBox>* outerBoxes) const {
-  index = 0;
-  if (list.Count() == 0 || ring.VertexCount() < 1) return false;
-  const TAttrVertex& first = ring.Vertices()[0];
-  for (int32_t i = 1; i <= list.Count(); ++i) {
-    if (outerBoxes && RayMissesBox((*outerBoxes)[size_t(i - 1)], first.x, first.y)) continue;
-    if (FirstVertexIn(*list.GetItem(i), ring) >= RingOnBoundary) {
-      index = i;
-      return true;
-    }
-  }
-  return false;
 }
 
 void TCrossPolyPolygonM::SetRingAlone(const TAttrMetric& poly, int32_t k) {
@@ -790,7 +809,6 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
     starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
     boxes[size_t(k)] = RingBox(starts[size_t(k)], poly.RingSize(k));
   }
-  std::vector<TRingBox> movedBoxes;
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
     bool contained = false;
@@ -801,15 +819,13 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);
     FMovedRings->Add(i);
-    movedBoxes.push_back(boxes[size_t(i)]);
   }
   if (list.Count() == 0) return false;
   for (int32_t i = 1; i <= FMovedRings->Count(); ++i) poly.DeleteRing(FMovedRings->GetItem(i));
   for (int32_t k = poly.RingCount(); k >= 1; --k) {
     SetRingAlone(poly, k);
-    int32_t container = 0;
-    if (FindContainingResult(*FWorkRing, list, container, &movedBoxes))
-      list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
+    const int32_t container = SmallestAround(FWorkRing->Vertices(), FWorkRing->VertexCount(), list);
+    if (container > 0) list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
   }
   FWorkRing->Clear();
   return true;

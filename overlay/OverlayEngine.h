@@ -3,31 +3,37 @@
 // holes) by a vertex walk: the crossing points of A's and B's edges become
 // vertices of both, every vertex is tagged against the other operand, and the
 // rings of the result are traced along the edges that belong to it, changing
-// operand at linked vertices. Every coordinate comparison is exact, but for
-// crossings near vertices:
+// operand at linked vertices. Every side and orientation test is decided
+// exactly (Orient2d), so no two decisions contradict each other.
 //
-// The crossing finder keeps each crossing point once, under a text key of
-// both coordinates that tells apart every two doubles (CrossingKey). A
-// computed crossing within rounding of an end of its edges is taken for that
-// end, so that the other edge passes the vertex and every edge through the
-// vertex meets it there; the operands then touch.
-//
-// Where the operands touch (they share edges or pieces of edges, or a vertex
-// of one lies on the boundary of the other), the walk follows labelled
-// pieces instead (TPieceWalk): a shared piece is kept once where the result
-// has interior on one side of it only, and no ring turns where the operands
-// touch without crossing; such operands are not tagged, since the pieces
-// carry all the walk reads. Operands that meet only where their edges cross
-// inside both take the vertex walk alone; there a whole ring of an operand
-// that no crossing meets is an outer ring or a hole by what it bounds (in a
-// difference B's outer ring cuts a hole, B's hole leaves an island), and a
-// hole that no result holds yet waits for the outer ring around it. A result ring that passes a point
-// twice (holes of an operand touching each other or its outer ring) is split
-// there. No result holds a ring of fewer than three distinct vertices or of
-// no area; a polygon whose outer ring is such a ring is dropped with its
-// holes. Areas and orientations are computed from differences to a vertex,
-// so operands moved by an offset that keeps their coordinates exact give the
-// results moved by it, but for crossing points, which round at the offset.
+// The vertex walk labels the pieces next to a crossing by their midpoints,
+// which is sound where every crossing lies inside both edges and no vertex
+// comes near the other operand's boundary. Operands that touch (they share
+// edges or pieces of edges, a vertex of one lies on or within the finder's
+// TouchUlps of the boundary of the other) or whose own rings touch each
+// other are overlaid by nodes and faces instead (TNodedOverlay): their edges
+// are cut where they cross, each crossing rounded once and snapped into
+// every edge that passes within SnapUlps of it, and the result is read from
+// winding numbers of faces, so edges that run along each other within
+// rounding are found as shared at any direction; such operands are not
+// tagged. In the vertex walk a whole ring of an operand that no crossing
+// meets is an outer ring or a hole by what it bounds (in a difference B's
+// outer ring cuts a hole, B's hole leaves an island), and a traced ring is
+// an outer ring where it turns round the result, a hole otherwise (an
+// island inside a hole of another result is an outer ring). Every hole
+// waits until the outer rings are known and goes into the smallest one
+// around it, judged by a point of the hole that is not on that outer ring.
+// A result ring that passes a point twice (holes of an operand touching each
+// other or its outer ring) is split there, so a polygon whose interior a
+// touching hole cuts in two comes out as two polygons. No result holds a
+// ring of fewer than three distinct vertices or of no area; a polygon whose
+// outer ring is such a ring is dropped with its holes. Areas and
+// orientations are computed from differences to a vertex, so operands moved
+// by an offset that keeps their coordinates exact give the results moved by
+// it, but for crossing points, which round at the offset: a crossing of A
+// and B moves by at most SnapUlps units in the last place of the largest
+// coordinate, a point where rings of one operand meet (the finder's reach,
+// 64 such units) by at most that reach.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
@@ -46,7 +52,7 @@
 #include "overlay/Containers.h"
 #include "overlay/Geometry.h"
 #include "overlay/Intersect.h"
-#include "overlay/PieceWalk.h"
+#include "overlay/NodedOverlay.h"
 #include "overlay/PointTypes.h"
 #include "overlay/PolyMetric.h"
 
@@ -167,12 +173,12 @@ class TCrossPolyPolygonM {
   bool ChooseNext(TOverlayOp walk, int32_t op, int32_t cur, int32_t& next);
   bool StartsRing(TOverlayOp walk, int32_t op, const TAttrVertex& v) const;
   bool Walk(TOverlayOp walk, int32_t& code);
-  // The walk over labelled pieces, for operands that touch.
-  void WalkPieces(TOverlayOp walk);
+  // The overlay by nodes and faces, for operands that touch.
+  void WalkNoded(TOverlayOp walk);
   // The results become the outer rings (counter-clockwise) with the holes
   // (clockwise) that each holds, a hole in the smallest outer ring around it.
   void AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings);
-  // After a union over labelled pieces: A keeps the union's one ring, or else
+  // After a union over nodes and faces: A keeps the union's one ring, or else
   // its holes.
   void KeepUnionHoles();
   // Traces a ring of the result from vertex v of operand op into WorkRing;
@@ -182,16 +188,19 @@ class TCrossPolyPolygonM {
   // crossing, bounds: Traced for a ring that changed operand.
   enum class TRingRole { Traced, Outer, Hole };
   TRingRole WholeRingRole(TOverlayOp walk, int32_t op, int32_t v) const;
-  // Files the traced ring (WorkRing) as an outer ring or a hole; a ring
-  // that passes a point twice is split there first. A hole that no result
-  // holds yet waits in LateHoles for the outer ring around it.
-  void FinishRing(TOverlayOp walk, bool secondPass, TRingRole role);
-  void FinishPinchedRing(TOverlayOp walk, bool secondPass, const std::vector<std::vector<TAttrVertex>>& parts);
+  // Whether the result lies left of the first piece of the traced ring.
+  bool ResultLeftOfFirstPiece(TOverlayOp walk) const;
+  // Files the traced ring (WorkRing) by what it bounds, split first where it
+  // passes a point twice: a part that turns round the result is an outer
+  // ring, any other part a hole, which waits in LateHoles until every outer
+  // ring is known.
+  void FinishRing(TOverlayOp walk, TRingRole role);
+  // Files WorkRing as one ring that passes no point twice.
+  void FileWorkRing(TOverlayOp walk, TRingRole role, bool resultLeft);
   void AddHole(const std::vector<TAttrVertex>& ring);
-  // The first polygon of list whose outer ring holds the ring's first vertex
-  // in or on it; outerBoxes, when given, are the boxes of those outer rings.
-  bool FindContainingResult(const TAttrMetric& ring, const cArrAttrMetric& list, int32_t& index,
-                            const std::vector<TRingBox>* outerBoxes = nullptr) const;
+  // The polygon of list with the smallest outer ring that holds the ring,
+  // judged by a point of the ring off that outer ring; 0 for none.
+  int32_t SmallestAround(const TAttrVertex* ring, int32_t n, const cArrAttrMetric& list) const;
   bool ResultsAsPolyMetrics();
   void SetRingAlone(const TAttrMetric& poly, int32_t k);
   // WorkRing := the ring alone.
@@ -211,8 +220,19 @@ class TCrossPolyPolygonM {
   std::vector<std::vector<TAttrVertex>> FLateHoles;
   TPtr<TPointLocator> FLocatorA;
   TPtr<TPointLocator> FLocatorB;
-  TPtr<TPieceWalk> FPieceWalk;
-  bool FTouching = false;  // the last crossing step found the operands touching
+  TPtr<TNodedOverlay> FNoded;
+  bool FTouching = false;    // the last crossing step found the operands touching
+  bool FRingsTouch = false;  // rings of one operand touch each other
+  // The first piece of the ring being traced: from vertex from to its ring
+  // neighbour to, in operand op.
+  struct TFirstPiece {
+    bool found = false;
+    int32_t op = 0;
+    int32_t from = 0;
+    int32_t to = 0;
+  };
+  TFirstPiece FFirstPiece;
+  std::vector<bool> FCounterClockwise[2];  // per operand and ring, as the walk starts
   std::function<void()> FMessagePump;
   bool FPumping = false;
 };

@@ -10,6 +10,7 @@ packages=(
   libx11-dev xvfb xdotool x11-apps imagemagick
   libgeos-dev libpolyclipping-dev acl
   gdal-bin libgdal-dev python3-numpy python3-scipy
+  gmt-dcw netcdf-bin
 )
 
 missing=()

@@ -5,6 +5,7 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -72,10 +73,7 @@ class TGeosOverlay {
     const Geometry ga = Polygon(a);
     const Geometry gb = Polygon(b);
     if (!ga || !gb || GEOSisValid_r(FContext, ga.get()) != 1 || GEOSisValid_r(FContext, gb.get()) != 1) return {};
-    const Geometry result(op == TOp::Union          ? GEOSUnion_r(FContext, ga.get(), gb.get())
-                          : op == TOp::Intersection ? GEOSIntersection_r(FContext, ga.get(), gb.get())
-                                                    : GEOSDifference_r(FContext, ga.get(), gb.get()),
-                          Destroy{FContext});
+    const Geometry result = Overlay(op, ga.get(), gb.get());
     double area = 0;
     if (!result || GEOSArea_r(FContext, result.get(), &area) != 1) return {};
     return area;
@@ -84,23 +82,36 @@ class TGeosOverlay {
   // Empty when the results of the engine's last operation, taken together,
   // are a valid multipolygon for GEOS; else GEOS's reason.
   std::string Invalid(const TCrossPolyPolygonM& engine) const {
-    std::vector<GEOSGeometry*> polygons;
-    for (const TSample& sample : ResultSamples(engine)) {
-      Geometry polygon = Polygon(sample);
-      if (!polygon) {
-        for (GEOSGeometry* made : polygons) GEOSGeom_destroy_r(FContext, made);
-        return "a ring of fewer than three points";
-      }
-      polygons.push_back(polygon.release());
-    }
-    // The collection takes the polygons.
-    const Geometry all(GEOSGeom_createCollection_r(FContext, GEOS_MULTIPOLYGON, polygons.data(), unsigned(polygons.size())),
-                       Destroy{FContext});
+    const Geometry all = Results(engine);
+    if (!all) return "a ring of fewer than three points";
     if (GEOSisValid_r(FContext, all.get()) == 1) return {};
     char* reason = GEOSisValidReason_r(FContext, all.get());
     std::string text = reason ? reason : "invalid";
     GEOSFree_r(FContext, reason);
     return text;
+  }
+
+  // The area of the symmetric difference of the engine's valid results and
+  // GEOS's result of a op b; none where GEOS cannot compute either. Two
+  // answers that differ in the last bits of a crossing are apart by no area,
+  // but GEOS's floating overlay of them may fail, so the difference is taken
+  // on a grid 1e-12 of the largest coordinate wide.
+  std::optional<double> SymDifferenceArea(const TCrossPolyPolygonM& engine, TOp op, const TSample& a,
+                                          const TSample& b) const {
+    const Geometry ga = Polygon(a);
+    const Geometry gb = Polygon(b);
+    const Geometry mine = Results(engine);
+    if (!ga || !gb || !mine) return {};
+    const Geometry theirs = Overlay(op, ga.get(), gb.get());
+    if (!theirs) return {};
+    double largest = 0;
+    for (const TSample* sample : {&a, &b})
+      for (const TDoublePoint& p : sample->points) largest = std::max({largest, std::fabs(p.x), std::fabs(p.y)});
+    const Geometry difference(GEOSSymDifferencePrec_r(FContext, mine.get(), theirs.get(), 1e-12 * largest),
+                              Destroy{FContext});
+    double area = 0;
+    if (!difference || GEOSArea_r(FContext, difference.get(), &area) != 1) return {};
+    return area;
   }
 
  private:
@@ -109,6 +120,30 @@ class TGeosOverlay {
     void operator()(GEOSGeometry* geometry) const { GEOSGeom_destroy_r(context, geometry); }
   };
   using Geometry = std::unique_ptr<GEOSGeometry, Destroy>;
+
+  Geometry Overlay(TOp op, const GEOSGeometry* a, const GEOSGeometry* b) const {
+    return Geometry(op == TOp::Union          ? GEOSUnion_r(FContext, a, b)
+                    : op == TOp::Intersection ? GEOSIntersection_r(FContext, a, b)
+                                              : GEOSDifference_r(FContext, a, b),
+                    Destroy{FContext});
+  }
+
+  // The results of the engine's last operation as one multipolygon; null
+  // when a ring has fewer than 4 points once closed.
+  Geometry Results(const TCrossPolyPolygonM& engine) const {
+    std::vector<GEOSGeometry*> polygons;
+    for (const TSample& sample : ResultSamples(engine)) {
+      Geometry polygon = Polygon(sample);
+      if (!polygon) {
+        for (GEOSGeometry* made : polygons) GEOSGeom_destroy_r(FContext, made);
+        return Geometry(nullptr, Destroy{FContext});
+      }
+      polygons.push_back(polygon.release());
+    }
+    // The collection takes the polygons.
+    return Geometry(GEOSGeom_createCollection_r(FContext, GEOS_MULTIPOLYGON, polygons.data(), unsigned(polygons.size())),
+                    Destroy{FContext});
+  }
 
   // Null when a ring has fewer than 4 points once closed.
   Geometry Polygon(const TSample& sample) const {
@@ -133,3 +168,37 @@ class TGeosOverlay {
 
   GEOSContextHandle_t FContext;
 };
+
+// The area of the sample: outer ring minus holes.
+inline double SampleArea(const TSample& sample) {
+  double area = 0;
+  size_t start = 0;
+  for (size_t k = 0; k < sample.sizes.size(); start += size_t(sample.sizes[k]), ++k) {
+    std::vector<TAttrVertex> ring;
+    for (size_t p = start; p < start + size_t(sample.sizes[k]); ++p) ring.push_back({sample.points[p].x, sample.points[p].y, 0, 0, 0});
+    area += (k == 0 ? 1 : -1) * RingArea(ring.data(), int32_t(ring.size()));
+  }
+  return area;
+}
+
+// Runs a op b through a new engine and judges it against GEOS: empty when
+// it succeeds with GEOS's area and a symmetric difference with GEOS's result
+// both within 1e-9 of the operands' area, and valid results. GEOS's
+// refusal of the operands is answered as "skipped".
+inline std::string GeosFault(const TGeosOverlay& geos, const TSample& a, const TSample& b, TOp op) {
+  const std::optional<double> want = geos.Area(op, a, b);
+  if (!want) return "skipped";
+  TCrossPolyPolygonM engine;
+  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
+  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
+  int32_t code = 0;
+  if (!Apply(engine, op, code)) return "failed with code " + std::to_string(code);
+  const double reach = 1e-9 * std::max(SampleArea(a) + SampleArea(b), 1e-300);
+  const double got = ResultArea(engine);
+  if (std::fabs(got - *want) > reach) return "area " + std::to_string(got) + ", GEOS " + std::to_string(*want);
+  const std::string invalid = geos.Invalid(engine);
+  if (!invalid.empty()) return "invalid: " + invalid;
+  const std::optional<double> apart = geos.SymDifferenceArea(engine, op, a, b);
+  if (apart && *apart > reach) return "symmetric difference with GEOS " + std::to_string(*apart);
+  return {};
+}

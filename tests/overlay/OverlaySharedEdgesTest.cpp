@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "overlay/OverlayEngine.h"
-#include "overlay/PieceWalk.h"
+#include "overlay/NodedOverlay.h"
 #include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/OverlayOperands.h"
 #include "tests/overlay/Samples.h"
@@ -116,32 +116,23 @@ TEST(OverlaySharedEdges, RingsTouchingAtAPointStayApart) {
   }
 }
 
-// The labels of the strips' pieces once the crossing step has split them:
+// Strips that share the pieces on x = 0 and x = 10, both counter-clockwise:
 // A's ring (0,0) (10,0) (10,1) (10,2) (0,2) (0,1); B's (0,1) (10,1) (10,2)
-// (10,3) (0,3) (0,2). Both run counter-clockwise, so the pieces on x = 0
-// and x = 10 that they share have both interiors on their left; A's top
-// runs inside B, B's bottom inside A.
-TEST(OverlaySharedEdges, PiecesAreLabelledBySides) {
+// (10,3) (0,3) (0,2). The union keeps each shared piece once and is one
+// ring of area 30; the intersection one of area 10.
+TEST(OverlaySharedEdges, NodedStripsShareTheirPieces) {
   TAttrMetric a;
   TAttrMetric b;
   const TSample sa{{{0, 0}, {10, 0}, {10, 1}, {10, 2}, {0, 2}, {0, 1}}, {6}};
   const TSample sb{{{0, 1}, {10, 1}, {10, 2}, {10, 3}, {0, 3}, {0, 2}}, {6}};
   a.LoadPoints(sa.points.data(), sa.sizes.data(), 1);
   b.LoadPoints(sb.points.data(), sb.sizes.data(), 1);
-  TPieceWalk walk;
-  walk.Label(a, b, [&](int32_t op, double x, double y) { return PointInPolyPolygon(op == 1 ? a : b, x, y); });
-  using K = TPieceKind;
-  const std::vector<K> wantA{K::Outside, K::Outside, K::SameSide, K::Inside, K::SameSide, K::Outside};
-  const std::vector<K> wantB{K::Inside, K::SameSide, K::Outside, K::Outside, K::Outside, K::SameSide};
-  for (int32_t g = 1; g <= 6; ++g) {
-    EXPECT_EQ(walk.Kind(1, g), wantA[size_t(g - 1)]) << "A piece " << g;
-    EXPECT_EQ(walk.Kind(2, g), wantB[size_t(g - 1)]) << "B piece " << g;
+  TNodedOverlay noded;
+  for (const auto& [op, twice] : {std::pair{TOverlayOp::Union, 60.0}, {TOverlayOp::Intersection, 20.0}}) {
+    const auto rings = noded.Rings(a, b, op);
+    ASSERT_EQ(rings.size(), 1u);
+    EXPECT_EQ(TwiceSignedArea(rings[0].data(), int32_t(rings[0].size())), twice);
   }
-  // The union keeps A's outside pieces and the shared piece on the same side
-  // once, then B's outside pieces: one ring of area 30.
-  const auto rings = walk.Trace(TOverlayOp::Union);
-  ASSERT_EQ(rings.size(), 1u);
-  EXPECT_EQ(TwiceSignedArea(rings[0].data(), int32_t(rings[0].size())), 60);
 }
 
 // Runs a and b through union, intersection and difference where GEOS judges

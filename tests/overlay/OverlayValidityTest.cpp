@@ -29,21 +29,6 @@ TSample TouchingHoles() {
   return holed;
 }
 
-// Empty when the operation succeeds with GEOS's area and valid results.
-std::string Fault(const TGeosOverlay& geos, const TSample& a, const TSample& b, TOp op) {
-  const std::optional<double> want = geos.Area(op, a, b);
-  if (!want) return "GEOS judges an operand invalid";
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  if (!Apply(engine, op, code)) return "failed with code " + std::to_string(code);
-  if (std::fabs(ResultArea(engine) - *want) > 1e-9 * std::max(1.0, *want))
-    return "area " + std::to_string(ResultArea(engine)) + ", GEOS " + std::to_string(*want);
-  const std::string invalid = geos.Invalid(engine);
-  return invalid.empty() ? "" : "invalid: " + invalid;
-}
-
 // B = (3, 3)-(5, 5) meets both touching holes: the intersection is two unit
 // squares touching at (4, 4), each a polygon of its own.
 TEST(OverlayValidity, TouchingHolesCutByASquare) {
@@ -63,8 +48,8 @@ TEST(OverlayValidity, TouchingHolesCutByASquare) {
   }
   const TGeosOverlay geos;
   for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
-    EXPECT_EQ(Fault(geos, a, b, op), "") << Name(op);
-    EXPECT_EQ(Fault(geos, b, a, op), "") << Name(op) << ", mirrored";
+    EXPECT_EQ(GeosFault(geos, a, b, op), "") << Name(op);
+    EXPECT_EQ(GeosFault(geos, b, a, op), "") << Name(op) << ", mirrored";
   }
 }
 
@@ -93,8 +78,8 @@ TEST(OverlayValidity, NestingWithoutCrossings) {
       const TSample a = Shifted(c.a, offset, offset);
       const TSample b = Shifted(c.b, offset, offset);
       for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
-        EXPECT_EQ(Fault(geos, a, b, op), "") << c.name << " at " << offset << ", " << Name(op);
-        EXPECT_EQ(Fault(geos, b, a, op), "") << c.name << " at " << offset << ", " << Name(op) << ", mirrored";
+        EXPECT_EQ(GeosFault(geos, a, b, op), "") << c.name << " at " << offset << ", " << Name(op);
+        EXPECT_EQ(GeosFault(geos, b, a, op), "") << c.name << " at " << offset << ", " << Name(op) << ", mirrored";
       }
     }
   }
@@ -125,7 +110,7 @@ TEST(OverlayValidity, RandomRectanglesAgainstTouchingHoles) {
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       for (const bool mirrored : {false, true}) {
         ++checked;
-        const std::string fault = mirrored ? Fault(geos, b, a, op) : Fault(geos, a, b, op);
+        const std::string fault = mirrored ? GeosFault(geos, b, a, op) : GeosFault(geos, a, b, op);
         if (fault.empty()) continue;
         ADD_FAILURE() << "rectangle " << pair << std::setprecision(17) << " (" << x[0] << " " << y[0] << ", " << x[1]
                       << " " << y[1] << "), " << Name(op) << (mirrored ? ", mirrored: " : ": ") << fault;

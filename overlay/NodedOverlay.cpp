@@ -1,0 +1,443 @@
+#include "overlay/NodedOverlay.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "overlay/Geometry.h"
+#include "overlay/Orientation.h"
+
+namespace {
+
+// Cutting stops after this many rounds even where a round still cut
+// something; each round is a full pass over the edges.
+constexpr int MaxCutRounds = 64;
+// The largest coordinate whose square, times a length, stays finite.
+constexpr double SnapLimit = 1e100;
+
+// Where two segments that cross meet, rounded once and kept within the
+// boxes of both.
+TDoublePoint CrossingPoint(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
+                           const TDoublePoint& q2) {
+  TDoublePoint point = CrossingOnQ(p1, p2, q1, q2);
+  point.x = std::clamp(point.x, std::max(std::min(p1.x, p2.x), std::min(q1.x, q2.x)),
+                       std::min(std::max(p1.x, p2.x), std::max(q1.x, q2.x)));
+  point.y = std::clamp(point.y, std::max(std::min(p1.y, p2.y), std::min(q1.y, q2.y)),
+                       std::min(std::max(p1.y, p2.y), std::max(q1.y, q2.y)));
+  return point;
+}
+
+// Properly crossing: each segment has the ends of the other strictly on
+// both sides of its line.
+bool CrossProperly(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2) {
+  return Orient2d(p1, p2, q1) * Orient2d(p1, p2, q2) < 0 && Orient2d(q1, q2, p1) * Orient2d(q1, q2, p2) < 0;
+}
+
+// By how much the edge a->b of weight w adds to the winding number at p, a
+// point on no edge (Sunday's crossing rule, decided exactly).
+int32_t WindingStep(const TDoublePoint& a, const TDoublePoint& b, int32_t w, const TDoublePoint& p) {
+  if (a.y <= p.y) return b.y > p.y && Orient2d(a, b, p) > 0 ? w : 0;
+  return b.y <= p.y && Orient2d(a, b, p) < 0 ? -w : 0;
+}
+
+bool Lower(const TDoublePoint& p, const TDoublePoint& q) { return p.y < q.y || (p.y == q.y && p.x < q.x); }
+
+// The planar graph of the cut pieces: nodes, edges that coincide merged,
+// half-edges 2e (from the lower-numbered node) and 2e + 1 around every
+// node counter-clockwise, and the faces they bound.
+class TPlanarGraph {
+ public:
+  void AddPiece(const TDoublePoint& from, const TDoublePoint& to, const int32_t (&winding)[2]);
+  // Drops the edges across which no winding number changes, orders the
+  // half-edges around their nodes and finds the faces with their winding
+  // numbers.
+  void Build();
+  bool InResult(TOverlayOp op, int32_t face) const;
+  std::vector<std::vector<TAttrVertex>> Boundary(TOverlayOp op, const std::function<void(size_t)>& beforeVertex) const;
+
+ private:
+  struct TEdge {
+    int32_t lo;
+    int32_t hi;
+    int32_t winding[2];  // across lo->hi
+  };
+  int32_t Node(const TDoublePoint& point);
+  int32_t Origin(int32_t h) const { return h % 2 == 0 ? FEdges[size_t(h / 2)].lo : FEdges[size_t(h / 2)].hi; }
+  int32_t Destination(int32_t h) const { return Origin(h ^ 1); }
+  int32_t Winding(int32_t h, int32_t op) const {
+    const int32_t w = FEdges[size_t(h / 2)].winding[op];
+    return h % 2 == 0 ? w : -w;
+  }
+  // The half-edge that follows h round the face on its left.
+  int32_t Next(int32_t h) const;
+  void OrderAroundNodes();
+  void FindFaces();
+  void WindFaces();
+
+  std::vector<TDoublePoint> FNodes;
+  std::unordered_map<TPointKey, int32_t, TPointKeyHash> FNodeAt;
+  std::vector<TEdge> FEdges;
+  std::unordered_map<uint64_t, int32_t> FEdgeAt;
+  std::vector<std::vector<int32_t>> FLeaving;  // per node, counter-clockwise
+  std::vector<int32_t> FPlace;                 // a half-edge's place in FLeaving of its origin
+  std::vector<int32_t> FFace;                  // per half-edge, the face on its left
+  std::vector<int32_t> FFaceStart;             // per face, a half-edge of it
+  std::vector<std::array<int32_t, 2>> FFaceWinding;
+};
+
+int32_t TPlanarGraph::Node(const TDoublePoint& point) {
+  const auto [found, added] = FNodeAt.emplace(TPointKey(point.x, point.y), int32_t(FNodes.size()));
+  if (added) FNodes.push_back(point);
+  return found->second;
+}
+
+void TPlanarGraph::AddPiece(const TDoublePoint& from, const TDoublePoint& to, const int32_t (&winding)[2]) {
+  const int32_t a = Node(from);
+  const int32_t b = Node(to);
+  if (a == b) return;
+  const int32_t lo = std::min(a, b);
+  const int32_t hi = std::max(a, b);
+  const uint64_t key = uint64_t(uint32_t(lo)) << 32 | uint32_t(hi);
+  const auto [found, added] = FEdgeAt.emplace(key, int32_t(FEdges.size()));
+  if (added) FEdges.push_back(TEdge{lo, hi, {0, 0}});
+  TEdge& edge = FEdges[size_t(found->second)];
+  const int32_t sign = a == lo ? 1 : -1;
+  for (int32_t op = 0; op < 2; ++op) edge.winding[op] += sign * winding[op];
+}
+
+void TPlanarGraph::Build() {
+  std::erase_if(FEdges, [](const TEdge& e) { return e.winding[0] == 0 && e.winding[1] == 0; });
+  FEdgeAt.clear();
+  OrderAroundNodes();
+  FindFaces();
+  WindFaces();
+}
+
+void TPlanarGraph::OrderAroundNodes() {
+  FLeaving.assign(FNodes.size(), {});
+  for (int32_t h = 0; h < int32_t(2 * FEdges.size()); ++h) FLeaving[size_t(Origin(h))].push_back(h);
+  FPlace.assign(2 * FEdges.size(), 0);
+  for (size_t node = 0; node < FNodes.size(); ++node) {
+    const TDoublePoint& p = FNodes[node];
+    // Directions from p: the upper half-plane (and along +x) first, each
+    // half counter-clockwise; no two half-edges leave p the same way.
+    const auto lowerHalf = [&](int32_t h) { return Lower(FNodes[size_t(Destination(h))], p); };
+    std::vector<int32_t>& leaving = FLeaving[node];
+    std::sort(leaving.begin(), leaving.end(), [&](int32_t g, int32_t h) {
+      const bool gLower = lowerHalf(g);
+      const bool hLower = lowerHalf(h);
+      if (gLower != hLower) return hLower;
+      return Orient2d(p, FNodes[size_t(Destination(g))], FNodes[size_t(Destination(h))]) > 0;
+    });
+    for (size_t i = 0; i < leaving.size(); ++i) FPlace[size_t(leaving[i])] = int32_t(i);
+  }
+}
+
+int32_t TPlanarGraph::Next(int32_t h) const {
+  const std::vector<int32_t>& around = FLeaving[size_t(Destination(h))];
+  const size_t back = size_t(FPlace[size_t(h ^ 1)]);
+  return around[(back + around.size() - 1) % around.size()];
+}
+
+void TPlanarGraph::FindFaces() {
+  FFace.assign(2 * FEdges.size(), -1);
+  FFaceStart.clear();
+  for (int32_t h = 0; h < int32_t(FFace.size()); ++h) {
+    if (FFace[size_t(h)] >= 0) continue;
+    const int32_t face = int32_t(FFaceStart.size());
+    FFaceStart.push_back(h);
+    for (int32_t g = h; FFace[size_t(g)] < 0; g = Next(g)) FFace[size_t(g)] = face;
+  }
+}
+
+// Each connected part of the graph is wound from the face around it: its
+// winding numbers are those of the part's lowest node against the edges of
+// every other part (which pass through none of its nodes), and stepping
+// across an edge changes them by the edge's winding.
+void TPlanarGraph::WindFaces() {
+  std::vector<int32_t> part(FNodes.size());
+  std::iota(part.begin(), part.end(), 0);
+  const auto root = [&part](int32_t node) {
+    while (part[size_t(node)] != node) node = part[size_t(node)] = part[size_t(part[size_t(node)])];
+    return node;
+  };
+  for (const TEdge& e : FEdges) part[size_t(root(e.lo))] = root(e.hi);
+  std::unordered_map<int32_t, int32_t> lowest;  // part root -> its lowest node
+  for (int32_t node = 0; node < int32_t(FNodes.size()); ++node) {
+    if (FLeaving[size_t(node)].empty()) continue;
+    const auto [found, added] = lowest.emplace(root(node), node);
+    if (!added && Lower(FNodes[size_t(node)], FNodes[size_t(found->second)])) found->second = node;
+  }
+  FFaceWinding.assign(FFaceStart.size(), {0, 0});
+  std::vector<bool> known(FFaceStart.size(), false);
+  std::vector<int32_t> queue;
+  for (const auto& [partRoot, node] : lowest) {
+    const TDoublePoint& p = FNodes[size_t(node)];
+    std::array<int32_t, 2> around{0, 0};
+    if (lowest.size() > 1) {
+      for (int32_t e = 0; e < int32_t(FEdges.size()); ++e) {
+        if (root(FEdges[size_t(e)].lo) == partRoot) continue;
+        for (int32_t op = 0; op < 2; ++op)
+          around[size_t(op)] += WindingStep(FNodes[size_t(FEdges[size_t(e)].lo)], FNodes[size_t(FEdges[size_t(e)].hi)],
+                                            FEdges[size_t(e)].winding[op], p);
+      }
+    }
+    // Every half-edge leaves the lowest node upwards or along +x; the face
+    // below the node lies left of the last of them.
+    const int32_t outside = FFace[size_t(FLeaving[size_t(node)].back())];
+    FFaceWinding[size_t(outside)] = around;
+    known[size_t(outside)] = true;
+    queue.push_back(outside);
+  }
+  while (!queue.empty()) {
+    const int32_t face = queue.back();
+    queue.pop_back();
+    const int32_t start = FFaceStart[size_t(face)];
+    int32_t h = start;
+    do {
+      const int32_t beyond = FFace[size_t(h ^ 1)];
+      if (!known[size_t(beyond)]) {
+        for (int32_t op = 0; op < 2; ++op)
+          FFaceWinding[size_t(beyond)][size_t(op)] = FFaceWinding[size_t(face)][size_t(op)] - Winding(h, op);
+        known[size_t(beyond)] = true;
+        queue.push_back(beyond);
+      }
+      h = Next(h);
+    } while (h != start);
+  }
+}
+
+bool TPlanarGraph::InResult(TOverlayOp op, int32_t face) const {
+  const bool inA = FFaceWinding[size_t(face)][0] > 0;
+  const bool inB = FFaceWinding[size_t(face)][1] > 0;
+  switch (op) {
+    case TOverlayOp::Union:
+      return inA || inB;
+    case TOverlayOp::Intersection:
+      return inA && inB;
+    case TOverlayOp::Difference:
+      return inA && !inB;
+  }
+  return false;
+}
+
+std::vector<std::vector<TAttrVertex>> TPlanarGraph::Boundary(TOverlayOp op,
+                                                             const std::function<void(size_t)>& beforeVertex) const {
+  const int32_t halfEdges = int32_t(FFace.size());
+  std::vector<bool> bounding(size_t(halfEdges), false);
+  for (int32_t h = 0; h < halfEdges; ++h)
+    bounding[size_t(h)] = InResult(op, FFace[size_t(h)]) && !InResult(op, FFace[size_t(h ^ 1)]);
+  std::vector<bool> used(size_t(halfEdges), false);
+  std::vector<std::vector<TAttrVertex>> rings;
+  for (int32_t first = 0; first < halfEdges; ++first) {
+    if (!bounding[size_t(first)] || used[size_t(first)]) continue;
+    std::vector<TAttrVertex> ring;
+    // The result lies left of the half-edge arriving at a node and fills
+    // the turn clockwise from the way back up to the next bounding edge.
+    for (int32_t h = first; !used[size_t(h)];) {
+      used[size_t(h)] = true;
+      if (beforeVertex) beforeVertex(ring.size());
+      const TDoublePoint& p = FNodes[size_t(Origin(h))];
+      ring.push_back(TAttrVertex{p.x, p.y, 0, 0, 0});
+      const std::vector<int32_t>& around = FLeaving[size_t(Destination(h))];
+      size_t place = size_t(FPlace[size_t(h ^ 1)]);
+      do {
+        place = (place + around.size() - 1) % around.size();
+      } while (!bounding[size_t(around[place])]);
+      h = around[place];
+    }
+    SplitAtRepeatedPoints(ring, rings);
+  }
+  return rings;
+}
+
+}  // namespace
+
+bool PassesAPointTwice(const TAttrVertex* ring, size_t n) {
+  std::unordered_set<TPointKey, TPointKeyHash> passed;
+  passed.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    if (!passed.emplace(ring[i].x, ring[i].y).second) return true;
+  return false;
+}
+
+void SplitAtRepeatedPoints(const std::vector<TAttrVertex>& ring, std::vector<std::vector<TAttrVertex>>& rings) {
+  if (!PassesAPointTwice(ring.data(), ring.size())) {
+    rings.push_back(ring);
+    return;
+  }
+  std::vector<TAttrVertex> open;
+  std::unordered_map<TPointKey, size_t, TPointKeyHash> at;  // a point of open and its place there
+  for (const TAttrVertex& v : ring) {
+    const auto [found, isNew] = at.emplace(TPointKey(v.x, v.y), open.size());
+    if (isNew) {
+      open.push_back(v);
+      continue;
+    }
+    // The loop since the earlier visit closes on v, which stays in open.
+    const size_t start = found->second;
+    rings.emplace_back(open.begin() + std::ptrdiff_t(start), open.end());
+    for (size_t i = start + 1; i < open.size(); ++i) at.erase(TPointKey(open[i].x, open[i].y));
+    open.resize(start + 1);
+  }
+  rings.push_back(std::move(open));
+}
+
+int RingOrientation(const TAttrVertex* ring, int32_t n) {
+  while (n > 1 && SamePlace(ring[n - 1].x, ring[n - 1].y, ring[0].x, ring[0].y)) --n;
+  if (n < 3) return 0;
+  const auto at = [ring](int32_t i) { return TDoublePoint{ring[i].x, ring[i].y}; };
+  int32_t low = 0;
+  for (int32_t i = 1; i < n; ++i)
+    if (Lower(at(i), at(low))) low = i;
+  return Orient2d(at((low + n - 1) % n), at(low), at((low + 1) % n));
+}
+
+void TNodedOverlay::AddSegments(const TAttrMetric& operand, int32_t op) {
+  for (int32_t k = 1; k <= operand.RingCount(); ++k) {
+    const TAttrVertex* ring = operand.RingVertices(k);
+    const int32_t n = operand.RingSize(k);
+    const double twice = TwiceSignedArea(ring, n);
+    if (twice == 0) continue;
+    // The operand's interior lies left of a counter-clockwise outer ring and
+    // right of a counter-clockwise hole.
+    const int32_t w = (k == 1) == (twice > 0) ? 1 : -1;
+    for (int32_t p = 0; p < n; ++p) {
+      const TAttrVertex& v = ring[p];
+      const TAttrVertex& u = ring[(p + 1) % n];
+      if (SamePlace(v.x, v.y, u.x, u.y)) continue;
+      TSegment segment{{v.x, v.y}, {u.x, u.y}, {0, 0}};
+      segment.winding[op] = w;
+      FSegments.push_back(segment);
+    }
+  }
+}
+
+void TNodedOverlay::CutNear(size_t i, const TDoublePoint& point) {
+  const TSegment& s = FSegments[i];
+  if (SamePlace(point, s.from) || SamePlace(point, s.to)) return;
+  if (point.x < std::min(s.from.x, s.to.x) - FSnap || point.x > std::max(s.from.x, s.to.x) + FSnap ||
+      point.y < std::min(s.from.y, s.to.y) - FSnap || point.y > std::max(s.from.y, s.to.y) + FSnap)
+    return;
+  bool near = false;
+  if (Orient2d(s.from, s.to, point) == 0) {
+    near = point.x >= std::min(s.from.x, s.to.x) && point.x <= std::max(s.from.x, s.to.x) &&
+           point.y >= std::min(s.from.y, s.to.y) && point.y <= std::max(s.from.y, s.to.y);
+  } else {
+    const double dx = s.to.x - s.from.x;
+    const double dy = s.to.y - s.from.y;
+    const double length2 = dx * dx + dy * dy;
+    const double along = (point.x - s.from.x) * dx + (point.y - s.from.y) * dy;
+    const double across = (point.x - s.from.x) * dy - (point.y - s.from.y) * dx;
+    near = along > 0 && along < length2 && across * across <= FSnap * FSnap * length2;
+  }
+  if (near) FCuts[i].push_back(point);
+}
+
+void TNodedOverlay::CutPair(size_t i, size_t j) {
+  const TSegment s = FSegments[i];
+  const TSegment t = FSegments[j];
+  const size_t before = FCuts[i].size() + FCuts[j].size();
+  for (const TDoublePoint& end : {t.from, t.to}) CutNear(i, end);
+  for (const TDoublePoint& end : {s.from, s.to}) CutNear(j, end);
+  // Where an end was taken in, the pieces are compared again next round.
+  if (FCuts[i].size() + FCuts[j].size() != before || !CrossProperly(s.from, s.to, t.from, t.to)) return;
+  const TDoublePoint crossing = CrossingPoint(s.from, s.to, t.from, t.to);
+  for (const size_t k : {i, j}) {
+    const TSegment& cut = FSegments[k];
+    if (!SamePlace(crossing, cut.from) && !SamePlace(crossing, cut.to)) FCuts[k].push_back(crossing);
+  }
+}
+
+bool TNodedOverlay::CutOnce() {
+  const size_t count = FSegments.size();
+  FCuts.assign(count, {});
+  // The pairs whose boxes meet, by a sweep along the axis in which the
+  // edges spread farther, so that a boundary running along the other axis
+  // does not keep every edge in the sweep at once.
+  double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+  double high[2] = {-low[0], -low[1]};
+  for (const TSegment& s : FSegments) {
+    for (const TDoublePoint& p : {s.from, s.to}) {
+      low[0] = std::min(low[0], p.x);
+      high[0] = std::max(high[0], p.x);
+      low[1] = std::min(low[1], p.y);
+      high[1] = std::max(high[1], p.y);
+    }
+  }
+  const bool alongX = high[0] - low[0] >= high[1] - low[1];
+  const auto along = [alongX](const TDoublePoint& p) { return alongX ? p.x : p.y; };
+  const auto across = [alongX](const TDoublePoint& p) { return alongX ? p.y : p.x; };
+  const auto first = [&](size_t i) { return std::min(along(FSegments[i].from), along(FSegments[i].to)); };
+  std::vector<size_t> order(count);
+  std::iota(order.begin(), order.end(), size_t(0));
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return first(i) < first(j); });
+  std::vector<size_t> active;
+  for (const size_t i : order) {
+    const TSegment& s = FSegments[i];
+    const double start = first(i) - FSnap;
+    std::erase_if(active, [&](size_t j) { return std::max(along(FSegments[j].from), along(FSegments[j].to)) < start; });
+    const double from = std::min(across(s.from), across(s.to)) - FSnap;
+    const double to = std::max(across(s.from), across(s.to)) + FSnap;
+    for (const size_t j : active) {
+      const TSegment& t = FSegments[j];
+      if (std::max(across(t.from), across(t.to)) < from || std::min(across(t.from), across(t.to)) > to) continue;
+      CutPair(i, j);
+    }
+    active.push_back(i);
+  }
+  bool cut = false;
+  std::vector<TSegment> pieces;
+  pieces.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TSegment& s = FSegments[i];
+    std::vector<TDoublePoint>& cuts = FCuts[i];
+    if (cuts.empty()) {
+      pieces.push_back(s);
+      continue;
+    }
+    cut = true;
+    // Along the coordinate in which the segment runs farther.
+    const bool alongX = std::fabs(s.to.x - s.from.x) >= std::fabs(s.to.y - s.from.y);
+    const bool ascending = alongX ? s.to.x > s.from.x : s.to.y > s.from.y;
+    std::sort(cuts.begin(), cuts.end(), [&](const TDoublePoint& p, const TDoublePoint& q) {
+      const double a = alongX ? p.x : p.y;
+      const double b = alongX ? q.x : q.y;
+      if (a != b) return ascending ? a < b : a > b;
+      return alongX ? p.y < q.y : p.x < q.x;
+    });
+    TDoublePoint from = s.from;
+    cuts.push_back(s.to);
+    for (const TDoublePoint& to : cuts) {
+      if (SamePlace(from, to)) continue;
+      pieces.push_back(TSegment{from, to, {s.winding[0], s.winding[1]}});
+      from = to;
+    }
+  }
+  FSegments.swap(pieces);
+  return cut;
+}
+
+std::vector<std::vector<TAttrVertex>> TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
+                                                           const std::function<void(size_t)>& beforeVertex) {
+  FSegments.clear();
+  AddSegments(a, 0);
+  AddSegments(b, 1);
+  double largest = 0;
+  for (const TSegment& s : FSegments)
+    largest = std::max({largest, std::fabs(s.from.x), std::fabs(s.from.y), std::fabs(s.to.x), std::fabs(s.to.y)});
+  // Coordinates whose squares overflow are cut exactly, without snapping.
+  FSnap = largest < SnapLimit ? SnapUlps * largest * std::numeric_limits<double>::epsilon() : 0;
+  for (int round = 0; round < MaxCutRounds; ++round)
+    if (!CutOnce()) break;
+  TPlanarGraph graph;
+  for (const TSegment& s : FSegments) graph.AddPiece(s.from, s.to, s.winding);
+  FSegments.clear();
+  FCuts.clear();
+  graph.Build();
+  return graph.Boundary(op, beforeVertex);
+}
