@@ -76,6 +76,10 @@ class TPlanarGraph {
   int32_t Next(int32_t h) const;
   void OrderAroundNodes();
   void FindFaces();
+  // The winding numbers at each part's lowest node (the map's values, keyed
+  // by the part) against the edges of the other parts.
+  std::unordered_map<int32_t, std::array<int32_t, 2>> WindingAround(
+      const std::unordered_map<int32_t, int32_t>& lowest, const std::function<int32_t(int32_t)>& partOf) const;
   void WindFaces();
 
   std::vector<TDoublePoint> FNodes;
@@ -154,6 +158,39 @@ void TPlanarGraph::FindFaces() {
   }
 }
 
+// Only an edge whose ends lie on both sides of a node's y (its lower end at
+// or below it) can add to the node's winding numbers: the nodes are taken
+// upwards, and each is counted against the edges that span its y then, which
+// a sweep keeps, rather than against every edge of the graph.
+std::unordered_map<int32_t, std::array<int32_t, 2>> TPlanarGraph::WindingAround(
+    const std::unordered_map<int32_t, int32_t>& lowest, const std::function<int32_t(int32_t)>& partOf) const {
+  std::unordered_map<int32_t, std::array<int32_t, 2>> windings;
+  std::vector<std::pair<int32_t, int32_t>> nodes(lowest.begin(), lowest.end());  // part, node
+  const auto y = [this](int32_t node) { return FNodes[size_t(node)].y; };
+  std::sort(nodes.begin(), nodes.end(), [&](const auto& m, const auto& n) { return y(m.second) < y(n.second); });
+  std::vector<int32_t> rising(FEdges.size());
+  std::iota(rising.begin(), rising.end(), 0);
+  const auto bottom = [&](int32_t e) { return std::min(y(FEdges[size_t(e)].lo), y(FEdges[size_t(e)].hi)); };
+  const auto top = [&](int32_t e) { return std::max(y(FEdges[size_t(e)].lo), y(FEdges[size_t(e)].hi)); };
+  std::sort(rising.begin(), rising.end(), [&](int32_t e, int32_t f) { return bottom(e) < bottom(f); });
+  std::vector<int32_t> spanning;
+  size_t next = 0;
+  for (const auto& [part, node] : nodes) {
+    const TDoublePoint& p = FNodes[size_t(node)];
+    while (next < rising.size() && bottom(rising[next]) <= p.y) spanning.push_back(rising[next++]);
+    std::erase_if(spanning, [&](int32_t e) { return top(e) <= p.y; });
+    std::array<int32_t, 2> around{0, 0};
+    for (const int32_t e : spanning) {
+      const TEdge& edge = FEdges[size_t(e)];
+      if (partOf(edge.lo) == part) continue;
+      for (int32_t op = 0; op < 2; ++op)
+        around[size_t(op)] += WindingStep(FNodes[size_t(edge.lo)], FNodes[size_t(edge.hi)], edge.winding[op], p);
+    }
+    windings[part] = around;
+  }
+  return windings;
+}
+
 // Each connected part of the graph is wound from the face around it: its
 // winding numbers are those of the part's lowest node against the edges of
 // every other part (which pass through none of its nodes), and stepping
@@ -172,24 +209,15 @@ void TPlanarGraph::WindFaces() {
     const auto [found, added] = lowest.emplace(root(node), node);
     if (!added && Lower(FNodes[size_t(node)], FNodes[size_t(found->second)])) found->second = node;
   }
+  const std::unordered_map<int32_t, std::array<int32_t, 2>> windings = WindingAround(lowest, root);
   FFaceWinding.assign(FFaceStart.size(), {0, 0});
   std::vector<bool> known(FFaceStart.size(), false);
   std::vector<int32_t> queue;
   for (const auto& [partRoot, node] : lowest) {
-    const TDoublePoint& p = FNodes[size_t(node)];
-    std::array<int32_t, 2> around{0, 0};
-    if (lowest.size() > 1) {
-      for (int32_t e = 0; e < int32_t(FEdges.size()); ++e) {
-        if (root(FEdges[size_t(e)].lo) == partRoot) continue;
-        for (int32_t op = 0; op < 2; ++op)
-          around[size_t(op)] += WindingStep(FNodes[size_t(FEdges[size_t(e)].lo)], FNodes[size_t(FEdges[size_t(e)].hi)],
-                                            FEdges[size_t(e)].winding[op], p);
-      }
-    }
     // Every half-edge leaves the lowest node upwards or along +x; the face
     // below the node lies left of the last of them.
     const int32_t outside = FFace[size_t(FLeaving[size_t(node)].back())];
-    FFaceWinding[size_t(outside)] = around;
+    FFaceWinding[size_t(outside)] = windings.at(partRoot);
     known[size_t(outside)] = true;
     queue.push_back(outside);
   }

@@ -149,10 +149,6 @@ void SampleLines(double min, double max, double extent, double& first, double& l
   last = std::min(std::floor(max + 0.5) - 0.5, extent - 0.5);
 }
 
-}  // namespace
-
-namespace {
-
 // The cells one scan line of the triangle writes: n cells from column x0 on,
 // their values running from the span's left end at slope; false when the
 // line writes none.
