@@ -7,7 +7,8 @@
 // of the file as it was when opened. A file cut or rewritten underneath is no
 // danger: a read that meets the cut takes the file's new size, so a cut file
 // reads as a file that ends there, and bytes past it fail (null or false).
-// An empty file has no window.
+// Bytes another process appends are read once TakeSize has taken the new
+// size. An empty file has no window.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,9 @@ class TFileReader64 {
   bool MapRange(uint64_t pos, uint32_t len);
 
   uint64_t FileSize() const { return FFileSize; }
+  // Takes the file's size as it is now, so that a file that grew since it was
+  // opened reads to its new end; false when the size cannot be had.
+  bool TakeSize() { return FFile.Size(FFileSize); }
   // Whether [pos, pos + len) lies inside the file as it is now (a cut file
   // ends at the cut): where Get fails on such a range, the bytes could not be
   // read.

@@ -16,8 +16,9 @@
 // which counts the records counts exactly those the file holds once the
 // write-out is done. A process killed inside a write-out leaves the head
 // before it, and past what that counts at most part of the bytes it was
-// writing: readers of such a file take the head's length and ignore the
-// rest. A writer that never commits writes out everything.
+// writing: readers of such a file read the records that lie whole in it,
+// counted or not, and end before the piece of one. A writer that never
+// commits writes out everything.
 //
 // Space is reserved in window units before the write that needs it is
 // acknowledged, without changing the file's length where the file system

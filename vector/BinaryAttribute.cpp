@@ -156,21 +156,11 @@ bool TBinaryAttributeWriter::CloseRecord() {
 
 // ---- reader ----
 
+// The file header is not read: its counts are written last (when the writer
+// is freed, or after each write-out), so a file whose writer never finished
+// holds records that no header counts, and the walk to the end finds them.
 TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName)
-    : FFile(new TFileReader64(fileName, DATASET_WINDOW)) {
-  FSize = FFile->FileSize();
-  // The header is written after the records it counts, so a writer killed
-  // inside a write-out leaves bytes past the length it gives: the records
-  // end there. A header with a length the file cannot hold (none, or one
-  // not written by a writer that counts) leaves the records running to the
-  // end of the file.
-  FEnd = FSize;
-  if (FSize >= sizeof(BATTRIBUTEHEADER)) {
-    const char* header = FFile->Get(0, sizeof(BATTRIBUTEHEADER));
-    if (!header) throw kReadFailed;
-    const uint64_t length = LoadLE<BATTRIBUTEHEADER>(header).fileSize;
-    if (length >= sizeof(BATTRIBUTEHEADER) && length <= FSize) FEnd = length;
-  }
+    : FFile(new TFileReader64(fileName, DATASET_WINDOW)), FSize(FFile->FileSize()) {
   Reset();
 }
 
@@ -197,16 +187,19 @@ bool TBinaryAttributeReader::Next() {
   ClearRecord();
   const uint64_t start = FCursor;
   try {
-    while (FCursor < FEnd) {
+    while (FCursor < FSize) {
       const uint64_t offset = FCursor;
       const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
       if (!header) throw FFile->Inside(offset, sizeof(BATTRIBUTERECORD)) ? kReadFailed : kDamaged;
       const BATTRIBUTERECORD record = LoadLE<BATTRIBUTERECORD>(header);
-      // A record size of 0 would never move the cursor: it is damage like
-      // any other size that cannot hold the header and the class code.
+      // The records end before one that does not fit in the file or claims
+      // less than its header and class code: a piece of a record a writer
+      // was killed in, the zeros its window left (a size of 0 would never
+      // move the cursor), or the items of a record still open, whose header
+      // counts none of them yet.
       if (record.classCodeLength == 0 ||
           uint64_t(record.recordSize) < sizeof(BATTRIBUTERECORD) + uint64_t(record.classCodeLength) ||
-          record.recordSize > FEnd - offset)
+          record.recordSize > FSize - offset)
         throw kDamaged;
       FCursor = offset + record.recordSize;
       if (record.id == 0) continue;
@@ -222,7 +215,7 @@ bool TBinaryAttributeReader::Next() {
       throw;
     }
     // Nothing after damage can be trusted: the walk ends here.
-    FCursor = FEnd;
+    FCursor = FSize;
     ClearRecord();
   }
   return false;

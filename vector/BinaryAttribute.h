@@ -9,30 +9,34 @@
 // header as the record closes. A closed record is committed whole: the file
 // only ever holds closed records and a file header that counts exactly them,
 // whenever the writer stops (destroyed or failed); a writer killed inside a
-// write-out may leave bytes past them, which the reader ignores. A failed write
-// throws the text "can't write file" (a failed allocation std::bad_alloc, with
-// the same effect); items added while no record is open are refused (false)
-// and nothing is written. An item that fails (its write, a text or blob whose
-// length with terminator passes INT32_MAX, which the reader would take for
-// damage, or an item the record's 32-bit size cannot count) answers false or
-// throws, and the record is never closed without it: its later items are
+// write-out may leave whole records past them, and a piece of one, which the
+// reader reads as the records written out and the end of the file. A failed
+// write throws the text "can't write file" (a failed allocation std::bad_alloc,
+// with the same effect); items added while no record is open are refused
+// (false) and nothing is written. An item that fails (its write, a text or blob
+// whose length with terminator passes INT32_MAX, which the reader would take
+// for damage, or an item the record's 32-bit size cannot count) answers false
+// or throws, and the record is never closed without it: its later items are
 // refused, and the record is taken back from the file when the next record
 // starts, which then throws "can't write file" to report the loss, or when the
 // writer is destroyed, where nobody hears of it. A failure is final: every
 // later record throws "can't write file" and nothing more is written.
 //
-// TBinaryAttributeReader walks the file by record size from offset 16 to the
-// length the file header gives (to the end of the file where the header gives
-// none the file holds: below 16 or past the end), through a sliding read
-// window with 64-bit positions, skipping deleted records (id 0); bytes past
-// that length (a write-out its writer was killed in) are not records. A file
-// header that cannot be read fails the opening with kReadFailed. The current
-// record lies whole in the window. Every size, length, offset and
-// terminator is checked against the file before use: a damaged record ends the
-// walk and Next answers false. A record that cannot be read (kReadFailed) or
-// fails for memory throws, and the next Next reads it again. An item index
-// outside 0..count-1 throws the text "attribute index out of range". A typed request for an item of another type
-// converts the item's text form, as the text attribute file does.
+// TBinaryAttributeReader walks the records by record size from offset 16 to
+// the end of the file, through a sliding read window with 64-bit positions,
+// skipping deleted records (id 0); it reads no field of the file header, so
+// a file whose writer never finished (its header still {16, 0}) answers the
+// records it holds whole. The walk ends before a record that does not fit in
+// the file or claims less than its header and class code: a piece of a
+// record, a writer's window of zeros, or the items of a record still open
+// (its header, not yet rewritten, counts no items: it is answered with
+// those it counts). The current record lies whole in the window. Every size,
+// length, offset and terminator is checked against the file before use: a
+// damaged record ends the walk and Next answers false. A record that cannot
+// be read (kReadFailed) or fails for memory throws, and the next Next reads
+// it again. An item index outside 0..count-1 throws the text "attribute
+// index out of range". A typed request for an item of another type converts
+// the item's text form, as the text attribute file does.
 #pragma once
 
 #include <cstddef>
@@ -146,8 +150,7 @@ class TBinaryAttributeReader {
   void ClearRecord();
 
   TPtr<TFileReader64> FFile;
-  uint64_t FSize = 0;
-  uint64_t FEnd = 0;  // where the records end
+  uint64_t FSize = 0;  // the records run to the end of the file
   BATTRIBUTERECORD FRecord = {};
   const uint8_t* FRecordData = nullptr;  // the current record in the window
   uint64_t FRecordOffset = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/Bytes.h"
 #include "vector/DatasetName.h"
@@ -135,10 +136,11 @@ TBinarySpatialReader64::TBinarySpatialReader64(const char* fileName)
   const char* header = FFile->Get(0, HEADER_SIZE);
   if (!header) throw "can't open file";
   FHeader = LoadLE<BSPATIALHEADER>(header);
+  // A writer writes the records before the header that counts them, so a
+  // header read after the size was taken (another process writing the file)
+  // may count records past it: the size taken now holds them.
+  if (FHeader.fileSize > FFile->FileSize() && !FFile->TakeSize()) throw "can't open file";
   FFileSize = FFile->FileSize();
-  // The header is written after the records it counts, so a writer killed
-  // inside a write-out leaves bytes past the length it gives: the records
-  // end there. A length the file does not hold is damage.
   if (FHeader.fileSize < HEADER_SIZE || FHeader.fileSize > FFileSize) throw "bad bspatial file format";
   Reset();
 }
@@ -190,21 +192,32 @@ bool TBinarySpatialReader64::SetPosition(int64_t pos) {
 bool TBinarySpatialReader64::Next() {
   // The views of the last record may die with the window the next Get maps.
   ClearRecord();
-  const uint64_t end = FHeader.fileSize;
-  while (FPosition < end) {
-    if (end - FPosition < RECORD_HEADER_SIZE) throw "error in bspatial file";
-    const char* bytes = FFile->Get(FPosition, RECORD_HEADER_SIZE);
-    if (!bytes) throw FFile->Inside(FPosition, RECORD_HEADER_SIZE) ? kReadFailed : "error in bspatial file";
-    const auto record = LoadLE<BSPATIALRECORD>(bytes);
-    if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > end - FPosition)
-      throw "error in bspatial file";
-    if (record.id != 0) {
-      TakeRecord(record);
+  while (FPosition < FFileSize) {
+    const auto record = RecordHeaderAt(FPosition);
+    if (!record) return false;
+    if (record->id != 0) {
+      TakeRecord(*record);
       return true;
     }
-    FPosition += record.recordSize;
+    FPosition += record->recordSize;
   }
   return false;
+}
+
+// The walk runs to the end of the file. The bytes the header counts are the
+// writer's records, and one of them that does not fit in the file or in its
+// own size is damage. Past them lie records the header does not count yet
+// (a writer never finished, killed inside a write-out, or still writing):
+// those that lie whole in the file are read, and the walk ends quietly
+// before a piece of one, or the zeros a writer's window leaves.
+std::optional<BSPATIALRECORD> TBinarySpatialReader64::RecordHeaderAt(uint64_t position) {
+  const uint64_t room = FFileSize - position;
+  const char* bytes = room < RECORD_HEADER_SIZE ? nullptr : FFile->Get(position, RECORD_HEADER_SIZE);
+  if (!bytes && FFile->Inside(position, RECORD_HEADER_SIZE)) throw kReadFailed;
+  const auto record = bytes ? LoadLE<BSPATIALRECORD>(bytes) : BSPATIALRECORD{};
+  if (record.recordSize >= RECORD_HEADER_SIZE && record.recordSize <= room) return record;
+  if (position < FHeader.fileSize) throw "error in bspatial file";
+  return std::nullopt;
 }
 
 void TBinarySpatialReader64::TakeRecord(const BSPATIALRECORD& record) {

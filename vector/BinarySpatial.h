@@ -14,24 +14,30 @@
 // record is committed whole, so the file only ever holds whole records and a
 // header that counts exactly them: whenever the writer stops (destroyed,
 // failed or killed) the file reads as the records written out so far (a
-// writer killed inside a write-out may leave bytes past the length its
-// header gives, which the reader ignores).
+// writer killed inside a write-out may leave whole records past the length
+// its header gives, and a piece of one, which the reader reads as the
+// records written out and the end of the file).
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay
 // valid until the next Next, SetPosition or Reset. Data that is not aligned
 // for its type is handed out as an aligned copy that the reader owns. The
-// records end at the header's file size; bytes past it are ignored, though
-// GetSize answers the real size. Opening throws "can't open file" or "bad
-// bspatial file format" (a header whose file size is below the header's or
-// past the real one); a record that does not fit before the header's file
-// size or in its own size throws "error in bspatial file", bytes inside the
-// file that cannot be read kReadFailed (the next read tries that record
+// records run to the end of the file: every record the file holds whole is
+// read, also past the header's file size (a writer never finished or killed
+// inside a write-out leaves records its header does not count yet), and the
+// walk ends quietly before a record past that size that does not fit in the
+// file or in its own header (a piece of a record, a window's zeros). Opening
+// throws "can't open file" or "bad bspatial file format" (a header whose file
+// size is below the header's or past the real one, taken again after the
+// header was read); a record that the header counts but that does not fit in
+// the file or in its own size throws "error in bspatial file", bytes inside
+// the file that cannot be read kReadFailed (the next read tries that record
 // again).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "core/Array.h"
@@ -143,6 +149,9 @@ class TBinarySpatialReader64 {
 
  private:
   void ClearRecord();
+  // The header of the record at the position when the record fits in the
+  // file; none where the records end.
+  std::optional<BSPATIALRECORD> RecordHeaderAt(uint64_t position);
   void TakeRecord(const BSPATIALRECORD& record);
 
   TPtr<TFileReader64> FFile;

@@ -38,7 +38,7 @@ int gError = EIO;
 char gFolder[PATH_MAX];
 size_t gFolderLength = 0;
 
-enum class TStrike { Pass, Fail, Half };
+enum class TStrike { Pass, Fail, Half, HalfThenKill };
 
 struct TStrikeAt {
   TStrike what = TStrike::Pass;
@@ -104,6 +104,9 @@ TStrikeAt Strike(unsigned kind, Under under) {
       return {};
     case TFaultAction::HalfDone:
       return {TStrike::Half, 0};
+    case TFaultAction::CutAndKill:
+      if ((kind & (kRead | kWrite)) == 0) raise(SIGKILL);
+      return {TStrike::HalfThenKill, 0};
     case TFaultAction::Interrupt:
       return {TStrike::Fail, EINTR};
     default:
@@ -132,7 +135,19 @@ Result Answer(TStrikeAt strike, Result failed, Call call) {
 }
 
 // The bytes a read or write moves.
-size_t Moved(TStrikeAt strike, size_t count) { return strike.what == TStrike::Half && count > 1 ? count / 2 : count; }
+size_t Moved(TStrikeAt strike, size_t count) {
+  const bool half = strike.what == TStrike::Half || strike.what == TStrike::HalfThenKill;
+  return half && count > 1 ? count / 2 : count;
+}
+
+// A read or write that moves the bytes the strike lets it, and is killed
+// after when the strike says so.
+template <class Call>
+ssize_t Move(TStrikeAt strike, size_t count, Call call) {
+  const ssize_t moved = Answer<ssize_t>(strike, -1, [&] { return call(Moved(strike, count)); });
+  if (strike.what == TStrike::HalfThenKill) raise(SIGKILL);
+  return moved;
+}
 
 // The next definition of a C library call after this executable's: the C
 // library's, or a sanitizer's that passes it on.
@@ -214,26 +229,22 @@ int creat(const char* path, mode_t mode) { return openat(AT_FDCWD, path, O_CREAT
 
 ssize_t read(int fd, void* bytes, size_t count) {
   static const auto next = Next<decltype(&::read)>("read");
-  const TStrikeAt strike = StrikeDescriptor(kRead, fd);
-  return Answer<ssize_t>(strike, -1, [&] { return next(fd, bytes, Moved(strike, count)); });
+  return Move(StrikeDescriptor(kRead, fd), count, [&](size_t moved) { return next(fd, bytes, moved); });
 }
 
 ssize_t pread(int fd, void* bytes, size_t count, off_t offset) {
   static const auto next = Next<decltype(&::pread)>("pread");
-  const TStrikeAt strike = StrikeDescriptor(kRead, fd);
-  return Answer<ssize_t>(strike, -1, [&] { return next(fd, bytes, Moved(strike, count), offset); });
+  return Move(StrikeDescriptor(kRead, fd), count, [&](size_t moved) { return next(fd, bytes, moved, offset); });
 }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
   static const auto next = Next<decltype(&::write)>("write");
-  const TStrikeAt strike = StrikeDescriptor(kWrite, fd);
-  return Answer<ssize_t>(strike, -1, [&] { return next(fd, bytes, Moved(strike, count)); });
+  return Move(StrikeDescriptor(kWrite, fd), count, [&](size_t moved) { return next(fd, bytes, moved); });
 }
 
 ssize_t pwrite(int fd, const void* bytes, size_t count, off_t offset) {
   static const auto next = Next<decltype(&::pwrite)>("pwrite");
-  const TStrikeAt strike = StrikeDescriptor(kWrite, fd);
-  return Answer<ssize_t>(strike, -1, [&] { return next(fd, bytes, Moved(strike, count), offset); });
+  return Move(StrikeDescriptor(kWrite, fd), count, [&](size_t moved) { return next(fd, bytes, moved, offset); });
 }
 
 int fsync(int fd) {

@@ -10,7 +10,8 @@
 // (from 1): it fails with the plan's error, once or from then on; or moves
 // half the bytes of a read or write once; or answers EINTR once; or kills
 // the process before the call does anything, as a kill between two system
-// calls does (RunUnderFault then answers Died, and reached). A struck
+// calls does, or once a read or write has moved half its bytes, as a kill
+// inside one does (RunUnderFault then answers Died, and reached). A struck
 // close releases the descriptor all the same, as Linux does. Other calls and
 // other files pass untouched.
 //
@@ -55,6 +56,8 @@ enum class TFaultAction {
   HalfDone,        // read or write nth moves half its bytes (at least one); other kinds pass
   Interrupt,       // call nth answers EINTR having done nothing (a close has closed)
   Kill,            // the process is killed (SIGKILL) on entry to call nth
+  CutAndKill,      // read or write nth moves half its bytes (at least one), then the process is
+                   // killed, as inside a long write; a call of another kind is killed on entry
 };
 
 struct TFaultPlan {

@@ -164,6 +164,28 @@ TEST(IoFaults, KillEndsTheProcessOnEntryToTheNthCall) {
   EXPECT_EQ(ReadBytes(folder / "file"), "ab23456789");
 }
 
+// A kill inside the second write: half of it is in the file, and nothing
+// after it runs; a call of another kind is killed on entry.
+TEST(IoFaults, CutAndKillEndsTheProcessInsideTheNthWrite) {
+  TTestFolder folder;
+  WriteBytes(folder / "file", "0123456789");
+  const TFaultPlan plan = {
+      .folder = folder.Path(), .kinds = io_faults::kWrite, .nth = 2, .action = TFaultAction::CutAndKill};
+  const TFaultRun run = RunUnderFault(plan, [&] {
+    const int fd = ::open((folder / "file").c_str(), O_RDWR | O_CLOEXEC);
+    return ::pwrite(fd, "ab", 2, 0) == 2 && ::pwrite(fd, "cdef", 4, 2) == 4 && ::pwrite(fd, "gh", 2, 6) == 2;
+  });
+  EXPECT_EQ(run.answer, TChildAnswer::Died);
+  EXPECT_EQ(run.calls, 2u);
+  EXPECT_EQ(ReadBytes(folder / "file"), "abcd456789");
+
+  const TFaultRun truncated = RunUnderFault(
+      {.folder = folder.Path(), .kinds = io_faults::kTruncate, .nth = 1, .action = TFaultAction::CutAndKill},
+      [&] { return ::truncate((folder / "file").c_str(), 2) == 0; });
+  EXPECT_EQ(truncated.answer, TChildAnswer::Died);
+  EXPECT_EQ(ReadBytes(folder / "file"), "abcd456789");
+}
+
 TEST(IoFaults, LeavesFilesOutsideTheFolderAlone) {
   TTestFolder watched;
   TTestFolder other;

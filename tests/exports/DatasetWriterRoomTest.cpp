@@ -415,11 +415,12 @@ void ExpectAPrefix(const TDatasetWriter& kind, const TTestFolder& folder, const 
   for (int i = 0; i < answered; ++i) stored.push_back({i, positions[size_t(i)]});
   const size_t read = ReadBack(kind, name, stored);
   if (kind.binary) {
-    // A binary header counts exactly the records read (little-endian, at 8).
+    // A binary header goes out after the records it counts, so it counts
+    // none that were not read (little-endian, at 8).
     const std::string bytes = ReadBytes(name);
     uint64_t counted = 0;
     if (bytes.size() >= 16) std::memcpy(&counted, bytes.data() + 8, sizeof counted);
-    EXPECT_EQ(counted, read);
+    EXPECT_LE(counted, read);
   }
   EXPECT_EQ(FolderNames(folder.Path()), std::set<std::string>{file});
 }
@@ -543,29 +544,41 @@ TEST_P(DatasetWriterFaults, ACreationThatFailsLeavesTheOldDataset) {
   }
 }
 
-// A writer killed on entry to each of its first dozen writes (its first
-// bytes, then the records and the head of each write-out, about one every
-// MiB): the name holds nothing (the writer was not yet created) or a file
-// that reads back as a prefix of the records answered, at their positions,
-// and nothing else is left in the folder.
-TEST_P(DatasetWriterFaults, AWriterKilledOnEntryToAWriteLeavesAPrefix) {
+// A writer killed on entry to each of its writes, and inside each (half its
+// bytes written): its first bytes, then the records and the head of each
+// write-out, one every MiB, and those of its Free. The name holds nothing
+// (the writer was not yet created) or a file that reads back as a prefix of
+// the records answered, at their positions, whose head counts no record
+// that was not read, and nothing else is left in the folder.
+TEST_P(DatasetWriterFaults, AWriterKilledAtOrInsideAnyWriteLeavesAPrefix) {
   const TDatasetWriter& kind = GetParam();
-  // About 300 bytes a record: 12 MiB, a write-out more than a dozen writes
-  // need in every format.
-  constexpr int64_t kRecords = 13 * (1 << 20) / 300;
+  // About 300 bytes a record: three write-outs and the one at Free.
+  constexpr int64_t kRecords = 7 * (1 << 20) / 2 / 300;
   const std::vector<int64_t> positions = StreamPositions(kind, kRecords);
   const std::string file = std::string("killed") + kind.Extension();
   TSharedCount answered;
-  for (uint64_t nth = 1; nth <= 12; ++nth) {
-    SCOPED_TRACE("killed on entry to write " + std::to_string(nth));
-    TTestFolder folder;
-    const io_faults::TFaultRun run = io_faults::RunUnderFault(
-        {.folder = folder.Path(), .kinds = io_faults::kWrite, .nth = nth, .action = io_faults::TFaultAction::Kill},
+  const auto runAt = [&](const TTestFolder& folder, uint64_t nth, io_faults::TFaultAction action) {
+    return io_faults::RunUnderFault(
+        {.folder = folder.Path(), .kinds = io_faults::kWrite, .nth = nth, .action = action},
         [&] { return WriteStream(kind, folder / file, *answered, kRecords); });
-    ASSERT_TRUE(run.reached);
-    EXPECT_EQ(run.answer, TChildAnswer::Died);
-    ExpectAPrefix(kind, folder, file, *answered, positions);
-    if (::testing::Test::HasFailure()) return;
+  };
+  const uint64_t writes = runAt(TTestFolder(), UINT64_MAX, io_faults::TFaultAction::Kill).calls;
+  EXPECT_GE(writes, 4u);
+  for (const auto action : {io_faults::TFaultAction::Kill, io_faults::TFaultAction::CutAndKill}) {
+    // A text file cut inside a write ends in a piece of a line, which the
+    // text readers still take for a whole record: text files are cut only
+    // between writes here.
+    if (action == io_faults::TFaultAction::CutAndKill && !kind.binary) continue;
+    for (uint64_t nth = 1; nth <= writes; ++nth) {
+      SCOPED_TRACE(std::string(action == io_faults::TFaultAction::Kill ? "killed on entry to" : "killed inside") +
+                   " write " + std::to_string(nth) + " of " + std::to_string(writes));
+      TTestFolder folder;
+      const io_faults::TFaultRun run = runAt(folder, nth, action);
+      ASSERT_TRUE(run.reached);
+      EXPECT_EQ(run.answer, TChildAnswer::Died);
+      ExpectAPrefix(kind, folder, file, *answered, positions);
+      if (::testing::Test::HasFailure()) return;
+    }
   }
 }
 

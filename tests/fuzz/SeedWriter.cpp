@@ -9,6 +9,7 @@
 // earlier faults were found with; the fuzz_seeds test writes them again into
 // a fresh folder and holds the kept copies to what the writers make now.
 // Usage: SeedWriter FOLDER
+#include <algorithm>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -308,18 +309,36 @@ std::string KilledInAWriteOut(const std::string& bytes, size_t headerSize) {
   return bytes + bytes.substr(headerSize, 30);
 }
 
+// What a writer never freed leaves: its placeholder header (the header's
+// length, nothing counted) before its records, and the zeros of its window.
+std::string NeverFreed(const std::string& bytes, size_t headerSize) {
+  std::string left = bytes;
+  std::fill(left.begin(), left.begin() + ptrdiff_t(headerSize), '\0');
+  left[0] = char(headerSize);
+  return left + std::string(40, '\0');
+}
+
 void BinarySpatialFiles(const fs::path& root) {
   SpatialFiles<velm::TBinarySpatialWriter>(root, "BinarySpatialFuzz", ".bspatial");
-  TSeeds(root, "BinarySpatialFuzz")
-      .MakeAs(
-          "killed-in-a-write-out.bspatial",
-          [](const char* path) {
-            velm::TBinarySpatialWriter writer(path);
-            const int line[] = {3};
-            const double xy[] = {0, 0, 10, 0, 10, 5};
-            return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0;
-          },
-          [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BSPATIALHEADER)); });
+  const TSeeds seeds(root, "BinarySpatialFuzz");
+  seeds.MakeAs(
+      "killed-in-a-write-out.bspatial",
+      [](const char* path) {
+        velm::TBinarySpatialWriter writer(path);
+        const int line[] = {3};
+        const double xy[] = {0, 0, 10, 0, 10, 5};
+        return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0;
+      },
+      [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BSPATIALHEADER)); });
+  seeds.MakeAs(
+      "never-freed.bspatial",
+      [](const char* path) {
+        velm::TBinarySpatialWriter writer(path);
+        const int line[] = {2};
+        const double xy[] = {0, 0, 10, 5};
+        return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0 && writer.AddRecord(8, 2, line, xy, 1, nullptr) >= 0;
+      },
+      [](const std::string& bytes) { return NeverFreed(bytes, sizeof(velm::BSPATIALHEADER)); });
 }
 void TextSpatialFiles(const fs::path& root) { SpatialFiles<velm::TSpatialWriter>(root, "TextSpatialFuzz", ".spatial"); }
 
@@ -344,6 +363,21 @@ void BinaryAttributeFiles(const fs::path& root) {
         return writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AddIntAttribute("LANES", 4) && writer.CloseRecord();
       },
       [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BATTRIBUTEHEADER)); });
+  // The last record still open: its header as it began, counting no items.
+  seeds.MakeAs(
+      "never-freed-last-open.battribute",
+      [](const char* path) {
+        velm::TBinaryAttributeWriter writer(path);
+        return writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AddIntAttribute("LANES", 4) && writer.CloseRecord() &&
+               writer.AddRecord(9, 90, "WELL") >= 0 && writer.AddIntAttribute("DEPTH", -30) && writer.CloseRecord();
+      },
+      [](const std::string& bytes) {
+        std::string left = NeverFreed(bytes, sizeof(velm::BATTRIBUTEHEADER));
+        const size_t last = 16 + LoadLE<uint32_t>(left.data() + 16);
+        StoreLE<uint32_t>(left.data() + last, uint32_t(sizeof(velm::BATTRIBUTERECORD)) + 5);
+        StoreLE<uint32_t>(left.data() + last + 12, 0);
+        return left;
+      });
 }
 
 void TextAttributeFiles(const fs::path& root) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -171,20 +172,19 @@ TEST_F(BinaryAttributeFile, FilesOfSixteenBytesOrLessHoldNoRecords) {
   }
 }
 
-// A writer killed inside a write-out leaves bytes past the length its file
-// header gives (the header goes out last): the records end where the header
-// says. A header whose length the file cannot hold counts nothing, and the
-// records run to the end of the file.
-TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
+// The file header's length ends nothing: the records run to the end of the
+// file, which a piece of a record or a window of zeros ends.
+TEST_F(BinaryAttributeFile, TheRecordsRunToTheEndOfTheFileWhateverTheHeaderSays) {
   const std::string good = Write([](TBinaryAttributeWriter& writer) {
     writer.AddRecord(1, 0, "one");
     writer.AddRecord(2, 0, "two");
   });
   ASSERT_EQ(good.size(), 16u + 24 + 24);
   const TLengthCase cases[] = {
-      {"none counted", 16, good, {}},
-      {"the first counted", 40, good, {1}},
+      {"none counted", 16, good, {1, 2}},
+      {"the first counted", 40, good, {1, 2}},
       {"both counted, a piece of a third after", 64, good + good.substr(16, 10), {1, 2}},
+      {"both counted, a third but its last byte after", 64, good + good.substr(16, 23), {1, 2}},
       {"both counted, zeros after", 64, good + std::string(4096, '\0'), {1, 2}},
       {"a length below the header", 15, good, {1, 2}},
       {"a length past the file", 65, good, {1, 2}},
@@ -192,6 +192,106 @@ TEST_F(BinaryAttributeFile, TheHeadersLengthEndsTheRecords) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(IdsReadWithLength<TBinaryAttributeReader>(name, c.bytes, c.length), c.ids);
+  }
+}
+
+// ---- files as the format's writer leaves them, built byte by byte ----
+
+template <class T>
+std::string Le(T value) {
+  std::string bytes(sizeof(T), '\0');
+  StoreLE(bytes.data(), value);
+  return bytes;
+}
+
+std::string IntItem(const std::string& name, int32_t value) {
+  return Le(uint32_t(13 + name.size())) + Le(uint32_t(1)) + Le(value) + name + '\0';
+}
+
+std::string StringItem(const std::string& name, const std::string& text) {
+  const uint32_t length = uint32_t(text.size() + 1);
+  return Le(uint32_t(13 + length + name.size())) + Le(uint32_t(5)) + Le(length) + text + '\0' + name + '\0';
+}
+
+// A record as the writer leaves it: closed, with its header rewritten to
+// count its items; open, with the header it began with (its class code only,
+// no items) and its items after it.
+std::string StoredRecord(int32_t id, const std::string& classCode, const std::vector<std::string>& items,
+                         bool closed) {
+  const uint32_t classCodeLength = uint32_t(classCode.size() + 1);
+  uint32_t size = 20 + classCodeLength;
+  std::string body;
+  for (const std::string& item : items) body += item;
+  if (closed) size += uint32_t(body.size());
+  return Le(size) + Le(id) + Le(10 * id) + Le(uint32_t(closed ? items.size() : 0)) + Le(classCodeLength) +
+         classCode + '\0' + body;
+}
+
+// What a reader answers for a record: id, user id, class code and the items
+// as text.
+struct TReadRecord {
+  int32_t id;
+  int32_t userId;
+  std::string classCode;
+  std::vector<std::string> values;
+  bool operator==(const TReadRecord&) const = default;
+};
+
+void PrintTo(const TReadRecord& record, std::ostream* out) {
+  *out << record.id << " " << record.classCode << " (" << record.values.size() << " items)";
+}
+
+std::vector<TReadRecord> ReadAll(const std::string& name) {
+  TBinaryAttributeReader reader(name.c_str());
+  std::vector<TReadRecord> records;
+  while (reader.Next()) {
+    TReadRecord record{reader.GetId(), reader.GetUserId(), reader.GetClassCode(), {}};
+    for (int32_t i = 0; i < reader.GetAttributeCount(); ++i) {
+      record.values.push_back(reader.GetAttributeId(i) + "=" + reader.GetAttribute(i));
+    }
+    records.push_back(record);
+  }
+  return records;
+}
+
+// Three records of the writer's tables, closed or with the last still open,
+// under the final file header or the {16, 0} a writer that was never freed
+// (or was killed) leaves, with or without the zeros of the window it wrote
+// through (a unit of 1,048,576 bytes): every record whole in the file is
+// answered, the open one with the items its header counts (none).
+TEST_F(BinaryAttributeFile, AnswersEveryRecordAWriterLeftWholeWhateverItsState) {
+  const std::vector<std::string> first = {IntItem("LANES", 2), StringItem("NAME", "main road")};
+  const std::vector<std::string> second = {StringItem("NAME", "ring road")};
+  const std::vector<std::string> third = {IntItem("LANES", 4), StringItem("NAME", "bridge")};
+  struct Case {
+    const char* what;
+    bool freed;
+    bool lastClosed;
+    bool padded;
+  };
+  const Case cases[] = {
+      {"closed", true, true, false},
+      {"never freed, last record closed", false, true, false},
+      {"never freed, last record open", false, false, false},
+      {"never freed, last record closed, window padding", false, true, true},
+      {"killed with the last record open, window padding", false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string records = StoredRecord(1, "ROAD", first, true) + StoredRecord(2, "ROAD", second, true) +
+                                StoredRecord(3, "BRIDGE", third, c.lastClosed);
+    std::string bytes = (c.freed ? Le(uint64_t(16 + records.size())) + Le(uint64_t(3)) : Le(uint64_t(16)) +
+                                                                                              Le(uint64_t(0))) +
+                        records;
+    if (c.padded) bytes.resize(1 << 20, '\0');
+    WriteBytes(name, bytes);
+    std::vector<TReadRecord> expected = {
+        {1, 10, "ROAD", {"LANES=2", "NAME=main road"}},
+        {2, 20, "ROAD", {"NAME=ring road"}},
+        {3, 30, "BRIDGE", {}},
+    };
+    if (c.lastClosed) expected[2].values = {"LANES=4", "NAME=bridge"};
+    EXPECT_EQ(ReadAll(name), expected);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,7 +10,6 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
-#include "tests/vector/HeaderLength.h"
 
 namespace velm {
 namespace {
@@ -248,23 +248,106 @@ TEST_F(DamagedBinarySpatialTest, OpeningRefusesCutAndMismatchedHeaders) {
   }
 }
 
-// A writer killed inside a write-out leaves bytes past the length its header
-// gives (the header goes out last): the records end where the header says,
-// whatever follows, and the size is still the file's.
-TEST_F(DamagedBinarySpatialTest, BytesPastTheHeadersLengthAreNoRecords) {
-  const std::string good = GoodBytes();
-  const TLengthCase cases[] = {
-      {"none counted", 48, good, {}},
-      {"the first counted", 188, good, {1}},
-      {"both counted, a piece of a third after", good.size(), good + good.substr(48, 100), {1, 2}},
-      {"both counted, zeros after", good.size(), good + std::string(4096, '\0'), {1, 2}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(IdsReadWithLength<TBinarySpatialReader64>(Path(), c.bytes, c.length), c.ids);
-    TBinarySpatialReader64 reader(Path().c_str());
-    EXPECT_FALSE(reader.SetPosition(int64_t(c.length)));
+// ---- files as the format's writer leaves them, built byte by byte ----
+
+template <class T>
+std::string Le(T value) {
+  std::string bytes(sizeof(T), '\0');
+  StoreLE(bytes.data(), value);
+  return bytes;
+}
+
+std::string StoredHeader(uint64_t fileSize, uint64_t recordCount) {
+  return Le(fileSize) + Le(recordCount) + std::string(32, '\0');
+}
+
+// A record of the record table: its 52-byte header, the vector starts, the
+// x,y pairs and, with heights, zMin, zMax and one height a vertex.
+std::string StoredRecord(int32_t id, const std::vector<int32_t>& counts, const std::vector<double>& xy,
+                         const std::vector<double>& z) {
+  const size_t n = xy.size() / 2;
+  const size_t size = 52 + 4 * counts.size() + 16 * n + (z.empty() ? 0 : 8 * (n + 2));
+  double bound[4] = {xy[0], xy[1], xy[0], xy[1]};
+  for (size_t k = 0; k < n; ++k) {
+    bound[0] = std::min(bound[0], xy[2 * k]);
+    bound[1] = std::min(bound[1], xy[2 * k + 1]);
+    bound[2] = std::max(bound[2], xy[2 * k]);
+    bound[3] = std::max(bound[3], xy[2 * k + 1]);
   }
+  std::string bytes = Le(uint32_t(size));
+  for (const double b : bound) bytes += Le(b);
+  bytes += Le(id) + Le(int32_t(z.empty() ? 2 : 12)) + Le(int32_t(n)) + Le(int32_t(counts.size()));
+  int32_t start = 0;
+  for (const int32_t count : counts) {
+    bytes += Le(start);
+    start += count;
+  }
+  for (const double v : xy) bytes += Le(v);
+  if (!z.empty()) {
+    bytes += Le(*std::min_element(z.begin(), z.end())) + Le(*std::max_element(z.begin(), z.end()));
+    for (const double v : z) bytes += Le(v);
+  }
+  return bytes;
+}
+
+const std::vector<double> kTwoXY(std::begin(TwoXY), std::end(TwoXY));
+const std::vector<double> kTwoZ(std::begin(TwoZ), std::end(TwoZ));
+
+// Three records (140, 196 and 136 bytes at 48, 188 and 384) under the header
+// of a closed writer, the placeholder {48, 0} of a writer never freed (with
+// or without the zeros of its window, a unit of 1,048,576 bytes), a header
+// that counts the first record only with a piece of a fourth after the third
+// (a writer killed inside a write-out), or a header one byte short of the
+// file: every record the file holds whole is read, and nothing else.
+TEST_F(BinarySpatialTest, ReadsEveryRecordAWriterLeftWholeWhateverItsHeaderCounts) {
+  const std::string records = StoredRecord(1, {3, 2}, kTwoXY, {}) + StoredRecord(2, {3, 2}, kTwoXY, kTwoZ) +
+                              StoredRecord(3, {5}, kTwoXY, {});
+  ASSERT_EQ(records.size(), 140u + 196 + 136);
+  const uint64_t whole = 48 + records.size();
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"closed", StoredHeader(whole, 3) + records},
+      {"never freed", StoredHeader(48, 0) + records},
+      {"never freed, window padding", StoredHeader(48, 0) + records + std::string((1 << 20) - whole, '\0')},
+      {"killed inside a write-out, a piece of a record after", StoredHeader(188, 1) + records + records.substr(0, 60)},
+      {"killed inside a write-out, a piece of a record header after",
+       StoredHeader(188, 1) + records + records.substr(0, 30)},
+      {"a header one byte short of the file", StoredHeader(whole - 1, 3) + records},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(Path(), c.bytes);
+    TBinarySpatialReader64 reader(Path().c_str());
+    EXPECT_EQ(reader.GetSize(), int64_t(c.bytes.size()));
+    std::vector<int> ids;
+    std::vector<int64_t> positions;
+    while (reader.Next()) {
+      ids.push_back(reader.GetId());
+      positions.push_back(reader.GetPosition());
+      EXPECT_EQ(std::vector<double>(reader.GetMetric(), reader.GetMetric() + 10), kTwoXY);
+      EXPECT_EQ(reader.GetZ() != nullptr, reader.GetId() == 2);
+    }
+    EXPECT_EQ(ids, std::vector<int>({1, 2, 3}));
+    EXPECT_EQ(positions, std::vector<int64_t>({48, 188, 384}));
+    ASSERT_TRUE(reader.SetPosition(384));
+    EXPECT_EQ(reader.GetVectorSize()[0], 5);
+    EXPECT_FALSE(reader.SetPosition(int64_t(whole)));
+  }
+}
+
+// Past the header's count the walk ends quietly only where a record does not
+// fit: a record there that lies whole in the file but not in its own size is
+// damage all the same.
+TEST_F(BinarySpatialTest, DamagePastTheHeadersCountIsStillAnError) {
+  std::string bad = StoredRecord(2, {3, 2}, kTwoXY, {});
+  StoreLE<int32_t>(bad.data() + 44, 6);  // a vertex more than its size holds
+  WriteBytes(Path(), StoredHeader(48, 0) + StoredRecord(1, {3, 2}, kTwoXY, {}) + bad);
+  TBinarySpatialReader64 reader(Path().c_str());
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(ThrownText([&] { reader.Next(); }), "error in bspatial file");
 }
 
 TEST_F(DamagedBinarySpatialTest, DamagedSecondRecordFailsAfterTheFirstWasRead) {
