@@ -159,8 +159,15 @@ bool TAttrContM::RemoveDuplicates(int32_t from, int32_t to, double tolerance, in
   // One pass that moves each kept vertex down to its place and one deletion
   // at the end: deleting each run where it stands would move the rest of the
   // list once per run.
+  const int32_t kept = KeepDistinct(from, to, from, tolerance);
+  removed = to + 1 - from - kept;
+  if (removed > 0) DeleteRange(from + kept, to);
+  return true;
+}
+
+int32_t TAttrContM::KeepDistinct(int32_t from, int32_t to, int32_t write, double tolerance) {
   TAttrVertex* v = Items();
-  int32_t write = from;  // where the next kept vertex goes
+  const int32_t start = write;
   for (int32_t i = from; i <= to;) {
     const TAttrVertex kept = v[i - 1];
     v[write++ - 1] = kept;
@@ -168,9 +175,13 @@ bool TAttrContM::RemoveDuplicates(int32_t from, int32_t to, double tolerance, in
     while (next <= to && VertexDistance(kept, v[next - 1], tolerance) <= tolerance) ++next;
     i = next;
   }
-  removed = to + 1 - write;
-  if (removed > 0) DeleteRange(write, to);
-  return true;
+  return write - start;
+}
+
+int32_t TAttrContM::MoveRange(int32_t from, int32_t to, int32_t write) {
+  const int32_t n = std::max(to - from + 1, 0);
+  if (n > 0) std::memmove(Items() + (write - 1), Items() + (from - 1), size_t(n) * sizeof(TAttrVertex));
+  return n;
 }
 
 bool TAttrContM::GetBounds(TDoubleRect& box) const {

@@ -118,6 +118,12 @@ class TAttrContM {
   // vertex they follow in the kept sequence (Euclidean distance, or |dx| + |dy|
   // for tolerance 0); removed counts them.
   bool RemoveDuplicates(int32_t from, int32_t to, double tolerance, int32_t& removed);
+  // The vertices from..to that RemoveDuplicates keeps, moved down to start at
+  // write (at most from); answers how many. Nothing is cut from the list.
+  int32_t KeepDistinct(int32_t from, int32_t to, int32_t write, double tolerance);
+  // Moves the vertices from..to down to start at write (at most from);
+  // answers how many.
+  int32_t MoveRange(int32_t from, int32_t to, int32_t write);
   bool GetBounds(TDoubleRect& box) const;
 
  private:
