@@ -810,12 +810,20 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   bool secondPass = false;
   FWorkRing->Clear();
   FLateHoles.clear();
+  // Each scan begins again at an operand's first vertex, but every vertex
+  // before scanFrom is visited and so passed over: the scan marks each
+  // vertex it examines, and a choice that takes a mark back takes it from a
+  // vertex that had none. Scanning from there keeps a walk of many rings
+  // from passing over all vertices again for each ring.
+  int32_t scanFrom[2] = {1, 1};
   for (;;) {
     bool started = false;
     for (int32_t op = 1; op <= 2 && !started; ++op) {
       const int32_t limit = secondPass ? Operand(op).VertexCount() : Operand(op).RingSize(1);
-      for (int32_t v = 1; v <= limit && !started; ++v) {
+      int32_t& from = scanFrom[size_t(op - 1)];
+      for (int32_t v = from; v <= limit && !started; ++v) {
         TAttrVertex& vertex = Operand(op).Vertices()[v - 1];
+        if (v == from) ++from;
         if (vertex.visited) continue;
         vertex.visited = 1;
         if (!StartsRing(walk, op, vertex)) continue;
