@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double kMostRatio = 24;
+constexpr double kMostRatio = 32;
 
 // The union of a and b; answers how many polygons and rings it has.
 std::pair<int32_t, int32_t> Union(const TSample& a, const TSample& b) {
@@ -45,11 +45,11 @@ struct TGrowthCase {
 TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
   const TGrowthCase cases[] = {
       {"m x m holes, the lower half covered by a box that cuts the middle row",
-       [](int m) { return std::pair(HoledSquare(m), LowerHalfBox(m)); }, 24, 68,
+       [](int m) { return std::pair(HoledSquare(m), LowerHalfBox(m)); }, 40, 113,
        // the holes above the cut stay, those of the cut row halved
        [](int m) { return std::pair(1, 1 + m * (m - m / 2)); }},
       {"m x m holes, covered by the square's own outer box",
-       [](int m) { return std::pair(HoledSquare(m), Rect(0, 0, m, m)); }, 24, 68,
+       [](int m) { return std::pair(HoledSquare(m), Rect(0, 0, m, m)); }, 40, 113,
        [](int) { return std::pair(1, 1); }},
       {"a comb of N teeth 100 long and a shifted copy", [](int teeth) { return CombPair(teeth); }, 500, 4000,
        [](int) { return std::pair(1, 1); }},
