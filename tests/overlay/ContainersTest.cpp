@@ -136,6 +136,26 @@ TEST(AttrContM, RemovesRunsWithinTheToleranceOfTheKeptVertex) {
   EXPECT_EQ(list.Count(), 2);
 }
 
+// Runs of several lists compacted into one: each run's kept vertices move
+// down to follow the last one written, overlapping runs included, and the
+// vertices past them stay until the list is cut.
+TEST(AttrContM, KeepsAndMovesRunsDownToAWritePosition) {
+  TAttrContM list;
+  for (double x : {9.0, 1.0, 1.0, 2.0, 2.0, 2.0, 3.0, 4.0, 4.0}) list.Add(TAttrVertex{x, 0, 0, 0, 0});
+  list.Items()[2].link = 7;  // a removed repeat takes its attributes with it
+  EXPECT_EQ(list.KeepDistinct(2, 6, 1, 0), 2);  // 1, 1, 2, 2, 2 -> 1, 2 over the 9
+  EXPECT_EQ(list.MoveRange(7, 7, 3), 1);       // the 3 alone
+  EXPECT_EQ(list.MoveRange(8, 7, 4), 0);       // an empty run moves nothing
+  EXPECT_EQ(list.KeepDistinct(8, 9, 4, 0), 1);
+  ASSERT_TRUE(list.DeleteRange(5, list.Count()));
+  std::vector<double> kept;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    kept.push_back(list.Items()[i].x);
+    EXPECT_EQ(list.Items()[i].link, 0);
+  }
+  EXPECT_EQ(kept, (std::vector<double>{1, 2, 3, 4}));
+}
+
 TEST(AttrContM, AssignsPointsWithClearedAttributesAndGivesBounds) {
   TAttrContM list;
   TDoubleRect box{1, 1, 1, 1};
