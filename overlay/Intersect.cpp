@@ -446,15 +446,22 @@ void TIntersect::PairLongEdges() {
       FLongPairs.push_back(TLongPair{cell, std::min(a, b), std::max(a, b)});
   };
   std::vector<std::pair<int32_t, int32_t>> met;
+  std::vector<int32_t> firstCell(size_t(EdgeCount()) + 1, -1);  // per edge met, the first cell it was met in
   std::vector<TDoubleRect> boxes;
   for (int32_t edge : FLongEdges) {
     const TDoublePoint p = Point(FEdges[size_t(edge - 1)].from);
     const TDoublePoint q = Point(FEdges[size_t(edge - 1)].to);
     met.clear();
     ShortEdgesMet(p, q, CellRange(p, q), top, met);
-    std::sort(met.begin(), met.end());
-    for (size_t i = 0; i < met.size(); ++i)
-      if (i == 0 || met[i].first != met[i - 1].first) pair(edge, met[i].first, met[i].second);
+    for (const auto& [other, cell] : met) {
+      int32_t& first = firstCell[size_t(other)];
+      if (first < 0 || cell < first) first = cell;
+    }
+    for (const auto& [other, cell] : met) {
+      if (firstCell[size_t(other)] < 0) continue;  // paired already
+      pair(edge, other, firstCell[size_t(other)]);
+      firstCell[size_t(other)] = -1;
+    }
     boxes.push_back(TDoubleRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
   }
   TBoxIndex longBoxes;
