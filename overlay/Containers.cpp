@@ -48,9 +48,14 @@ void TRawList::GrowTo(int32_t needed) {
   if (FCapacity < needed) Reallocate(AddedCapacity(needed));
 }
 
+void TRawList::GrowToAdd(int32_t needed) {
+  if (FCapacity < needed)
+    Reallocate(std::max(AddedCapacity(needed), std::min<int64_t>(int64_t(FCapacity) * 2, INT32_MAX)));
+}
+
 void TRawList::AddRaw(const void* element) {
   if (int64_t(FCount) + 1 > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + 1);
+  GrowToAdd(FCount + 1);
   std::memcpy(Element(FCount + 1), element, FSize);
   ++FCount;
 }
@@ -58,7 +63,7 @@ void TRawList::AddRaw(const void* element) {
 void TRawList::AddManyRaw(const void* elements, int32_t n) {
   if (!elements || n < 1) return;
   if (int64_t(FCount) + n > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + n);
+  GrowToAdd(FCount + n);
   std::memcpy(Element(FCount + 1), elements, size_t(n) * FSize);
   FCount += n;
 }
@@ -66,7 +71,7 @@ void TRawList::AddManyRaw(const void* elements, int32_t n) {
 bool TRawList::InsertRaw(int32_t i, const void* element) {
   if (!element || i < 1 || i > FCount + 1) return false;
   if (int64_t(FCount) + 1 > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + 1);
+  GrowToAdd(FCount + 1);
   std::memmove(Element(i + 1), Element(i), size_t(FCount - i + 1) * FSize);
   std::memcpy(Element(i), element, FSize);
   ++FCount;

@@ -23,6 +23,26 @@ TEST(NewCapacity, GrowsByTheNeededCountWithinTheSteps) {
   EXPECT_THROW(NewCapacity(INT32_MAX - 5, 0, grown, 1.0, 100000, 10), std::bad_alloc);
 }
 
+// Adding one element at a time at least doubles a full list, so a list of
+// n elements is copied about log n times; Grow keeps its exact rule.
+TEST(IntCont, AddingDoublesAFullListAndGrowKeepsTenSpare) {
+  TIntCont list;
+  std::vector<int32_t> capacities;
+  for (int32_t v = 1; v <= 100; ++v) {
+    list.Add(v);
+    if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{11, 22, 44, 88, 176}));
+  TRecCont records;
+  records.SetRecordSize(8);
+  const double record = 1;
+  for (int i = 0; i < 12; ++i) records.Insert(1, &record);
+  EXPECT_EQ(records.Capacity(), 22);
+  TIntCont grown;
+  grown.Grow(100);
+  EXPECT_EQ(grown.Capacity(), 110);
+}
+
 TEST(IntCont, AnswersNeutrallyOutsideTheListAndFillsGapsWithZeros) {
   TIntCont list;
   EXPECT_EQ(list.Items(), nullptr);
