@@ -1,12 +1,16 @@
-// Union, intersection and difference of two random star-shaped polygons of
-// 10^3, 10^4 and 10^5 vertices (two families, fixed seeds), and of two
-// neighbouring regions sharing a boundary of 5,000 to 20,000 vertices, through the
-// overlay engine and, when the build found them, through GEOS's C API and
-// through Clipper (coordinates scaled by 10^6 to integers) on the same inputs. Each
-// timing covers one operation; the engine's includes loading its two
-// operands, since every operation changes them in place. The counter "area"
-// is the area of the result, to compare the two. Arguments: vertices per
-// star, op 0 union, 1 intersection, 2 difference (A minus B), family below.
+// Union, intersection and difference through the overlay engine and, when
+// the build found them, through GEOS's C API and through Clipper
+// (coordinates scaled by 10^6 to integers) on the same inputs: two random
+// star-shaped polygons of 10^3, 10^4 and 10^5 vertices (two families, fixed
+// seeds); two neighbouring regions sharing a boundary of 5,000 to 20,000
+// vertices; a square with m x m holes against a box over its lower half and
+// against its own outer box; the halves of a box, wide or tall, sharing a
+// cut of 16,000 to 64,000 vertices; and a comb of N teeth 100 units long
+// against a shifted copy (union only). Each timing covers one operation;
+// the engine's includes loading its two operands, since every operation
+// changes them in place. The counter "area" is the area of the result, to
+// compare the two. Arguments: size, op 0 union, 1 intersection, 2
+// difference (A minus B), kind of operands below.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +22,8 @@
 
 #include "overlay/Geometry.h"
 #include "overlay/OverlayEngine.h"
+#include "tests/overlay/GrowthOperands.h"
+#include "tests/overlay/Samples.h"
 
 #ifdef VELM_HAVE_GEOS
 #include <geos_c.h>
@@ -50,9 +56,14 @@ std::vector<TDoublePoint> Star(int n, double cx, double cy, uint32_t seed, int f
 }
 
 struct TOperands {
-  std::vector<TDoublePoint> a;
-  std::vector<TDoublePoint> b;
+  TSample a;
+  TSample b;
 };
+
+TSample OneRing(std::vector<TDoublePoint> points) {
+  const int32_t n = int32_t(points.size());
+  return TSample{std::move(points), {n}};
+}
 
 // The operands of a benchmark's arguments, made once per run: make(n, kind)
 // makes them, and made keeps them by (n, kind).
@@ -66,7 +77,7 @@ const TOperands& MadeOnce(std::map<std::pair<int, int>, TOperands>& made, int n,
 const TOperands& Operands(int n, int family) {
   static std::map<std::pair<int, int>, TOperands> made;
   return MadeOnce(made, n, family, [](int size, int kind) {
-    return TOperands{Star(size, 0, 0, 17, kind), Star(size, 0.3, 0.2, 29, kind)};
+    return TOperands{OneRing(Star(size, 0, 0, 17, kind)), OneRing(Star(size, 0.3, 0.2, 29, kind))};
   });
 }
 
@@ -84,13 +95,11 @@ double ResultArea(const TCrossPolyPolygonM& engine) {
 enum Operation { UnionOp, IntersectionOp, DifferenceOp };
 
 void RunEngine(benchmark::State& state, const TOperands& operands) {
-  const int32_t sizeA[] = {int32_t(operands.a.size())};
-  const int32_t sizeB[] = {int32_t(operands.b.size())};
   TCrossPolyPolygonM engine;
   bool ok = true;
   for (auto _ : state) {
-    engine.SetA(operands.a.data(), sizeA, 1);
-    engine.SetB(operands.b.data(), sizeB, 1);
+    engine.SetA(operands.a.points.data(), operands.a.sizes.data(), operands.a.RingCount());
+    engine.SetB(operands.b.points.data(), operands.b.sizes.data(), operands.b.RingCount());
     int32_t code = 0;
     switch (state.range(1)) {
       case UnionOp:
@@ -130,13 +139,24 @@ GEOSContextHandle_t Geos() {
   return context;
 }
 
-GEOSGeometry* GeosPolygon(const std::vector<TDoublePoint>& points) {
-  GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(Geos(), unsigned(points.size() + 1), 2);
-  for (size_t i = 0; i <= points.size(); ++i) {
-    const TDoublePoint& p = points[i % points.size()];
+GEOSGeometry* GeosRing(const TDoublePoint* points, int32_t n) {
+  GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(Geos(), unsigned(n + 1), 2);
+  for (int32_t i = 0; i <= n; ++i) {
+    const TDoublePoint& p = points[i % n];
     GEOSCoordSeq_setXY_r(Geos(), sequence, unsigned(i), p.x, p.y);
   }
-  return GEOSGeom_createPolygon_r(Geos(), GEOSGeom_createLinearRing_r(Geos(), sequence), nullptr, 0);
+  return GEOSGeom_createLinearRing_r(Geos(), sequence);
+}
+
+// Ring 1 the shell, every further ring a hole.
+GEOSGeometry* GeosPolygon(const TSample& sample) {
+  std::vector<GEOSGeometry*> rings;
+  const TDoublePoint* ring = sample.points.data();
+  for (int32_t size : sample.sizes) {
+    rings.push_back(GeosRing(ring, size));
+    ring += size;
+  }
+  return GEOSGeom_createPolygon_r(Geos(), rings[0], rings.data() + 1, unsigned(rings.size() - 1));
 }
 
 void RunGeos(benchmark::State& state, const TOperands& operands) {
@@ -163,6 +183,19 @@ void Geos(benchmark::State& state) { RunGeos(state, Operands(int(state.range(0))
 BENCHMARK(Geos)->Apply(Arguments);
 #endif
 
+// The engine's and GEOS's benchmark over one family of operands.
+#ifdef VELM_HAVE_GEOS
+#define VELM_OVERLAY_CASE(Name, Maker, ArgumentList)                                                             \
+  void Name##Engine(benchmark::State& state) { RunEngine(state, Maker(int(state.range(0)), int(state.range(2)))); } \
+  BENCHMARK(Name##Engine)->Apply(ArgumentList);                                                                  \
+  void Name##Geos(benchmark::State& state) { RunGeos(state, Maker(int(state.range(0)), int(state.range(2)))); }     \
+  BENCHMARK(Name##Geos)->Apply(ArgumentList);
+#else
+#define VELM_OVERLAY_CASE(Name, Maker, ArgumentList)                                                             \
+  void Name##Engine(benchmark::State& state) { RunEngine(state, Maker(int(state.range(0)), int(state.range(2)))); } \
+  BENCHMARK(Name##Engine)->Apply(ArgumentList);
+#endif
+
 // Two neighbouring regions sharing a wiggly boundary of n vertices: A south
 // of it, B north of it, the boundary running east-west (direction 0) or,
 // turned by 90 degrees, north-south (direction 1). Every piece of the
@@ -172,18 +205,17 @@ TOperands Neighbours(int n, int direction) {
   std::uniform_real_distribution<double> wiggle(-1.0, 1.0);
   std::vector<TDoublePoint> boundary;
   for (int i = 0; i < n; ++i) boundary.push_back({double(i), wiggle(random)});
-  TOperands made;
-  made.a = boundary;
-  made.a.push_back({double(n - 1), -50});
-  made.a.push_back({0, -50});
-  made.b.assign(boundary.rbegin(), boundary.rend());
-  made.b.push_back({0, 50});
-  made.b.push_back({double(n - 1), 50});
+  std::vector<TDoublePoint> a = boundary;
+  a.push_back({double(n - 1), -50});
+  a.push_back({0, -50});
+  std::vector<TDoublePoint> b(boundary.rbegin(), boundary.rend());
+  b.push_back({0, 50});
+  b.push_back({double(n - 1), 50});
   if (direction == 1) {
-    for (std::vector<TDoublePoint>* ring : {&made.a, &made.b})
+    for (std::vector<TDoublePoint>* ring : {&a, &b})
       for (TDoublePoint& p : *ring) p = {-p.y, p.x};
   }
-  return made;
+  return TOperands{OneRing(std::move(a)), OneRing(std::move(b))};
 }
 
 const TOperands& NeighbourOperands(int n, int direction) {
@@ -195,17 +227,49 @@ void NeighbourArguments(benchmark::internal::Benchmark* benchmark) {
   ArgumentTable(benchmark, "direction", {5000, 10000, 20000});
 }
 
-void NeighbourEngine(benchmark::State& state) {
-  RunEngine(state, NeighbourOperands(int(state.range(0)), int(state.range(2))));
-}
-BENCHMARK(NeighbourEngine)->Apply(NeighbourArguments);
+VELM_OVERLAY_CASE(Neighbour, NeighbourOperands, NeighbourArguments)
 
-#ifdef VELM_HAVE_GEOS
-void NeighbourGeos(benchmark::State& state) {
-  RunGeos(state, NeighbourOperands(int(state.range(0)), int(state.range(2))));
+// Kind 0: HoledSquare(m) against the box over its lower half; kind 1:
+// against its own outer box, which it touches all round.
+const TOperands& HoleOperands(int m, int kind) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, m, kind, [](int size, int against) {
+    return TOperands{HoledSquare(size), against == 0 ? LowerHalfBox(size) : Rect(0, 0, size, size)};
+  });
 }
-BENCHMARK(NeighbourGeos)->Apply(NeighbourArguments);
-#endif
+
+void HoleArguments(benchmark::internal::Benchmark* benchmark) { ArgumentTable(benchmark, "against", {40, 80, 113}); }
+
+// Kind 0: the halves of a box 2 wide and 1 tall; kind 1: 2 wide and 8 tall.
+const TOperands& HalvesOperands(int n, int kind) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, n, kind, [](int size, int shape) {
+    auto [west, east] = Halves(size, 2, shape == 0 ? 1 : 8);
+    return TOperands{std::move(west), std::move(east)};
+  });
+}
+
+void HalvesArguments(benchmark::internal::Benchmark* benchmark) {
+  ArgumentTable(benchmark, "tall", {16000, 32000, 64000});
+}
+
+const TOperands& CombOperands(int teeth, int) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, teeth, 0, [](int size, int) {
+    auto [comb, shifted] = CombPair(size);
+    return TOperands{std::move(comb), std::move(shifted)};
+  });
+}
+
+void CombArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"teeth", "op", "kind"});
+  for (int teeth : {1000, 2000, 4000, 8000}) benchmark->Args({teeth, UnionOp, 0});
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+VELM_OVERLAY_CASE(Holes, HoleOperands, HoleArguments)
+VELM_OVERLAY_CASE(Halves, HalvesOperands, HalvesArguments)
+VELM_OVERLAY_CASE(Comb, CombOperands, CombArguments)
 
 #ifdef VELM_HAVE_CLIPPER
 constexpr double ClipperScale = 1e6;
@@ -220,8 +284,8 @@ ClipperLib::Path ClipperPath(const std::vector<TDoublePoint>& points) {
 
 void Clipper(benchmark::State& state) {
   const TOperands& operands = Operands(int(state.range(0)), int(state.range(2)));
-  const ClipperLib::Path a = ClipperPath(operands.a);
-  const ClipperLib::Path b = ClipperPath(operands.b);
+  const ClipperLib::Path a = ClipperPath(operands.a.points);
+  const ClipperLib::Path b = ClipperPath(operands.b.points);
   const ClipperLib::ClipType type = state.range(1) == UnionOp          ? ClipperLib::ctUnion
                                     : state.range(1) == IntersectionOp ? ClipperLib::ctIntersection
                                                                        : ClipperLib::ctDifference;

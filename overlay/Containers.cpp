@@ -48,9 +48,14 @@ void TRawList::GrowTo(int32_t needed) {
   if (FCapacity < needed) Reallocate(AddedCapacity(needed));
 }
 
+void TRawList::GrowToAdd(int32_t needed) {
+  if (FCapacity < needed)
+    Reallocate(std::max(AddedCapacity(needed), std::min<int64_t>(int64_t(FCapacity) * 2, INT32_MAX)));
+}
+
 void TRawList::AddRaw(const void* element) {
   if (int64_t(FCount) + 1 > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + 1);
+  GrowToAdd(FCount + 1);
   std::memcpy(Element(FCount + 1), element, FSize);
   ++FCount;
 }
@@ -58,7 +63,7 @@ void TRawList::AddRaw(const void* element) {
 void TRawList::AddManyRaw(const void* elements, int32_t n) {
   if (!elements || n < 1) return;
   if (int64_t(FCount) + n > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + n);
+  GrowToAdd(FCount + n);
   std::memcpy(Element(FCount + 1), elements, size_t(n) * FSize);
   FCount += n;
 }
@@ -66,7 +71,7 @@ void TRawList::AddManyRaw(const void* elements, int32_t n) {
 bool TRawList::InsertRaw(int32_t i, const void* element) {
   if (!element || i < 1 || i > FCount + 1) return false;
   if (int64_t(FCount) + 1 > INT32_MAX) throw std::bad_alloc();
-  GrowTo(FCount + 1);
+  GrowToAdd(FCount + 1);
   std::memmove(Element(i + 1), Element(i), size_t(FCount - i + 1) * FSize);
   std::memcpy(Element(i), element, FSize);
   ++FCount;
@@ -159,8 +164,15 @@ bool TAttrContM::RemoveDuplicates(int32_t from, int32_t to, double tolerance, in
   // One pass that moves each kept vertex down to its place and one deletion
   // at the end: deleting each run where it stands would move the rest of the
   // list once per run.
+  const int32_t kept = KeepDistinct(from, to, from, tolerance);
+  removed = to + 1 - from - kept;
+  if (removed > 0) DeleteRange(from + kept, to);
+  return true;
+}
+
+int32_t TAttrContM::KeepDistinct(int32_t from, int32_t to, int32_t write, double tolerance) {
   TAttrVertex* v = Items();
-  int32_t write = from;  // where the next kept vertex goes
+  const int32_t start = write;
   for (int32_t i = from; i <= to;) {
     const TAttrVertex kept = v[i - 1];
     v[write++ - 1] = kept;
@@ -168,9 +180,13 @@ bool TAttrContM::RemoveDuplicates(int32_t from, int32_t to, double tolerance, in
     while (next <= to && VertexDistance(kept, v[next - 1], tolerance) <= tolerance) ++next;
     i = next;
   }
-  removed = to + 1 - write;
-  if (removed > 0) DeleteRange(write, to);
-  return true;
+  return write - start;
+}
+
+int32_t TAttrContM::MoveRange(int32_t from, int32_t to, int32_t write) {
+  const int32_t n = std::max(to - from + 1, 0);
+  if (n > 0) std::memmove(Items() + (write - 1), Items() + (from - 1), size_t(n) * sizeof(TAttrVertex));
+  return n;
 }
 
 bool TAttrContM::GetBounds(TDoubleRect& box) const {

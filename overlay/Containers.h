@@ -19,7 +19,8 @@ bool NewCapacity(int32_t needed, int32_t capacity, int32_t& newCapacity, double 
 
 // Storage shared by the lists: count, capacity and an array of fixed-size
 // elements. Adding to a full list and writing beyond the count grow the array
-// by the capacity rules of the derived list.
+// by the capacity rules of the derived list; adding and inserting at least
+// double it.
 class TRawList {
  public:
   explicit TRawList(uint16_t elementSize) : FSize(elementSize) {}
@@ -45,6 +46,10 @@ class TRawList {
   void* Data() const { return FData; }
   void Reallocate(int64_t capacity);
   void GrowTo(int32_t needed);  // at least needed elements, AddedCapacity when it grows
+  // As GrowTo, but at least doubling the capacity: a list filled one element
+  // or one run at a time is copied a bounded number of times per element,
+  // whether or not realloc can grow the array where it stands.
+  void GrowToAdd(int32_t needed);
   void AddRaw(const void* element);
   void AddManyRaw(const void* elements, int32_t n);
   bool InsertRaw(int32_t i, const void* element);
@@ -118,6 +123,12 @@ class TAttrContM {
   // vertex they follow in the kept sequence (Euclidean distance, or |dx| + |dy|
   // for tolerance 0); removed counts them.
   bool RemoveDuplicates(int32_t from, int32_t to, double tolerance, int32_t& removed);
+  // The vertices from..to that RemoveDuplicates keeps, moved down to start at
+  // write (at most from); answers how many. Nothing is cut from the list.
+  int32_t KeepDistinct(int32_t from, int32_t to, int32_t write, double tolerance);
+  // Moves the vertices from..to down to start at write (at most from);
+  // answers how many.
+  int32_t MoveRange(int32_t from, int32_t to, int32_t write);
   bool GetBounds(TDoubleRect& box) const;
 
  private:

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "overlay/BoxIndex.h"
 #include "overlay/Geometry.h"
 #include "overlay/Orientation.h"
 
@@ -35,6 +36,8 @@ constexpr double NearEndUlps = 64;
 // by their midpoints, which must lie farther than rounding from the other
 // edge.
 constexpr double TouchUlps = 4096;
+// An edge between whose ends lie more cells than this is long.
+constexpr int64_t LongEdgeCells = 16;
 
 void AppendNumber(std::string& text, double value) {
   if (value == 0) value = 0.0;  // -0 gives the key of 0, as == does
@@ -160,6 +163,10 @@ void TIntersect::ClearEdges() {
   FEdges.clear();
   FEdgeGrid.Clear();
   FFiled.clear();
+  FLongEdges.clear();
+  FLongPairs.clear();
+  FOccupied.clear();
+  FOccupiedSize.clear();
   EmptyResultLists();
 }
 
@@ -278,41 +285,195 @@ bool TIntersect::AverageCellLoad(double& mean) const {
 
 void TIntersect::BuildEdgeGrid() {
   FFiled.clear();
+  FLongEdges.clear();
   for (int32_t edge = 1; edge <= EdgeCount(); ++edge) PlaceEdge(edge);
   FEdgeGrid.Assign(size_t(FGridCols) * size_t(FGridRows), FFiled);
+  PairLongEdges();
+}
+
+TIntersect::TCellRange TIntersect::CellRange(const TDoublePoint& p, const TDoublePoint& q) const {
+  const int32_t c1 = CellColumn(p.x);
+  const int32_t r1 = CellRow(p.y);
+  const int32_t c2 = CellColumn(q.x);
+  const int32_t r2 = CellRow(q.y);
+  return TCellRange{std::min(c1, c2), std::max(c1, c2), std::min(r1, r2), std::max(r1, r2)};
+}
+
+bool TIntersect::Meets(const TDoublePoint& p, const TDoublePoint& q, int32_t r, int32_t c) const {
+  const double x0 = (c - 1) * FCellWidth + FBox.xmin;
+  const double x1 = c * FCellWidth + FBox.xmin;
+  const double y0 = (r - 1) * FCellHeight + FBox.ymin;
+  const double y1 = r * FCellHeight + FBox.ymin;
+  // The cell of an end is found by division, its box by multiplication:
+  // an end on a cell's border may fall in the box of one cell and the
+  // column or row of the other, so a box that holds an end gets the edge
+  // even where the edge meets none of its sides.
+  const auto holds = [&](const TDoublePoint& end) { return x0 <= end.x && end.x <= x1 && y0 <= end.y && end.y <= y1; };
+  const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+  bool meets = holds(p) || holds(q);
+  for (int side = 0; side < 4 && !meets; ++side) meets = SegmentsIntersect(sides[side], sides[side + 1], p, q);
+  return meets;
 }
 
 void TIntersect::PlaceEdge(int32_t edge) {
   const TIntersectEdge& e = FEdges[size_t(edge - 1)];
   const TDoublePoint p = Point(e.from);
   const TDoublePoint q = Point(e.to);
-  int32_t c1 = CellColumn(p.x);
-  int32_t r1 = CellRow(p.y);
-  int32_t c2 = CellColumn(q.x);
-  int32_t r2 = CellRow(q.y);
-  if (c1 == c2 && r1 == r2) {
-    File(r1, c1, edge);
+  const TCellRange range = CellRange(p, q);
+  if (range.c1 == range.c2 && range.r1 == range.r2) {
+    File(range.r1, range.c1, edge);
     return;
   }
-  if (c1 > c2) std::swap(c1, c2);
-  if (r1 > r2) std::swap(r1, r2);
-  for (int32_t r = r1; r <= r2; ++r) {
-    for (int32_t c = c1; c <= c2; ++c) {
-      const double x0 = (c - 1) * FCellWidth + FBox.xmin;
-      const double x1 = c * FCellWidth + FBox.xmin;
-      const double y0 = (r - 1) * FCellHeight + FBox.ymin;
-      const double y1 = r * FCellHeight + FBox.ymin;
-      // The cell of an end is found by division, its box by multiplication:
-      // an end on a cell's border may fall in the box of one cell and the
-      // column or row of the other, so a box that holds an end gets the edge
-      // even where the edge meets none of its sides.
-      const auto holds = [&](const TDoublePoint& end) { return x0 <= end.x && end.x <= x1 && y0 <= end.y && end.y <= y1; };
-      const TDoublePoint sides[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
-      bool meets = holds(p) || holds(q);
-      for (int side = 0; side < 4 && !meets; ++side) meets = SegmentsIntersect(sides[side], sides[side + 1], p, q);
-      if (meets) File(r, c, edge);
+  // An edge with a coordinate that is not finite is filed cell by cell:
+  // the blocks and boxes that find a long edge's pairs compare finite
+  // coordinates only.
+  const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(q.x) && std::isfinite(q.y);
+  if (finite && int64_t(range.c2 - range.c1 + 1) * int64_t(range.r2 - range.r1 + 1) > LongEdgeCells) {
+    FLongEdges.push_back(edge);
+    return;
+  }
+  for (int32_t r = range.r1; r <= range.r2; ++r) {
+    for (int32_t c = range.c1; c <= range.c2; ++c) {
+      if (Meets(p, q, r, c)) File(r, c, edge);
     }
   }
+}
+
+bool TIntersect::Clip(const TBlock& block, const TCellRange& range, TCellRange& cells) const {
+  const int64_t side = int64_t(1) << block.level;
+  cells.c1 = int32_t(std::max<int64_t>(block.x * side + 1, range.c1));
+  cells.c2 = int32_t(std::min<int64_t>((block.x + 1) * side, range.c2));
+  cells.r1 = int32_t(std::max<int64_t>(block.y * side + 1, range.r1));
+  cells.r2 = int32_t(std::min<int64_t>((block.y + 1) * side, range.r2));
+  return cells.c1 <= cells.c2 && cells.r1 <= cells.r2;
+}
+
+bool TIntersect::MayMeet(const TDoublePoint& p, const TDoublePoint& q, const TCellRange& cells) const {
+  // The box of the cells is made as each cell's box is, so it holds them.
+  const TDoublePoint low{(cells.c1 - 1) * FCellWidth + FBox.xmin, (cells.r1 - 1) * FCellHeight + FBox.ymin};
+  const TDoublePoint high{cells.c2 * FCellWidth + FBox.xmin, cells.r2 * FCellHeight + FBox.ymin};
+  if (!SegmentBoxesOverlap(p, q, low, high)) return false;
+  int sides = 0;
+  for (const TDoublePoint& corner : {low, high, TDoublePoint{low.x, high.y}, TDoublePoint{high.x, low.y}})
+    sides += Orient2d(p, q, corner);
+  return sides != 4 && sides != -4;
+}
+
+void TIntersect::BuildOccupancy() {
+  FOccupied.clear();
+  FOccupiedSize.clear();
+  std::vector<uint8_t> cells(size_t(FGridCols) * size_t(FGridRows));
+  for (size_t number = 0; number < cells.size(); ++number) cells[number] = FEdgeGrid.Cell(number).empty() ? 0 : 1;
+  FOccupied.push_back(std::move(cells));
+  FOccupiedSize.emplace_back(FGridCols, FGridRows);
+  while (FOccupiedSize.back().first > 1 || FOccupiedSize.back().second > 1) {
+    const auto [cols, rows] = FOccupiedSize.back();
+    const int32_t upCols = (cols + 1) / 2;
+    const int32_t upRows = (rows + 1) / 2;
+    std::vector<uint8_t> up(size_t(upCols) * size_t(upRows), 0);
+    const std::vector<uint8_t>& below = FOccupied.back();
+    for (int32_t y = 0; y < rows; ++y)
+      for (int32_t x = 0; x < cols; ++x) up[size_t(y / 2) * size_t(upCols) + size_t(x / 2)] |= below[size_t(y) * size_t(cols) + size_t(x)];
+    FOccupied.push_back(std::move(up));
+    FOccupiedSize.emplace_back(upCols, upRows);
+  }
+}
+
+void TIntersect::ShortEdgesMet(const TDoublePoint& p, const TDoublePoint& q, const TCellRange& range,
+                               const TBlock& block, std::vector<std::pair<int32_t, int32_t>>& met) const {
+  TCellRange cells{};
+  const int32_t across = FOccupiedSize[size_t(block.level)].first;
+  if (!Clip(block, range, cells) || !FOccupied[size_t(block.level)][size_t(block.y) * size_t(across) + size_t(block.x)] ||
+      !MayMeet(p, q, cells))
+    return;
+  if (block.level == 0) {
+    if (!Meets(p, q, cells.r1, cells.c1)) return;
+    const int32_t number = (cells.r1 - 1) * FGridCols + cells.c1 - 1;
+    for (int32_t edge : FEdgeGrid.Cell(size_t(number))) met.emplace_back(edge, number);
+    return;
+  }
+  for (int32_t dy = 0; dy < 2; ++dy)
+    for (int32_t dx = 0; dx < 2; ++dx)
+      ShortEdgesMet(p, q, range, TBlock{block.level - 1, block.x * 2 + dx, block.y * 2 + dy}, met);
+}
+
+int32_t TIntersect::FirstCommonCell(int32_t a, int32_t b) const {
+  const TIntersectEdge& ea = FEdges[size_t(a - 1)];
+  const TIntersectEdge& eb = FEdges[size_t(b - 1)];
+  const TDoublePoint p1 = Point(ea.from), p2 = Point(ea.to), q1 = Point(eb.from), q2 = Point(eb.to);
+  const TCellRange ra = CellRange(p1, p2);
+  const TCellRange rb = CellRange(q1, q2);
+  const TCellRange both{std::max(ra.c1, rb.c1), std::min(ra.c2, rb.c2), std::max(ra.r1, rb.r1), std::min(ra.r2, rb.r2)};
+  if (both.c1 > both.c2 || both.r1 > both.r2) return -1;
+  // Blocks are taken lowest row first, then lowest column: no cell of a
+  // block comes before the block's own lowest row and column, so the first
+  // cell that both edges meet is the first one taken.
+  using TEntry = std::pair<std::pair<int32_t, int32_t>, TBlock>;
+  const auto later = [](const TEntry& x, const TEntry& y) { return x.first > y.first; };
+  std::vector<TEntry> queue;
+  const auto push = [&](const TBlock& block) {
+    TCellRange cells{};
+    if (!Clip(block, both, cells) || !MayMeet(p1, p2, cells) || !MayMeet(q1, q2, cells)) return;
+    queue.emplace_back(std::pair(cells.r1, cells.c1), block);
+    std::push_heap(queue.begin(), queue.end(), later);
+  };
+  push(TBlock{int32_t(FOccupiedSize.size()) - 1, 0, 0});
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end(), later);
+    const TBlock block = queue.back().second;
+    const auto [row, column] = queue.back().first;
+    queue.pop_back();
+    if (block.level == 0) {
+      if (Meets(p1, p2, row, column) && Meets(q1, q2, row, column)) return (row - 1) * FGridCols + column - 1;
+      continue;
+    }
+    for (int32_t dy = 0; dy < 2; ++dy)
+      for (int32_t dx = 0; dx < 2; ++dx) push(TBlock{block.level - 1, block.x * 2 + dx, block.y * 2 + dy});
+  }
+  return -1;
+}
+
+void TIntersect::PairLongEdges() {
+  FLongPairs.clear();
+  if (FLongEdges.empty()) return;
+  BuildOccupancy();
+  const TBlock top{int32_t(FOccupiedSize.size()) - 1, 0, 0};
+  const auto pair = [this](int32_t a, int32_t b, int32_t cell) {
+    const TIntersectEdge& ea = FEdges[size_t(a - 1)];
+    const TIntersectEdge& eb = FEdges[size_t(b - 1)];
+    // A pair whose boxes do not overlap is passed over by the test itself.
+    if (cell >= 0 && SegmentBoxesOverlap(Point(ea.from), Point(ea.to), Point(eb.from), Point(eb.to)))
+      FLongPairs.push_back(TLongPair{cell, std::min(a, b), std::max(a, b)});
+  };
+  std::vector<std::pair<int32_t, int32_t>> met;
+  std::vector<int32_t> firstCell(size_t(EdgeCount()) + 1, -1);  // per edge met, the first cell it was met in
+  std::vector<TDoubleRect> boxes;
+  for (int32_t edge : FLongEdges) {
+    const TDoublePoint p = Point(FEdges[size_t(edge - 1)].from);
+    const TDoublePoint q = Point(FEdges[size_t(edge - 1)].to);
+    met.clear();
+    ShortEdgesMet(p, q, CellRange(p, q), top, met);
+    for (const auto& [other, cell] : met) {
+      int32_t& first = firstCell[size_t(other)];
+      if (first < 0 || cell < first) first = cell;
+    }
+    for (const auto& [other, cell] : met) {
+      if (firstCell[size_t(other)] < 0) continue;  // paired already
+      pair(edge, other, firstCell[size_t(other)]);
+      firstCell[size_t(other)] = -1;
+    }
+    boxes.push_back(TDoubleRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+  }
+  TBoxIndex longBoxes;
+  longBoxes.Build(boxes);
+  std::vector<int32_t> overlapping;
+  for (size_t i = 0; i < FLongEdges.size(); ++i) {
+    overlapping.clear();
+    longBoxes.Overlapping(boxes[i], overlapping);
+    for (int32_t j : overlapping)
+      if (size_t(j) > i) pair(FLongEdges[i], FLongEdges[size_t(j)], FirstCommonCell(FLongEdges[i], FLongEdges[size_t(j)]));
+  }
+  std::sort(FLongPairs.begin(), FLongPairs.end());
 }
 
 bool TIntersect::Run(int32_t mode, bool skipVertexFinders, TCrossingRecordList* records) {
@@ -432,15 +593,26 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);
+  const auto test = [&](int32_t a, int32_t b) {
+    const TIntersectEdge& e1 = FEdges[size_t(a - 1)];
+    const TIntersectEdge& e2 = FEdges[size_t(b - 1)];
+    TestPair(mode, TEdgePair{&e1, &e2, InsertPosition(e1), InsertPosition(e2)}, count, records);
+  };
+  // The pairs with a long edge are met in their first cell, among the pairs
+  // of the cell's own edges, in the order of the edge numbers.
+  auto longPair = FLongPairs.begin();
   for (size_t number = 0; number < FEdgeGrid.Size(); ++number) {
+    const auto testLongPairsBefore = [&](const TLongPair& bound) {
+      for (; longPair != FLongPairs.end() && *longPair < bound; ++longPair) test(longPair->e1, longPair->e2);
+    };
     const std::span<const int32_t> cell = FEdgeGrid.Cell(number);
     for (size_t j = 0; j + 1 < cell.size(); ++j) {
       for (size_t k = j + 1; k < cell.size(); ++k) {
-        const TIntersectEdge& e1 = FEdges[size_t(cell[j] - 1)];
-        const TIntersectEdge& e2 = FEdges[size_t(cell[k] - 1)];
-        TestPair(mode, TEdgePair{&e1, &e2, InsertPosition(e1), InsertPosition(e2)}, count, records);
+        testLongPairsBefore(TLongPair{int32_t(number), cell[j], cell[k]});
+        test(cell[j], cell[k]);
       }
     }
+    testLongPairsBefore(TLongPair{int32_t(number) + 1, 0, 0});
   }
   ClearSI(FStringIndex);
   return true;

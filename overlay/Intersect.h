@@ -134,6 +134,29 @@ class TIntersect {
     std::vector<int32_t> FStarts;
     std::vector<int32_t> FItems;
   };
+  // The columns c1..c2 and rows r1..r2 between the cells of an edge's ends.
+  struct TCellRange {
+    int32_t c1;
+    int32_t c2;
+    int32_t r1;
+    int32_t r2;
+  };
+  // A pair of edges, e1 < e2, of which one is long, and the first cell both
+  // are filed in.
+  struct TLongPair {
+    int32_t cell;  // from 0, as the cells of the grids
+    int32_t e1;
+    int32_t e2;
+    bool operator<(const TLongPair& other) const {
+      return cell != other.cell ? cell < other.cell : e1 != other.e1 ? e1 < other.e1 : e2 < other.e2;
+    }
+  };
+  // A block of 2^level x 2^level cells: column block x, row block y, from 0.
+  struct TBlock {
+    int32_t level;
+    int32_t x;
+    int32_t y;
+  };
   // The pair of edges under test and what a crossing found on it records.
   struct TEdgePair {
     const TIntersectEdge* e1;
@@ -149,6 +172,21 @@ class TIntersect {
   bool AverageCellLoad(double& mean) const;
   void BuildEdgeGrid();
   void PlaceEdge(int32_t edge);
+  TCellRange CellRange(const TDoublePoint& p, const TDoublePoint& q) const;
+  // Whether the edge p-q within its range is filed in the cell.
+  bool Meets(const TDoublePoint& p, const TDoublePoint& q, int32_t row, int32_t column) const;
+  // The cells of a block that lie within range, or false for none.
+  bool Clip(const TBlock& block, const TCellRange& range, TCellRange& cells) const;
+  // False when the segment p-q cannot meet the closed box of the cells.
+  bool MayMeet(const TDoublePoint& p, const TDoublePoint& q, const TCellRange& cells) const;
+  void BuildOccupancy();
+  // Appends (edge, cell) for each edge of the grid in each cell the long
+  // edge p-q is filed in, descending only into blocks that hold edges.
+  void ShortEdgesMet(const TDoublePoint& p, const TDoublePoint& q, const TCellRange& range, const TBlock& block,
+                     std::vector<std::pair<int32_t, int32_t>>& met) const;
+  // The first cell, from 0, that both long edges would be filed in; -1 for none.
+  int32_t FirstCommonCell(int32_t a, int32_t b) const;
+  void PairLongEdges();
   void File(int32_t row, int32_t column, int32_t index);
   int32_t CellColumn(double x) const;
   int32_t CellRow(double y) const;
@@ -165,6 +203,17 @@ class TIntersect {
   std::vector<TIntersectEdge> FEdges;
   TGrid FVertexGrid;
   TGrid FEdgeGrid;
+  // Edges whose ends lie many cells apart are not filed in the edge grid:
+  // filing such an edge in every cell it crosses, and meeting every edge
+  // of those cells there, would cost in proportion to its length. Each
+  // pair of edges that a long edge would have met in a cell is found once,
+  // through the blocks of cells that hold edges (FOccupied, level by
+  // level), or between long edges through their boxes, and is tested at
+  // the first cell the two share, in the order the grid would have met it.
+  std::vector<int32_t> FLongEdges;
+  std::vector<TLongPair> FLongPairs;  // sorted
+  std::vector<std::vector<uint8_t>> FOccupied;  // per level, per block: whether its cells hold edges
+  std::vector<std::pair<int32_t, int32_t>> FOccupiedSize;  // per level: blocks across and up
   std::vector<std::pair<int32_t, int32_t>> FFiled;  // (cell, index) pairs of the grid being built
   int32_t FGridCols = 0;
   int32_t FGridRows = 0;

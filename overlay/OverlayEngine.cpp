@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
+#include <utility>
 
+#include "overlay/BoxIndex.h"
 #include "overlay/Geometry.h"
 
 namespace {
@@ -50,6 +53,114 @@ bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other
   }
   return true;
 }
+
+// Which rings of a list lie around a ring: each ring's box is kept, and the
+// rings whose boxes hold the ring's first vertex are the only candidates,
+// since a point outside a ring's box lies outside the ring. Rings with a
+// coordinate that is not finite, and rings added since the boxes were last
+// filed, are tested every time; the boxes are filed again once those
+// outnumber the filed ones, so that rings added one at a time cost log n
+// each.
+class TRingsAround {
+ public:
+  // The rings are numbered from 1; ring(i) answers ring i's vertices and size.
+  using TRingOf = std::function<std::pair<const TAttrVertex*, int32_t>(int32_t)>;
+  explicit TRingsAround(TRingOf ring) : FRing(std::move(ring)) {}
+
+  // Appends to candidates, ascending, the numbers among 1..count of the
+  // rings that may lie around the ring of n vertices, or all of them for a
+  // ring without a finite first vertex.
+  void Candidates(const TAttrVertex* ring, int32_t n, int32_t count, std::vector<int32_t>& candidates) {
+    candidates.clear();
+    if (n < 1 || !std::isfinite(ring[0].x) || !std::isfinite(ring[0].y)) {
+      for (int32_t i = 1; i <= count; ++i) candidates.push_back(i);
+      return;
+    }
+    Refresh(count);
+    FIndex.Holding(ring[0].x, ring[0].y, candidates);
+    for (int32_t& i : candidates) i = FFiled[size_t(i)];
+    for (int32_t i : FUnfiled)
+      if (i <= count) candidates.push_back(i);
+    std::sort(candidates.begin(), candidates.end());
+  }
+
+  const TRingBox& Box(int32_t i) const { return FBoxes[size_t(i - 1)]; }
+
+ private:
+  void Refresh(int32_t count) {
+    const int32_t known = int32_t(FBoxes.size());
+    for (int32_t i = known + 1; i <= count; ++i) {
+      const auto [vertices, size] = FRing(i);
+      FBoxes.push_back(RingBox(vertices, size));
+      FUnfiled.push_back(i);
+    }
+    if (int32_t(FUnfiled.size()) - FInfinite <= std::max<int32_t>(16, int32_t(FFiled.size()))) return;
+    FFiled.clear();
+    FUnfiled.clear();
+    std::vector<TDoubleRect> boxes;
+    for (int32_t i = 1; i <= int32_t(FBoxes.size()); ++i) {
+      if (Box(i).finite) {
+        FFiled.push_back(i);
+        boxes.push_back(Box(i).box);
+      } else {
+        FUnfiled.push_back(i);
+      }
+    }
+    FInfinite = int32_t(FUnfiled.size());
+    FIndex.Build(boxes);
+  }
+
+  TRingOf FRing;
+  std::vector<TRingBox> FBoxes;  // of rings 1 up
+  TBoxIndex FIndex;
+  std::vector<int32_t> FFiled;    // ring numbers of the filed boxes
+  std::vector<int32_t> FUnfiled;  // rings tested every time, ascending
+  int32_t FInfinite = 0;          // of them, the rings whose boxes are not finite
+};
+
+// The polygon of a list with the smallest outer ring that holds a ring,
+// judged by a point of the ring off that outer ring; 0 for none. The list
+// may grow between questions; the polygons in it keep their outer rings.
+class TSmallestAround {
+ public:
+  explicit TSmallestAround(const cArrAttrMetric& list)
+      : FList(list), FOuterRings([&list](int32_t i) {
+          const TAttrMetric& poly = *list.GetItem(i);
+          return std::pair(poly.RingVertices(1), poly.RingSize(1));
+        }) {}
+
+  int32_t Find(const TAttrVertex* ring, int32_t n) {
+    FOuterRings.Candidates(ring, n, FList.Count(), FCandidates);
+    int32_t around = 0;
+    double least = 0;
+    for (int32_t i : FCandidates) {
+      const TAttrMetric& poly = *FList.GetItem(i);
+      if (!RingWithinRing(ring, n, poly.RingVertices(1), poly.RingSize(1), FOuterRings.Box(i))) continue;
+      const double twice = TwiceArea(i);
+      if (around == 0 || twice < least) {
+        around = i;
+        least = twice;
+      }
+    }
+    return around;
+  }
+
+ private:
+  double TwiceArea(int32_t i) {
+    if (FTwiceAreas.size() < size_t(i)) FTwiceAreas.resize(size_t(i), -1);
+    double& twice = FTwiceAreas[size_t(i - 1)];
+    if (twice < 0) {
+      const TAttrMetric& poly = *FList.GetItem(i);
+      twice = std::fabs(TwiceSignedArea(poly.RingVertices(1), poly.RingSize(1)));
+    }
+    return twice;
+  }
+
+  const cArrAttrMetric& FList;
+  TRingsAround FOuterRings;
+  std::vector<double> FTwiceAreas;  // -1 until computed
+  std::vector<int32_t> FCandidates;
+};
 
 // Rings of the operand that pass one point touch there.
 bool RingsShareAPoint(const TAttrMetric& operand) {
@@ -662,33 +773,18 @@ void TCrossPolyPolygonM::FileWorkRing(TOverlayOp walk, TRingRole role, bool resu
   }
 }
 
-// The hole goes into the result with the smallest outer ring around it, or
-// becomes a result of its own where none lies around it.
-void TCrossPolyPolygonM::AddHole(const std::vector<TAttrVertex>& ring) {
-  const int32_t around = SmallestAround(ring.data(), int32_t(ring.size()), *FResults);
-  if (around > 0) {
-    FResults->GetItem(around)->AddRing(ring.data(), int32_t(ring.size()));
-    return;
-  }
-  SetRing(ring);
-  FResults->AddCopy(*FWorkRing);
-}
-
-int32_t TCrossPolyPolygonM::SmallestAround(const TAttrVertex* ring, int32_t n, const cArrAttrMetric& list) const {
-  int32_t around = 0;
-  double least = 0;
-  for (int32_t i = 1; i <= list.Count(); ++i) {
-    const TAttrMetric& poly = *list.GetItem(i);
-    const TAttrVertex* outer = poly.RingVertices(1);
-    const int32_t m = poly.RingSize(1);
-    if (!RingWithinRing(ring, n, outer, m, RingBox(outer, m))) continue;
-    const double twice = std::fabs(TwiceSignedArea(outer, m));
-    if (around == 0 || twice < least) {
-      around = i;
-      least = twice;
+void TCrossPolyPolygonM::AddLateHoles() {
+  TSmallestAround smallest(*FResults);
+  for (const std::vector<TAttrVertex>& hole : FLateHoles) {
+    const int32_t around = smallest.Find(hole.data(), int32_t(hole.size()));
+    if (around > 0) {
+      FResults->GetItem(around)->AddRing(hole.data(), int32_t(hole.size()));
+      continue;
     }
+    SetRing(hole);
+    FResults->AddCopy(*FWorkRing);
   }
-  return around;
+  FLateHoles.clear();
 }
 
 bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
@@ -714,12 +810,20 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   bool secondPass = false;
   FWorkRing->Clear();
   FLateHoles.clear();
+  // Each scan begins again at an operand's first vertex, but every vertex
+  // before scanFrom is visited and so passed over: the scan marks each
+  // vertex it examines, and a choice that takes a mark back takes it from a
+  // vertex that had none. Scanning from there keeps a walk of many rings
+  // from passing over all vertices again for each ring.
+  int32_t scanFrom[2] = {1, 1};
   for (;;) {
     bool started = false;
     for (int32_t op = 1; op <= 2 && !started; ++op) {
       const int32_t limit = secondPass ? Operand(op).VertexCount() : Operand(op).RingSize(1);
-      for (int32_t v = 1; v <= limit && !started; ++v) {
+      int32_t& from = scanFrom[size_t(op - 1)];
+      for (int32_t v = from; v <= limit && !started; ++v) {
         TAttrVertex& vertex = Operand(op).Vertices()[v - 1];
+        if (v == from) ++from;
         if (vertex.visited) continue;
         vertex.visited = 1;
         if (!StartsRing(walk, op, vertex)) continue;
@@ -734,8 +838,7 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
     if (secondPass) break;
     secondPass = true;
   }
-  for (const std::vector<TAttrVertex>& hole : FLateHoles) AddHole(hole);
-  FLateHoles.clear();
+  AddLateHoles();
   FWorkRing->Clear();
   CloseResults();
   code = 0;
@@ -767,10 +870,11 @@ void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVer
     SetRing(rings[i]);
     FResults->AddCopy(*FWorkRing);
   }
+  TSmallestAround smallest(*FResults);
   for (size_t i = 0; i < rings.size(); ++i) {
     if (turns[i] >= 0) continue;
     const std::vector<TAttrVertex>& hole = rings[i];
-    const int32_t around = SmallestAround(hole.data(), int32_t(hole.size()), *FResults);
+    const int32_t around = smallest.Find(hole.data(), int32_t(hole.size()));
     if (around > 0) FResults->GetItem(around)->AddRing(hole.data(), int32_t(hole.size()));
   }
   FWorkRing->Clear();
@@ -803,28 +907,26 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
     list.AddCopy(poly);
     return true;
   }
-  std::vector<const TAttrVertex*> starts(size_t(poly.RingCount()) + 1);
-  std::vector<TRingBox> boxes(size_t(poly.RingCount()) + 1);
-  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
-    starts[size_t(k)] = k == 1 ? poly.Vertices() : starts[size_t(k - 1)] + poly.RingSize(k - 1);
-    boxes[size_t(k)] = RingBox(starts[size_t(k)], poly.RingSize(k));
-  }
+  TRingsAround rings([&poly](int32_t k) { return std::pair(poly.RingVertices(k), poly.RingSize(k)); });
+  std::vector<int32_t> candidates;
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
-    bool contained = false;
-    for (int32_t k = poly.RingCount(); k >= 1 && !contained; --k)
-      contained = k != i && RingWithinRing(starts[size_t(i)], poly.RingSize(i), starts[size_t(k)], poly.RingSize(k),
-                                           boxes[size_t(k)]);
+    rings.Candidates(poly.RingVertices(i), poly.RingSize(i), poly.RingCount(), candidates);
+    const bool contained = std::any_of(candidates.begin(), candidates.end(), [&](int32_t k) {
+      return k != i && RingWithinRing(poly.RingVertices(i), poly.RingSize(i), poly.RingVertices(k), poly.RingSize(k),
+                                      rings.Box(k));
+    });
     if (contained) continue;
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);
     FMovedRings->Add(i);
   }
   if (list.Count() == 0) return false;
-  for (int32_t i = 1; i <= FMovedRings->Count(); ++i) poly.DeleteRing(FMovedRings->GetItem(i));
+  poly.DeleteRings({FMovedRings->Items(), size_t(FMovedRings->Count())});
+  TSmallestAround smallest(list);
   for (int32_t k = poly.RingCount(); k >= 1; --k) {
     SetRingAlone(poly, k);
-    const int32_t container = SmallestAround(FWorkRing->Vertices(), FWorkRing->VertexCount(), list);
+    const int32_t container = smallest.Find(FWorkRing->Vertices(), FWorkRing->VertexCount());
     if (container > 0) list.GetItem(container)->AddRing(FWorkRing->Vertices(), FWorkRing->VertexCount());
   }
   FWorkRing->Clear();

@@ -197,10 +197,9 @@ class TCrossPolyPolygonM {
   void FinishRing(TOverlayOp walk, TRingRole role);
   // Files WorkRing as one ring that passes no point twice.
   void FileWorkRing(TOverlayOp walk, TRingRole role, bool resultLeft);
-  void AddHole(const std::vector<TAttrVertex>& ring);
-  // The polygon of list with the smallest outer ring that holds the ring,
-  // judged by a point of the ring off that outer ring; 0 for none.
-  int32_t SmallestAround(const TAttrVertex* ring, int32_t n, const cArrAttrMetric& list) const;
+  // Each hole of LateHoles goes into the result with the smallest outer ring
+  // around it, or becomes a result of its own where none lies around it.
+  void AddLateHoles();
   bool ResultsAsPolyMetrics();
   void SetRingAlone(const TAttrMetric& poly, int32_t k);
   // WorkRing := the ring alone.

@@ -7,6 +7,26 @@ TAttrMetric::TAttrMetric() : FVertices(new TAttrContM), FRingSizes(new TIntCont)
 void TAttrMetric::Clear() {
   FVertices->Reset();
   FRingSizes->Reset();
+  FRingStarts.assign(1, 0);
+}
+
+void TAttrMetric::RecountStarts() {
+  FRingStarts.resize(size_t(RingCount()) + 1);
+  FRingStarts[0] = 0;
+  for (int32_t k = 1; k <= RingCount(); ++k) FRingStarts[size_t(k)] = FRingStarts[size_t(k - 1)] + RingSize(k);
+}
+
+void TAttrMetric::Resize(int32_t k, int32_t delta) {
+  FRingSizes->SetItem(k, RingSize(k) + delta);
+  for (size_t j = size_t(k); j < FRingStarts.size(); ++j) FRingStarts[j] += delta;
+}
+
+void TAttrMetric::Rebuilt(const std::vector<TAttrVertex>& vertices, const std::vector<int32_t>& sizes) {
+  FVertices->Reset();
+  FRingSizes->Reset();
+  FVertices->Assign(vertices.data(), int32_t(vertices.size()));
+  FRingSizes->Assign(sizes.data(), int32_t(sizes.size()));
+  RecountStarts();
 }
 
 void TAttrMetric::SetVertex(int32_t i, const TAttrVertex& vertex) {
@@ -22,25 +42,19 @@ bool TAttrMetric::LocateVertex(int32_t g, int32_t& ring, int32_t& position) cons
   ring = 0;
   position = 0;
   if (g < 1 || g > VertexCount()) return false;
-  int64_t start = 0;
-  for (int32_t k = 1; k <= RingCount(); ++k) {
-    const int32_t size = RingSize(k);
-    if (g > start && g <= start + size) {
-      ring = k;
-      position = int32_t(g - start);
-      return true;
-    }
-    start += size;
-  }
-  return false;
+  // The first ring that ends at or after g; empty rings end where they start,
+  // so the ring found holds g.
+  const auto end = std::lower_bound(FRingStarts.begin() + 1, FRingStarts.end(), g);
+  if (end == FRingStarts.end()) return false;
+  ring = int32_t(end - FRingStarts.begin());
+  position = g - FRingStarts[size_t(ring - 1)];
+  return true;
 }
 
 bool TAttrMetric::GlobalIndex(int32_t k, int32_t p, int32_t& g) const {
   g = 0;
   if (k < 1 || k > RingCount() || p < 0 || p > VertexCount()) return false;
-  int32_t start = 0;
-  for (int32_t j = 1; j < k; ++j) start += RingSize(j);
-  g = start + p;
+  g = FRingStarts[size_t(k - 1)] + p;
   return true;
 }
 
@@ -67,12 +81,16 @@ int32_t LoadableCount(const void* items, const int32_t* ringSizes, int32_t ringC
 
 bool TAttrMetric::LoadPoints(const TDoublePoint* points, const int32_t* ringSizes, int32_t ringCount) {
   const int32_t count = LoadableCount(points, ringSizes, ringCount);
-  return count > 0 && FVertices->AssignPoints(points, count) && FRingSizes->Assign(ringSizes, ringCount);
+  if (count < 1 || !FVertices->AssignPoints(points, count) || !FRingSizes->Assign(ringSizes, ringCount)) return false;
+  RecountStarts();
+  return true;
 }
 
 bool TAttrMetric::LoadVertices(const TAttrVertex* vertices, const int32_t* ringSizes, int32_t ringCount) {
   const int32_t count = LoadableCount(vertices, ringSizes, ringCount);
-  return count > 0 && FVertices->Assign(vertices, count) && FRingSizes->Assign(ringSizes, ringCount);
+  if (count < 1 || !FVertices->Assign(vertices, count) || !FRingSizes->Assign(ringSizes, ringCount)) return false;
+  RecountStarts();
+  return true;
 }
 
 bool TAttrMetric::Assign(const TAttrMetric& other) {
@@ -81,24 +99,23 @@ bool TAttrMetric::Assign(const TAttrMetric& other) {
   if (other.VertexCount() < 1) return false;
   FVertices->Assign(other.Vertices(), other.VertexCount());
   FRingSizes->Assign(other.RingSizes(), other.RingCount());
+  FRingStarts = other.FRingStarts;
   return true;
 }
 
 bool TAttrMetric::AddRing(const TAttrVertex* vertices, int32_t n) {
   if (n < 0) return false;
-  if (vertices && n > 0) {
-    FVertices->AddMany(vertices, n);
-    FRingSizes->Add(n);
-  } else {
-    FRingSizes->Add(0);
-  }
+  if (!vertices) n = 0;
+  if (n > 0) FVertices->AddMany(vertices, n);
+  FRingSizes->Add(n);
+  FRingStarts.push_back(FRingStarts.back() + n);
   return true;
 }
 
 bool TAttrMetric::AppendVertex(const TAttrVertex& vertex) {
-  if (RingCount() == 0) FRingSizes->Add(0);
+  if (RingCount() == 0) AddRing(nullptr, 0);
   FVertices->Add(vertex);
-  FRingSizes->SetItem(RingCount(), RingSize(RingCount()) + 1);
+  Resize(RingCount(), 1);
   return true;
 }
 
@@ -108,7 +125,7 @@ bool TAttrMetric::InsertVertex(int32_t g, const TAttrVertex& vertex) {
   int32_t position = 0;
   if (!LocateVertex(g, ring, position)) return false;
   FVertices->Insert(g, vertex);
-  FRingSizes->SetItem(ring, RingSize(ring) + 1);
+  Resize(ring, 1);
   return true;
 }
 
@@ -123,7 +140,7 @@ bool TAttrMetric::InsertPoints(const TDoubleDoubleCont& points, const TIntCont& 
   int32_t next = n;
   while (next >= 1 && positions.GetItem(next) < 1) --next;
   if (next < 1 || positions.GetItem(next) > count + 1) return true;
-  if (RingCount() == 0) FRingSizes->Add(0);
+  if (RingCount() == 0) AddRing(nullptr, 0);
   std::vector<TAttrVertex> rebuilt;
   rebuilt.reserve(size_t(count) + size_t(next));
   int32_t ring = 1;
@@ -143,6 +160,7 @@ bool TAttrMetric::InsertPoints(const TDoubleDoubleCont& points, const TIntCont& 
     if (!atEnd) rebuilt.push_back(Vertices()[g - 1]);
   }
   FVertices->Assign(rebuilt.data(), int32_t(rebuilt.size()));
+  RecountStarts();
   return true;
 }
 
@@ -151,7 +169,7 @@ bool TAttrMetric::InsertVertexAfter(int32_t g, const TAttrVertex& vertex) {
   int32_t position = 0;
   if (!LocateVertex(g, ring, position)) return false;
   FVertices->Insert(g + 1, vertex);
-  FRingSizes->SetItem(ring, RingSize(ring) + 1);
+  Resize(ring, 1);
   return true;
 }
 
@@ -160,10 +178,10 @@ bool TAttrMetric::DeleteVertex(int32_t g) {
   int32_t position = 0;
   if (!LocateVertex(g, ring, position)) return false;
   FVertices->Delete(g);
-  if (RingSize(ring) == 1) {
+  Resize(ring, -1);
+  if (RingSize(ring) == 0) {
     FRingSizes->Delete(ring);
-  } else {
-    FRingSizes->SetItem(ring, RingSize(ring) - 1);
+    FRingStarts.erase(FRingStarts.begin() + ring);
   }
   return true;
 }
@@ -172,8 +190,24 @@ bool TAttrMetric::DeleteRing(int32_t k) {
   int32_t first = 0;
   if (RingSize(k) < 1 || !GlobalIndex(k, 1, first)) return false;
   FVertices->DeleteRange(first, first + RingSize(k) - 1);
+  Resize(k, -RingSize(k));
   FRingSizes->Delete(k);
+  FRingStarts.erase(FRingStarts.begin() + k);
   return true;
+}
+
+void TAttrMetric::DeleteRings(std::span<const int32_t> rings) {
+  std::vector<bool> deleted(size_t(RingCount()) + 1, false);
+  for (int32_t k : rings)
+    if (k >= 1 && k <= RingCount()) deleted[size_t(k)] = true;
+  std::vector<TAttrVertex> vertices;
+  std::vector<int32_t> sizes;
+  for (int32_t k = 1; k <= RingCount(); ++k) {
+    if (deleted[size_t(k)]) continue;
+    vertices.insert(vertices.end(), Vertices() + FRingStarts[size_t(k - 1)], Vertices() + FRingStarts[size_t(k)]);
+    sizes.push_back(RingSize(k));
+  }
+  Rebuilt(vertices, sizes);
 }
 
 bool TAttrMetric::RingIsClosed(int32_t k) const {
@@ -191,20 +225,40 @@ bool TAttrMetric::CloseRing(int32_t k) {
   return InsertVertexAfter(last, first);
 }
 
+// CloseRing on every ring, in one pass: an empty ring stays empty.
 bool TAttrMetric::CloseRings() {
   if (VertexCount() < 1 || RingCount() < 1) return false;
-  for (int32_t k = RingCount(); k >= 1; --k) CloseRing(k);
+  std::vector<TAttrVertex> vertices;
+  std::vector<int32_t> sizes;
+  vertices.reserve(size_t(VertexCount()) + size_t(RingCount()));
+  for (int32_t k = 1; k <= RingCount(); ++k) {
+    const TAttrVertex* ring = RingVertices(k);
+    const bool closing = RingSize(k) > 0 && !RingIsClosed(k);
+    vertices.insert(vertices.end(), ring, ring + RingSize(k));
+    if (closing) vertices.push_back(ring[0]);
+    sizes.push_back(RingSize(k) + (closing ? 1 : 0));
+  }
+  Rebuilt(vertices, sizes);
   return true;
 }
 
+// The closing vertex of every closed ring goes, in one pass over the
+// vertices, which move down in place; a ring left with no vertex goes too.
 bool TAttrMetric::OpenRings() {
   if (VertexCount() < 1) return false;
-  for (int32_t k = RingCount(); k >= 1; --k) {
-    if (!RingIsClosed(k)) continue;
-    int32_t last = 0;
-    GlobalIndex(k, RingSize(k), last);
-    DeleteVertex(last);
+  int32_t write = 1;
+  std::vector<int32_t> sizes;
+  for (int32_t k = 1; k <= RingCount(); ++k) {
+    const bool closed = RingIsClosed(k);
+    const int32_t first = FRingStarts[size_t(k - 1)] + 1;
+    const int32_t kept = FVertices->MoveRange(first, first + RingSize(k) - (closed ? 2 : 1), write);
+    write += kept;
+    if (kept > 0 || !closed) sizes.push_back(kept);
   }
+  FVertices->DeleteRange(write, VertexCount());
+  FRingSizes->Reset();
+  FRingSizes->Assign(sizes.data(), int32_t(sizes.size()));
+  RecountStarts();
   return true;
 }
 
@@ -214,13 +268,27 @@ bool TAttrMetric::RemoveRingDuplicates(int32_t k, double tolerance) {
   GlobalIndex(k, 1, first);
   int32_t removed = 0;
   if (!FVertices->RemoveDuplicates(first, first + RingSize(k) - 1, tolerance, removed)) return false;
-  FRingSizes->SetItem(k, RingSize(k) - removed);
+  Resize(k, -removed);
   return true;
 }
 
+// RemoveRingDuplicates on every ring, in one pass: each ring's kept vertices
+// move down to follow those of the ring before, and the list is cut once.
 bool TAttrMetric::RemoveDuplicates(double tolerance) {
   if (RingCount() < 1 || VertexCount() < 2) return false;
-  for (int32_t k = RingCount(); k >= 1; --k) RemoveRingDuplicates(k, tolerance);
+  if (tolerance < 0) return true;
+  int32_t write = 1;
+  for (int32_t k = 1; k <= RingCount(); ++k) {
+    const int32_t first = FRingStarts[size_t(k - 1)] + 1;
+    const int32_t size = RingSize(k);
+    // A ring of one vertex is not compared, but moves like any other.
+    const int32_t kept = size < 2 ? FVertices->MoveRange(first, first + size - 1, write)
+                                  : FVertices->KeepDistinct(first, first + size - 1, write, tolerance);
+    FRingSizes->SetItem(k, kept);
+    write += kept;
+  }
+  FVertices->DeleteRange(write, VertexCount());
+  RecountStarts();
   return true;
 }
 

@@ -7,10 +7,15 @@
 // and answers false, having changed nothing, when it cannot be done (the
 // loops over all rings go on past a ring that refuses). Only x and y take
 // part in comparisons; link, inside and visited travel with their vertex.
+// TAttrMetric keeps where each ring starts, so that finding a ring's start
+// costs nothing and finding a vertex's ring a binary search over the rings;
+// closing, opening and deduplicating all rings each take one pass over the
+// vertices.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/ObjectModel.h"
@@ -37,7 +42,7 @@ class TAttrMetric {
   bool GlobalIndex(int32_t k, int32_t p, int32_t& g) const;
   TAttrVertex* Vertices() const { return FVertices->Items(); }
   TAttrVertex* RingVertices(int32_t k) const;
-  int32_t* RingSizes() const { return FRingSizes->Items(); }
+  const int32_t* RingSizes() const { return FRingSizes->Items(); }
 
   // Loads the first sum-of-sizes points (or vertices); refuses null arrays, no
   // ring, a negative ring size and a sum of 0.
@@ -59,6 +64,9 @@ class TAttrMetric {
   bool InsertPoints(const TDoubleDoubleCont& points, const TIntCont& positions);
   bool DeleteVertex(int32_t g);
   bool DeleteRing(int32_t k);
+  // Deletes the rings whose numbers the list holds, in one pass; numbers
+  // outside 1..RingCount and repeats are ignored, empty rings go too.
+  void DeleteRings(std::span<const int32_t> rings);
 
   bool CloseRing(int32_t k);
   bool CloseRings();
@@ -71,9 +79,18 @@ class TAttrMetric {
 
  private:
   bool RingIsClosed(int32_t k) const;
+  // Recounts every ring's start from the ring sizes.
+  void RecountStarts();
+  // Ring k grows by delta vertices (shrinks when negative).
+  void Resize(int32_t k, int32_t delta);
+  // The vertex array and the ring sizes become what a one-pass rebuild made.
+  void Rebuilt(const std::vector<TAttrVertex>& vertices, const std::vector<int32_t>& sizes);
 
   TPtr<TAttrContM> FVertices;
   TPtr<TIntCont> FRingSizes;
+  // FRingStarts[k - 1] vertices lie before ring k; the last entry is the
+  // vertex count.
+  std::vector<int32_t> FRingStarts{0};
 };
 
 class TPolyMetric {

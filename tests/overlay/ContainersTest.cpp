@@ -23,6 +23,26 @@ TEST(NewCapacity, GrowsByTheNeededCountWithinTheSteps) {
   EXPECT_THROW(NewCapacity(INT32_MAX - 5, 0, grown, 1.0, 100000, 10), std::bad_alloc);
 }
 
+// Adding one element at a time at least doubles a full list, so a list of
+// n elements is copied about log n times; Grow keeps its exact rule.
+TEST(IntCont, AddingDoublesAFullListAndGrowKeepsTenSpare) {
+  TIntCont list;
+  std::vector<int32_t> capacities;
+  for (int32_t v = 1; v <= 100; ++v) {
+    list.Add(v);
+    if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
+  }
+  EXPECT_EQ(capacities, (std::vector<int32_t>{11, 22, 44, 88, 176}));
+  TRecCont records;
+  records.SetRecordSize(8);
+  const double record = 1;
+  for (int i = 0; i < 12; ++i) records.Insert(1, &record);
+  EXPECT_EQ(records.Capacity(), 22);
+  TIntCont grown;
+  grown.Grow(100);
+  EXPECT_EQ(grown.Capacity(), 110);
+}
+
 TEST(IntCont, AnswersNeutrallyOutsideTheListAndFillsGapsWithZeros) {
   TIntCont list;
   EXPECT_EQ(list.Items(), nullptr);
@@ -134,6 +154,26 @@ TEST(AttrContM, RemovesRunsWithinTheToleranceOfTheKeptVertex) {
   EXPECT_FALSE(list.RemoveDuplicates(0, 2, 0, removed));
   EXPECT_TRUE(list.RemoveDuplicates(2, 9, 0, removed));  // to is clamped
   EXPECT_EQ(list.Count(), 2);
+}
+
+// Runs of several lists compacted into one: each run's kept vertices move
+// down to follow the last one written, overlapping runs included, and the
+// vertices past them stay until the list is cut.
+TEST(AttrContM, KeepsAndMovesRunsDownToAWritePosition) {
+  TAttrContM list;
+  for (double x : {9.0, 1.0, 1.0, 2.0, 2.0, 2.0, 3.0, 4.0, 4.0}) list.Add(TAttrVertex{x, 0, 0, 0, 0});
+  list.Items()[2].link = 7;  // a removed repeat takes its attributes with it
+  EXPECT_EQ(list.KeepDistinct(2, 6, 1, 0), 2);  // 1, 1, 2, 2, 2 -> 1, 2 over the 9
+  EXPECT_EQ(list.MoveRange(7, 7, 3), 1);       // the 3 alone
+  EXPECT_EQ(list.MoveRange(8, 7, 4), 0);       // an empty run moves nothing
+  EXPECT_EQ(list.KeepDistinct(8, 9, 4, 0), 1);
+  ASSERT_TRUE(list.DeleteRange(5, list.Count()));
+  std::vector<double> kept;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    kept.push_back(list.Items()[i].x);
+    EXPECT_EQ(list.Items()[i].link, 0);
+  }
+  EXPECT_EQ(kept, (std::vector<double>{1, 2, 3, 4}));
 }
 
 TEST(AttrContM, AssignsPointsWithClearedAttributesAndGivesBounds) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "overlay/PolyMetric.h"
@@ -185,6 +188,132 @@ TEST(AttrMetric, InsertsPointsAtOnceAsOneAfterTheOther) {
   }
 }
 
+// Every ring's start and every vertex's place, recounted from the ring
+// sizes, against what the poly-polygon answers.
+void ExpectPlacesRecounted(const TAttrMetric& poly, const std::string& after) {
+  SCOPED_TRACE("after " + after);
+  int32_t start = 0;
+  for (int32_t k = 1; k <= poly.RingCount(); ++k) {
+    int32_t g = -1;
+    ASSERT_TRUE(poly.GlobalIndex(k, 0, g));
+    ASSERT_EQ(g, start) << "ring " << k;
+    ASSERT_EQ(poly.RingVertices(k), poly.Vertices() + start) << "ring " << k;
+    for (int32_t p = 1; p <= poly.RingSize(k); ++p) {
+      int32_t ring = 0, position = 0;
+      ASSERT_TRUE(poly.LocateVertex(start + p, ring, position));
+      ASSERT_EQ(std::pair(ring, position), std::pair(k, p)) << "vertex " << start + p;
+    }
+    start += poly.RingSize(k);
+  }
+  ASSERT_EQ(start, poly.VertexCount());
+  int32_t ring = 0, position = 0;
+  EXPECT_FALSE(poly.LocateVertex(poly.VertexCount() + 1, ring, position));
+  int32_t g = 0;
+  EXPECT_FALSE(poly.GlobalIndex(poly.RingCount() + 1, 0, g));
+}
+
+// The kept ring starts follow every change of the rings, empty rings
+// included, through a sequence of changes.
+TEST(AttrMetric, KeepsRingStartsThroughEveryChange) {
+  const TAttrVertex a{0, 0, 0, 0, 0}, b{1, 0, 0, 0, 0}, c{1, 1, 0, 0, 0};
+  const TAttrVertex ring[] = {a, b, c, a};
+  TAttrMetric other;
+  Load(other, {{{3, 3}, {4, 3}, {4, 4}, {9, 9}}, {3, 0, 1}});
+  struct Step {
+    const char* name;
+    std::function<void(TAttrMetric&)> apply;
+  };
+  const std::vector<Step> steps = {
+      {"AppendVertex to no ring", [&](TAttrMetric& p) { p.AppendVertex(a); }},
+      {"AddRing", [&](TAttrMetric& p) { p.AddRing(ring, 3); }},
+      {"AddRing empty", [&](TAttrMetric& p) { p.AddRing(nullptr, 0); }},
+      {"AddRing closed", [&](TAttrMetric& p) { p.AddRing(ring, 4); }},
+      {"AppendVertex", [&](TAttrMetric& p) { p.AppendVertex(b); }},
+      {"InsertVertex at a ring's start", [&](TAttrMetric& p) { p.InsertVertex(2, c); }},
+      {"InsertVertex at the end", [&](TAttrMetric& p) { p.InsertVertex(p.VertexCount() + 1, c); }},
+      {"InsertVertexAfter", [&](TAttrMetric& p) { p.InsertVertexAfter(1, b); }},
+      {"CloseRing", [&](TAttrMetric& p) { p.CloseRing(2); }},
+      {"CloseRings", [&](TAttrMetric& p) { p.CloseRings(); }},
+      {"RemoveRingDuplicates", [&](TAttrMetric& p) { p.RemoveRingDuplicates(1, 0); }},
+      {"AddRing repeated", [&](TAttrMetric& p) {
+         const TAttrVertex repeated[] = {b, b, c, c, a};
+         p.AddRing(repeated, 5);
+       }},
+      {"RemoveDuplicates", [&](TAttrMetric& p) { p.RemoveDuplicates(0); }},
+      {"OpenRings", [&](TAttrMetric& p) { p.OpenRings(); }},
+      {"DeleteVertex of a ring of one", [&](TAttrMetric& p) { p.DeleteVertex(1); }},
+      {"DeleteVertex", [&](TAttrMetric& p) { p.DeleteVertex(p.VertexCount()); }},
+      {"InsertPoints", [&](TAttrMetric& p) {
+         TDoubleDoubleCont points;
+         TIntCont at;
+         for (int32_t position : {p.VertexCount() + 1, 3, 3, 1}) {
+           points.Add({7, 7});
+           at.Add(position);
+         }
+         p.InsertPoints(points, at);
+       }},
+      {"DeleteRing", [&](TAttrMetric& p) { p.DeleteRing(1); }},
+      {"DeleteRings", [&](TAttrMetric& p) {
+         const int32_t rings[] = {3, 1, 3, 99};
+         p.DeleteRings(rings);
+       }},
+      {"Assign", [&](TAttrMetric& p) { p.Assign(other); }},
+      {"CloseRings after Assign", [&](TAttrMetric& p) { p.CloseRings(); }},
+      {"Clear", [&](TAttrMetric& p) { p.Clear(); }},
+      {"LoadPoints", [&](TAttrMetric& p) {
+         const TDoublePoint points[] = {{0, 0}, {1, 1}, {2, 0}};
+         const int32_t sizes[] = {0, 3, 0};
+         p.LoadPoints(points, sizes, 3);
+       }},
+      {"AppendVertex after an empty last ring", [&](TAttrMetric& p) { p.AppendVertex(c); }},
+  };
+  TAttrMetric poly;
+  for (const Step& step : steps) {
+    step.apply(poly);
+    ExpectPlacesRecounted(poly, step.name);
+  }
+}
+
+// Closing, opening and deduplicating all rings at once answer what the
+// same change ring by ring, from the last ring to the first, answers.
+TEST(AttrMetric, ChangesAllRingsAsRingByRing) {
+  const Shape shape{{{0, 0}, {0, 0}, {4, 0}, {4, 4}, {0, 0}, {5, 5}, {5, 5}, {6, 5}, {9, 9}, {1, 1}, {2, 2}, {1, 1}},
+                    {5, 0, 3, 1, 3}};
+  struct Change {
+    const char* name;
+    std::function<void(TAttrMetric&)> all;
+    std::function<void(TAttrMetric&, int32_t)> ring;
+  };
+  const std::vector<Change> changes = {
+      {"close", [](TAttrMetric& p) { p.CloseRings(); }, [](TAttrMetric& p, int32_t k) { p.CloseRing(k); }},
+      {"open", [](TAttrMetric& p) { p.OpenRings(); },
+       [](TAttrMetric& p, int32_t k) {
+         const TAttrVertex* v = p.RingVertices(k);
+         const int32_t n = p.RingSize(k);
+         int32_t last = 0;
+         if (n > 0 && v[0].x == v[n - 1].x && v[0].y == v[n - 1].y && p.GlobalIndex(k, n, last)) p.DeleteVertex(last);
+       }},
+      {"deduplicate", [](TAttrMetric& p) { p.RemoveDuplicates(0); },
+       [](TAttrMetric& p, int32_t k) { p.RemoveRingDuplicates(k, 0); }},
+      {"deduplicate within 1.5", [](TAttrMetric& p) { p.RemoveDuplicates(1.5); },
+       [](TAttrMetric& p, int32_t k) { p.RemoveRingDuplicates(k, 1.5); }},
+  };
+  for (const Change& change : changes) {
+    TAttrMetric all;
+    TAttrMetric byRing;
+    Load(all, shape);
+    Load(byRing, shape);
+    all.Vertices()[1].link = 5;
+    byRing.Vertices()[1].link = 5;
+    change.all(all);
+    for (int32_t k = byRing.RingCount(); k >= 1; --k) change.ring(byRing, k);
+    EXPECT_EQ(Rings(all), Rings(byRing)) << change.name;
+    ASSERT_EQ(all.VertexCount(), byRing.VertexCount()) << change.name;
+    for (int32_t g = 0; g < all.VertexCount(); ++g) EXPECT_EQ(all.Vertices()[g].link, byRing.Vertices()[g].link) << change.name;
+    ExpectPlacesRecounted(all, change.name);
+  }
+}
+
 TEST(AttrMetric, InsertingPointsWhosePositionsRiseChangesNothing) {
   const Shape shape{{{0, 0}, {1, 0}, {1, 1}}, {3}};
   TAttrMetric poly;
@@ -211,9 +340,7 @@ TEST(AttrMetric, CopiesComparesAndExports) {
   EXPECT_TRUE(SameAttrMetric(&a, &b));  // attributes are not compared
   b.Vertices()[2].y = 1.5;
   EXPECT_FALSE(SameAttrMetric(&a, &b));
-  b.Vertices()[2].y = 1;
-  b.RingSizes()[0] = 2;
-  b.RingSizes()[1] = 3;
+  Load(b, {{{0, 0}, {1, 0}, {1, 1}, {5, 5}, {6, 5}}, {2, 3}});
   EXPECT_FALSE(SameAttrMetric(&a, &b));
 
   TPolyMetric plain;

@@ -1,0 +1,74 @@
+#include "overlay/BoxIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+bool Overlap(const TDoubleRect& a, const TDoubleRect& b) {
+  return a.xmin <= b.xmax && b.xmin <= a.xmax && a.ymin <= b.ymax && b.ymin <= a.ymax;
+}
+
+TDoubleRect Around(const TDoubleRect& a, const TDoubleRect& b) {
+  return TDoubleRect{std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
+                     std::max(a.ymax, b.ymax)};
+}
+
+double CentreX(const TDoubleRect& box) { return box.xmin / 2 + box.xmax / 2; }
+double CentreY(const TDoubleRect& box) { return box.ymin / 2 + box.ymax / 2; }
+
+}  // namespace
+
+void TBoxIndex::Build(const std::vector<TDoubleRect>& boxes) {
+  FEntries.clear();
+  FLevels.clear();
+  if (boxes.empty()) return;
+  for (size_t i = 0; i < boxes.size(); ++i) FEntries.push_back(TEntry{boxes[i], int32_t(i)});
+  // Sort-tile order: slices across x, each sorted along y, so that the
+  // boxes packed into one leaf lie near each other.
+  const size_t leaves = (FEntries.size() + Fanout - 1) / Fanout;
+  const size_t slices = size_t(std::ceil(std::sqrt(double(leaves))));
+  const size_t perSlice = slices * Fanout;
+  const auto byX = [](const TEntry& a, const TEntry& b) { return CentreX(a.box) < CentreX(b.box); };
+  const auto byY = [](const TEntry& a, const TEntry& b) { return CentreY(a.box) < CentreY(b.box); };
+  std::sort(FEntries.begin(), FEntries.end(), byX);
+  for (size_t start = 0; start < FEntries.size(); start += perSlice)
+    std::sort(FEntries.begin() + std::ptrdiff_t(start), FEntries.begin() + std::ptrdiff_t(std::min(start + perSlice, FEntries.size())), byY);
+  FLevels.push_back(Pack(FEntries.size(), [this](size_t i) { return FEntries[i].box; }));
+  while (FLevels.back().size() > 1) {
+    const std::vector<TNode>& below = FLevels.back();
+    FLevels.push_back(Pack(below.size(), [&below](size_t i) { return below[i].box; }));
+  }
+}
+
+template <class BoxOf>
+std::vector<TBoxIndex::TNode> TBoxIndex::Pack(size_t count, BoxOf boxOf) {
+  std::vector<TNode> level;
+  for (size_t start = 0; start < count; start += Fanout) {
+    const size_t end = std::min(start + Fanout, count);
+    TNode node{boxOf(start), int32_t(start), int32_t(end - start)};
+    for (size_t i = start + 1; i < end; ++i) node.box = Around(node.box, boxOf(i));
+    level.push_back(node);
+  }
+  return level;
+}
+
+void TBoxIndex::Holding(double px, double py, std::vector<int32_t>& held) const {
+  Overlapping(TDoubleRect{px, py, px, py}, held);
+}
+
+void TBoxIndex::Overlapping(const TDoubleRect& box, std::vector<int32_t>& met) const {
+  if (!FLevels.empty()) Visit(FLevels.size() - 1, FLevels.back()[0], box, met);
+}
+
+void TBoxIndex::Visit(size_t level, const TNode& node, const TDoubleRect& box, std::vector<int32_t>& met) const {
+  if (!Overlap(node.box, box)) return;
+  for (int32_t i = node.first; i < node.first + node.count; ++i) {
+    if (level == 0) {
+      if (Overlap(FEntries[size_t(i)].box, box)) met.push_back(FEntries[size_t(i)].number);
+    } else {
+      Visit(level - 1, FLevels[level - 1][size_t(i)], box, met);
+    }
+  }
+}

@@ -1,0 +1,65 @@
+// The overlay engine's cost grows no faster than n log n where a slower
+// structure would show at once: many holes (the ring model and the hole
+// placement), a union with an operand that touches every outer edge (the
+// overlay by nodes and faces), and a comb of long teeth (the crossing
+// finder's grid). Each case is judged by the CPU time of the operation on
+// about 8 times the input against the same operation on the smaller one,
+// measured in one run: n log n gives about 10, a cost per vertex and ring
+// about 64.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "overlay/OverlayEngine.h"
+#include "tests/core/CpuCost.h"
+#include "tests/overlay/GrowthOperands.h"
+#include "tests/overlay/Samples.h"
+
+namespace {
+
+constexpr double kMostRatio = 32;
+
+// The union of a and b; answers how many polygons and rings it has.
+std::pair<int32_t, int32_t> Union(const TSample& a, const TSample& b) {
+  TCrossPolyPolygonM engine;
+  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
+  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
+  int32_t code = 0;
+  EXPECT_TRUE(engine.Union(code)) << code;
+  int32_t rings = 0;
+  for (int32_t i = 1; i <= engine.Results().Count(); ++i) rings += engine.Results().GetItem(i)->RingCount();
+  return {engine.Results().Count(), rings};
+}
+
+struct TGrowthCase {
+  const char* what;
+  std::function<std::pair<TSample, TSample>(int)> operands;
+  int small;
+  int large;  // about 8 times as many vertices as small
+  // The polygons and rings of the union at size small.
+  std::function<std::pair<int32_t, int32_t>(int)> expected;
+};
+
+TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
+  const TGrowthCase cases[] = {
+      {"m x m holes, the lower half covered by a box that cuts the middle row",
+       [](int m) { return std::pair(HoledSquare(m), LowerHalfBox(m)); }, 40, 113,
+       // the holes above the cut stay, those of the cut row halved
+       [](int m) { return std::pair(1, 1 + m * (m - m / 2)); }},
+      {"m x m holes, covered by the square's own outer box",
+       [](int m) { return std::pair(HoledSquare(m), Rect(0, 0, m, m)); }, 40, 113,
+       [](int) { return std::pair(1, 1); }},
+      {"a comb of N teeth 100 long and a shifted copy", [](int teeth) { return CombPair(teeth); }, 500, 4000,
+       [](int) { return std::pair(1, 1); }},
+  };
+  for (const TGrowthCase& c : cases) {
+    const auto [smallA, smallB] = c.operands(c.small);
+    const auto [largeA, largeB] = c.operands(c.large);
+    EXPECT_EQ(Union(smallA, smallB), c.expected(c.small)) << c.what;
+    EXPECT_LT(CostRatio([&] { Union(largeA, largeB); }, [&] { Union(smallA, smallB); }), kMostRatio) << c.what;
+  }
+}
+
+}  // namespace
