@@ -1356,10 +1356,13 @@ typedef struct IRasterView IRasterView;
  * for a cell size above 3 without a palette, w or h below 1, an origin at
  * or past the raster's right or bottom edge, a window over INT32_MAX bytes
  * of cells, a failed read or a failed BitBlt.
- * RasterWindow2Map: the world point of window pixel (wx, wy) through the
- * transform from cells to world points; false for scale 0.
+ * RasterWindow2Map: the world point of the cell drawn at window pixel
+ * (wx, wy), through the transform from cells to world points; reducing, the
+ * cell (x / k + wx) k as above, not x + k wx; false for scale 0.
  * CreateMap2RasterWindowAffineTransform: a new transform (count 0) from
- * world points to window pixels; null when it cannot be fitted.
+ * world points to window pixels, taking each cell the window draws onto
+ * the pixel that shows it (enlarging, the middle pixel of its block); null
+ * when it cannot be fitted.
  *
  * OpenRasterView (guarded): the raster pyramid of the path, the files of its
  * folder whose name is its base name, alone or followed by '.' and any
