@@ -1071,6 +1071,17 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
 /* Raster files (RASTERHEAD): none of these throws; every one answers 0 or
  * false for a null pointer, a negative length or a size below one cell.
  *
+ * Raster names: the raster calls (these, OpenRaster, IsRaster,
+ * ReadRasterHeadEx, OpenTawsesRaster, OpenTransformedRaster, OpenDem,
+ * OpenRasterView, IsRasterPreviewPresent) take a file name as given on this
+ * system, as the dataset calls do: only '/' separates folders, a backslash
+ * is a character of the name, and blanks around it are kept. So the C
+ * literal "d/a\\b.raster" names the file a\b.raster in the folder d, which
+ * CreateRaster makes there and every call above opens; a raster view's
+ * pyramid is the files of that folder and base name, a raster's corner file
+ * lies beside it, and a tile list's folder is the one its own name gives.
+ * Only the tile files a list names take '\' as a separator (below).
+ *
  * CreateRaster makes a new file (never over an existing one) in the
  * sequential layout: data offset the larger of 264 and dataOffset, length
  * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
