@@ -592,7 +592,8 @@ ICoords* CreateCoords(const char* fileName, int dimension);
  * a relative path; arguments are split by the Windows rules, no shell is
  * involved) in currentFolder (null: the caller's current folder) and waits
  * until it ends. The process starts with no signal blocked and every signal
- * at its default action, whatever the caller blocks or ignores. Answers 0
+ * at its default action, whatever the caller blocks or ignores (the C
+ * library's own signals, 32 and 33, included, as after fork and exec). Answers 0
  * when the process ran, whatever its exit code; 1 for a null command line;
  * otherwise the errno value of the failed start. */
 uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
