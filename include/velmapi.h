@@ -208,11 +208,16 @@ class IApiObject {
  *
  * Links and shared folders: every call that writes an existing file (the
  * whole-file saves, the dataset writers, OpenRaster and OpenTawsesRaster for
- * writing and their clones, WriteRasterHead) keeps the system's three rules
- * for sticky folders that others may write (a /tmp), whether the system's
- * fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks are
- * on or not, and for root too: they close the classic ways to make a
- * privileged program write a file it never meant to touch. A symbolic link
+ * writing and their clones, WriteRasterHead) keeps three rules for sticky
+ * folders that others may write (a /tmp), whatever the system's
+ * fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks
+ * say, and for root too: they close the classic ways to make a privileged
+ * program write a file it never meant to touch. They are stricter than the
+ * system's own: the rule for links is protected_symlinks; the rule for
+ * files is protected_regular at its strictest (group-writable folders too)
+ * and holds for every open for writing, not only one that may create the
+ * file; the rule for hard links is the library's own (protected_hardlinks
+ * only limits who may make a link). A symbolic link
  * in a sticky world-writable folder is followed only when it belongs to the
  * caller or to the folder's owner; the rule holds for a link at the last
  * component of a name and every link of the chain it starts (a link in a
