@@ -33,8 +33,9 @@ std::string ReplaceFileExt(const char* path, const char* extension);
 std::string GetCurrentFolder();
 // Whether a file name names nothing: null, empty or blanks alone (bytes 9..13
 // and 32). Every function that opens or creates a file by a caller's name
-// refuses such a name before it completes it with FullFileName, which would
-// turn it into a file named "*".
+// refuses such a name before it opens or creates anything: FullFileName
+// would turn it into a file named "*", AbsoluteFileName into a file of
+// blanks.
 bool IsBlankName(const char* name);
 // The trimmed name ("*" when empty) with a folder: a name without a folder
 // gets the current folder and '/' in front; a folder written in the name is
