@@ -8,7 +8,12 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+// Names written for either system take both separators apart; names the
+// system's file calls open take only its own.
+constexpr std::string_view kAnySeparator = "/\\";
+constexpr std::string_view kSystemSeparator = "/";
+
+bool IsSeparator(char c) { return kAnySeparator.find(c) != std::string_view::npos; }
 
 struct TPathParts {
   std::string_view folder;
@@ -16,8 +21,8 @@ struct TPathParts {
   std::string_view extension;
 };
 
-TPathParts SplitPath(std::string_view path) {
-  const size_t separator = path.find_last_of("/\\");
+TPathParts SplitPath(std::string_view path, std::string_view separators = kAnySeparator) {
+  const size_t separator = path.find_last_of(separators);
   const size_t start = separator == std::string_view::npos ? 0 : separator + 1;
   const std::string_view last = path.substr(start);
   if (last == "." || last == "..") return {path, {}, {}};
@@ -37,6 +42,12 @@ std::string NameAndExtension(const TPathParts& parts) {
   return std::string(parts.name) + std::string(parts.extension);
 }
 
+// The folder of the parts ending in one '/': the current folder for none.
+std::string FolderWithSlash(const TPathParts& parts) {
+  if (parts.folder.empty()) return GetCurrentFolder() + '/';
+  return std::string(FolderWithoutSeparator(parts.folder)) + '/';
+}
+
 }  // namespace
 
 std::string GetFileDrive(const char*) { return std::string(); }
@@ -49,11 +60,7 @@ std::string GetFilePath(const char* path) {
   return std::string(FolderWithoutSeparator(SplitPath(path).folder));
 }
 
-std::string GetFileDir(const char* path) {
-  const TPathParts parts = SplitPath(path);
-  if (parts.folder.empty()) return GetCurrentFolder() + '/';
-  return std::string(FolderWithoutSeparator(parts.folder)) + '/';
-}
+std::string GetFileDir(const char* path) { return FolderWithSlash(SplitPath(path)); }
 
 std::string ReplaceFileExt(const char* path, const char* extension) {
   const TPathParts parts = SplitPath(path);
@@ -89,3 +96,15 @@ std::string FullFileName(const char* name) {
   if (prefix.empty() && parts.folder.size() != 1) prefix = GetCurrentFolder();
   return prefix + '/' + NameAndExtension(parts);
 }
+
+std::string AbsoluteFileName(const char* name) {
+  if (*name == '/') return name;
+  const std::string folder = GetCurrentFolder();
+  // Without a current folder the kernel resolves the name, not the root.
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+std::string NameFolder(const char* name) { return FolderWithSlash(SplitPath(name, kSystemSeparator)); }
+
+std::string NameBase(const char* name) { return std::string(SplitPath(name, kSystemSeparator).name); }

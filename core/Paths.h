@@ -4,6 +4,11 @@
 // included). A last component "." or ".." belongs to the folder. Paths are
 // POSIX paths: there are no drive letters and no length limit, and separators
 // that these functions add are '/'. A path without the asked-for part gives "".
+//
+// AbsoluteFileName, NameFolder and NameBase take a name as the system's file
+// calls do, '/' alone separating folders and a backslash a character of a
+// name: the calls that open or create the file a caller names, and find its
+// neighbours, use them, so that a backslash never leads into another folder.
 #pragma once
 
 #include <string>
@@ -28,10 +33,20 @@ std::string ReplaceFileExt(const char* path, const char* extension);
 std::string GetCurrentFolder();
 // Whether a file name names nothing: null, empty or blanks alone (bytes 9..13
 // and 32). Every function that opens or creates a file by a caller's name
-// refuses such a name before it completes it with FullFileName, which would
-// turn it into a file named "*".
+// refuses such a name before it opens or creates anything: FullFileName
+// would turn it into a file named "*", AbsoluteFileName into a file of
+// blanks.
 bool IsBlankName(const char* name);
 // The trimmed name ("*" when empty) with a folder: a name without a folder
 // gets the current folder and '/' in front; a folder written in the name is
 // kept as written, relative or not, only its closing separator becomes '/'.
 std::string FullFileName(const char* name);
+
+// The name as given, after the current folder and '/' unless it starts with
+// '/'; as given when the current folder cannot be reported. Not trimmed.
+std::string AbsoluteFileName(const char* name);
+// The folder of the name ending in exactly one '/' ('/' alone separating);
+// the current folder and '/' for a name without a folder.
+std::string NameFolder(const char* name);
+// The name's last component ('/' alone separating) without its extension.
+std::string NameBase(const char* name);

@@ -208,11 +208,16 @@ class IApiObject {
  *
  * Links and shared folders: every call that writes an existing file (the
  * whole-file saves, the dataset writers, OpenRaster and OpenTawsesRaster for
- * writing and their clones, WriteRasterHead) keeps the system's three rules
- * for sticky folders that others may write (a /tmp), whether the system's
- * fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks are
- * on or not, and for root too: they close the classic ways to make a
- * privileged program write a file it never meant to touch. A symbolic link
+ * writing and their clones, WriteRasterHead) keeps three rules for sticky
+ * folders that others may write (a /tmp), whatever the system's
+ * fs.protected_symlinks, fs.protected_regular and fs.protected_hardlinks
+ * say, and for root too: they close the classic ways to make a privileged
+ * program write a file it never meant to touch. They are stricter than the
+ * system's own: the rule for links is protected_symlinks; the rule for
+ * files is protected_regular at its strictest (group-writable folders too)
+ * and holds for every open for writing, not only one that may create the
+ * file; the rule for hard links is the library's own (protected_hardlinks
+ * only limits who may make a link). A symbolic link
  * in a sticky world-writable folder is followed only when it belongs to the
  * caller or to the folder's owner; the rule holds for a link at the last
  * component of a name and every link of the chain it starts (a link in a
@@ -592,7 +597,8 @@ ICoords* CreateCoords(const char* fileName, int dimension);
  * a relative path; arguments are split by the Windows rules, no shell is
  * involved) in currentFolder (null: the caller's current folder) and waits
  * until it ends. The process starts with no signal blocked and every signal
- * at its default action, whatever the caller blocks or ignores. Answers 0
+ * at its default action, whatever the caller blocks or ignores (the C
+ * library's own signals, 32 and 33, included, as after fork and exec). Answers 0
  * when the process ran, whatever its exit code; 1 for a null command line;
  * otherwise the errno value of the failed start. */
 uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
@@ -1071,6 +1077,17 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
 /* Raster files (RASTERHEAD): none of these throws; every one answers 0 or
  * false for a null pointer, a negative length or a size below one cell.
  *
+ * Raster names: the raster calls (these, OpenRaster, IsRaster,
+ * ReadRasterHeadEx, OpenTawsesRaster, OpenTransformedRaster, OpenDem,
+ * OpenRasterView, IsRasterPreviewPresent) take a file name as given on this
+ * system, as the dataset calls do: only '/' separates folders, a backslash
+ * is a character of the name, and blanks around it are kept. So the C
+ * literal "d/a\\b.raster" names the file a\b.raster in the folder d, which
+ * CreateRaster makes there and every call above opens; a raster view's
+ * pyramid is the files of that folder and base name, a raster's corner file
+ * lies beside it, and a tile list's folder is the one its own name gives.
+ * Only the tile files a list names take '\' as a separator (below).
+ *
  * CreateRaster makes a new file (never over an existing one) in the
  * sequential layout: data offset the larger of 264 and dataOffset, length
  * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
@@ -1356,10 +1373,13 @@ typedef struct IRasterView IRasterView;
  * for a cell size above 3 without a palette, w or h below 1, an origin at
  * or past the raster's right or bottom edge, a window over INT32_MAX bytes
  * of cells, a failed read or a failed BitBlt.
- * RasterWindow2Map: the world point of window pixel (wx, wy) through the
- * transform from cells to world points; false for scale 0.
+ * RasterWindow2Map: the world point of the cell drawn at window pixel
+ * (wx, wy), through the transform from cells to world points; reducing, the
+ * cell (x / k + wx) k as above, not x + k wx; false for scale 0.
  * CreateMap2RasterWindowAffineTransform: a new transform (count 0) from
- * world points to window pixels; null when it cannot be fitted.
+ * world points to window pixels, taking each cell the window draws onto
+ * the pixel that shows it (enlarging, the middle pixel of its block); null
+ * when it cannot be fitted.
  *
  * OpenRasterView (guarded): the raster pyramid of the path, the files of its
  * folder whose name is its base name, alone or followed by '.' and any

@@ -278,10 +278,15 @@ BOOL PolyPolygon(HDC hdc, const POINT* points, const INT* counts, int32_t polygo
  * fonts are listed from fontconfig once, by the first drawing call of the
  * process (when memory runs out during that listing, fontconfig itself can
  * crash, or hang on its own lock in FcDirCacheRead: limits of fontconfig,
- * not of this library); no later call enters fontconfig. When memory runs
- * out while FreeType prepares a new font height for its first glyph (in
- * CreateFontIndirectA and the text calls), FreeType 2.13 itself can crash;
- * every other failed allocation answers the call's failure value. */
+ * not of this library); no later call enters fontconfig. A listing that
+ * runs out of memory in a process that may write the system's font cache
+ * folder (as root: /var/cache/fontconfig) can also leave there a cache that
+ * lists no fonts, which fontconfig then trusts: from then on every
+ * process's font and text calls fail, until the cache is rebuilt with
+ * fc-cache -f. When memory runs out while FreeType prepares a new font
+ * height for its first glyph (in CreateFontIndirectA and the text calls),
+ * FreeType 2.13 itself can crash; every other failed allocation answers the
+ * call's failure value. */
 HFONT CreateFontIndirectA(const LOGFONTA* logfont);
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics);
 int32_t GetTextFaceA(HDC hdc, int32_t size, CHAR* name);

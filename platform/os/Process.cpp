@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -76,11 +77,14 @@ struct TSpawnAttributes {
 
 // The child starts with no signal blocked and every signal at its default
 // action: a caller that ignores SIGPIPE or blocks SIGTERM does not pass that
-// on to a program that never asked for it.
+// on to a program that never asked for it. sigfillset leaves out the two
+// signals the C library keeps for its threads (32 and 33), which posix_spawn
+// then starts ignored; a set with every bit names them too, and the child
+// gets them at their default, as a plain fork and exec gives them.
 int ResetSignals(posix_spawnattr_t& attributes) {
   sigset_t none, all;
   sigemptyset(&none);
-  sigfillset(&all);
+  std::memset(&all, 0xFF, sizeof all);
   if (int error = posix_spawnattr_setsigmask(&attributes, &none)) return error;
   if (int error = posix_spawnattr_setsigdefault(&attributes, &all)) return error;
   return posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

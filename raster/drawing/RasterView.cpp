@@ -27,11 +27,10 @@ int32_t LevelViewMB(const std::string& fileName) {
 }
 
 // The files that share the path's folder and base name, full names, sorted.
+// A backslash is part of the name, as the files are opened.
 std::vector<std::string> PyramidFiles(const char* path) {
-  const std::string folder = GetFileDir(path);
-  std::string base = GetFileName(ReplaceFileExt(path, ".*").c_str());
-  if (base.size() >= 2 && base.compare(base.size() - 2, 2, ".*") == 0) base.resize(base.size() - 2);
-  std::vector<std::string> names = os::FindFiles(folder, base);
+  const std::string folder = NameFolder(path);
+  std::vector<std::string> names = os::FindFiles(folder, NameBase(path));
   for (std::string& name : names) name = folder + name;
   return names;
 }

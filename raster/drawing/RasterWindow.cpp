@@ -121,6 +121,15 @@ bool DownScale(uint8_t* dst, int32_t w, int32_t h, IRaster* raster, int32_t x, i
   return true;
 }
 
+// The raster column (or row) that window pixel p shows from origin, as
+// the window is drawn: when reducing by k the sampled multiple of k,
+// (origin / k + p) k, not origin itself plus k p.
+int64_t ShownCell(int32_t p, int32_t origin, int32_t scale) {
+  if (scale > 0) return p / scale + int64_t(origin);
+  const int64_t k = Magnitude(scale);
+  return (origin / k + p) * k;
+}
+
 // Writes the cells of one block row, each repeated k times, from dst column
 // first up to but not past end.
 void ExpandRow(uint8_t* row, const uint8_t* cells, int64_t first, int64_t end, int64_t k, int32_t cellSize) {
@@ -248,13 +257,8 @@ bool Raster2Dc(HDC hdc, int32_t dcX, int32_t dcY, int32_t w, int32_t h, IRaster*
 bool RasterWindow2Map(double* out, int32_t wx, int32_t wy, int32_t x, int32_t y, int32_t scale,
                       ITransform* pixelToWorld) {
   if (!out || !pixelToWorld || scale == 0) return false;
-  if (scale > 0) {
-    out[0] = double(wx / scale + int64_t(x));
-    out[1] = double(wy / scale + int64_t(y));
-  } else {
-    out[0] = double(-int64_t(scale) * wx + x);
-    out[1] = double(-int64_t(scale) * wy + y);
-  }
+  out[0] = double(ShownCell(wx, x, scale));
+  out[1] = double(ShownCell(wy, y, scale));
   return pixelToWorld->Forward(out, out, 1);
 }
 

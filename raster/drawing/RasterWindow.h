@@ -66,9 +66,10 @@ bool BlitVisible(HDC hdc, int32_t dcX, int32_t dcY, mt::TDibSection& dib, const 
 bool Raster2Dc(HDC hdc, int32_t dcX, int32_t dcY, int32_t w, int32_t h, IRaster* raster, int32_t x, int32_t y,
                int32_t scale, IPalette* palette, DWORD rop);
 
-// The world point of window pixel (wx, wy): its cell (x + wx / scale when
-// enlarging, x - scale wx when reducing, likewise for rows) through the
-// transform's Forward. False for null pointers and scale 0.
+// The world point of window pixel (wx, wy): the cell the window draws there
+// (x + wx / scale when enlarging, (x / k + wx) k when reducing by k = -scale,
+// likewise for rows) through the transform's Forward. False for null
+// pointers and scale 0.
 bool RasterWindow2Map(double* out, int32_t wx, int32_t wy, int32_t x, int32_t y, int32_t scale,
                       ITransform* pixelToWorld);
 

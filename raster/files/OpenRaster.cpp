@@ -36,7 +36,7 @@ struct TListGroup {
 // file holds there, or -1 when it cannot be opened or read. A file shorter
 // than length is read whole, which is no failure.
 int64_t ReadStart(const char* fileName, void* buf, uint64_t length) {
-  const os::FileHandle file = os::FileHandle::OpenRead(FullFileName(fileName).c_str());
+  const os::FileHandle file = os::FileHandle::OpenRead(AbsoluteFileName(fileName).c_str());
   uint64_t size;
   if (!file || !file.Size(size)) return -1;
   const uint64_t count = std::min(size, length);

@@ -2,8 +2,9 @@
 // (a tile group), and the tile-group functions that work from a list's name.
 // Failures answer null, false or 0 unless said otherwise. Every function
 // here answers so for a null, empty or blank name (IsBlankName) before it
-// opens anything: completed with the current folder, such a name would name
-// the file "*".
+// opens anything. Names are taken as given ('/' alone separates folders, a
+// backslash is part of a name); only a list's tile fields take '\' as a
+// separator.
 #pragma once
 
 #include "core/ObjectModel.h"

@@ -49,7 +49,7 @@ bool CreateRaster(const char* fileName, int width, int height, int tileWidth, in
   if (!ReadLayout(head, kHeadBytes, layout)) return false;
   head.fileLength = head.dataOffset + layout.TileCount() * layout.tileBytes;
 
-  const std::string name = FullFileName(fileName);
+  const std::string name = AbsoluteFileName(fileName);
   os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
   if (!file) return false;
   uint8_t bytes[kHeadBytes];
@@ -65,14 +65,14 @@ bool CreateRaster(const char* fileName, int width, int height, int tileWidth, in
 
 int ReadRasterHead(const char* fileName, void* buf, int size) {
   if (!fileName || !buf || size < kHeadBytes) return 0;
-  const os::FileHandle file = os::FileHandle::OpenRead(FullFileName(fileName).c_str());
+  const os::FileHandle file = os::FileHandle::OpenRead(AbsoluteFileName(fileName).c_str());
   if (!file || !file.ReadAt(0, buf, uint64_t(size)) || !HasMagic(buf)) return 0;
   return int(LoadLE<int64_t>(static_cast<const uint8_t*>(buf) + kHeadLengthOffset));
 }
 
 int WriteRasterHead(const char* fileName, const void* buf, int size) {
   if (!fileName || !buf || size < kHeadBytes) return 0;
-  os::FileHandle file = os::FileHandle::OpenReadWrite(FullFileName(fileName).c_str());
+  os::FileHandle file = os::FileHandle::OpenReadWrite(AbsoluteFileName(fileName).c_str());
   RASTERHEAD head;
   uint64_t realSize;
   if (!file || !ReadHead(file, head) || !file.Size(realSize)) return 0;

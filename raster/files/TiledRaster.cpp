@@ -21,7 +21,7 @@ os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
 // The view size is kept only for clones, as the window it once was: at most
 // 300 MiB, 0 for none. The mapping holds the file, so no descriptor is kept.
 TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
-    : FFileName(FullFileName(fileName)), FViewMB(std::clamp(viewMB, 0, kMaxViewMB)), FReadOnly(readOnly) {
+    : FFileName(AbsoluteFileName(fileName)), FViewMB(std::clamp(viewMB, 0, kMaxViewMB)), FReadOnly(readOnly) {
   raster::TRasterClass<TRaster>::Record(this);
   const os::FileHandle file = OpenRasterFile(FFileName, readOnly);
   if (!file) throw "can not create file view for raster";

@@ -132,7 +132,7 @@ bool TMapDatabase::Load(const char* name) {
   try {
     TTextFileReader64 reader(name);
     listName = name;
-    listDir = GetFileDir(name);
+    listDir = NameFolder(name);
     char piece[kPieceLength + 1];
     int32_t pieces = 0;
     int32_t matched = 0;

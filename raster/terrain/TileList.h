@@ -61,7 +61,8 @@ class TMapDatabase {
   velm::TBoundEx GetBound(int32_t i) const { return bounds.at(size_t(i)); }
   // The record's tile file field as a path: '\' and '/' both separate (each
   // '\' becomes '/'); a field starting with '/' is absolute, any other is
-  // taken inside the list's folder as it was at Load.
+  // taken inside the list's folder as it was at Load (NameFolder of the
+  // list's name: a backslash in that name is part of it).
   std::string GetFileName(int32_t i) const;
   // GetFileName followed by ".taws", unless it ends in ".taws" already.
   std::string GetTileFile(int32_t i) const;

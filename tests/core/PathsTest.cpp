@@ -111,6 +111,33 @@ TEST_F(InFolder, AtTheRootThePrefixStillGetsItsSeparator) {
 TEST_F(InFolder, AVanishedCurrentFolderGivesEmpty) {
   fs::remove(FFolder);
   EXPECT_EQ(GetCurrentFolder(), "");
+  // The kernel resolves a relative name then; it does not land in the root.
+  EXPECT_EQ(AbsoluteFileName("a.raster"), "a.raster");
+}
+
+// Names as the system's file calls take them: '/' alone separates, a
+// backslash and blanks are characters of the name.
+TEST_F(InFolder, SystemNamesSplitOnlyAtSlashes) {
+  const struct {
+    const char* name;
+    std::string absolute, folder, base;
+  } cases[] = {
+      {"a\\b.raster", FFolder + "/a\\b.raster", FFolder + "/", "a\\b"},
+      {"d/a\\b.raster", FFolder + "/d/a\\b.raster", "d/", "a\\b"},
+      {"/m/x.y\\b", "/m/x.y\\b", "/m/", "x"},
+      {" a.raster ", FFolder + "/ a.raster ", FFolder + "/", " a"},
+      {"d/sub/", FFolder + "/d/sub/", "d/sub/", ""},
+      {"d/..", FFolder + "/d/..", "d/../", ""},
+      {"/a.raster", "/a.raster", "/", "a"},
+      {"C:a", FFolder + "/C:a", FFolder + "/", "C:a"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AbsoluteFileName(c.name), c.absolute) << c.name;
+    EXPECT_EQ(NameFolder(c.name), c.folder) << c.name;
+    EXPECT_EQ(NameBase(c.name), c.base) << c.name;
+  }
+  fs::current_path("/");
+  EXPECT_EQ(AbsoluteFileName("a\\b"), "/a\\b");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/raster/TawsFiles.h"
 
 namespace {
 
@@ -307,6 +308,65 @@ TEST(RasterFileExport, WriteRasterHeadOnAFullDiskLeavesASparseHeadAsItWas) {
   const std::string after = ReadBytes(path);
   EXPECT_EQ(HeadField(after, 16), 65536);
   EXPECT_TRUE(after.substr(88, 65536 - 88) == std::string(mine.begin() + 88, mine.end()));
+}
+
+// A backslash is a character of a raster name, as the system takes it: the
+// raster calls make and open the file named a\b.raster in the folder they
+// were given, never b.raster in a folder a beside it, which exists here and
+// must stay empty; a tile list's folder is the one its name gives.
+TEST(RasterFileExport, ABackslashIsPartOfARasterName) {
+  TTestFolder folder;
+  std::filesystem::create_directory(folder / "a");
+  const std::string base = folder / "a\\b.raster", reduced = folder / "a\\b.half";
+  ASSERT_TRUE(CreateRaster(base.c_str(), 40, 40, 8, 8, 2, 0));
+  ASSERT_TRUE(CreateRaster(reduced.c_str(), 20, 20, 8, 8, 2, 0));
+  EXPECT_EQ(FileLength(base), 264u + 25 * 128);
+  EXPECT_TRUE(FolderNames(folder / "a").empty());
+  const double bound[4] = {100, 200, 140, 240};
+  ASSERT_TRUE(WriteRasterBound((folder / "a\\b.corners").c_str(), 40, 40, bound));
+  WriteFileBytes(folder / "E010N50.taws", TawsBytes(11, [](int r, int c) { return r + c; }));
+  WriteTileList(folder / "a\\l.lst", {"1, 10, 50, 11, 51, E010N50"});
+
+  EXPECT_TRUE(IsRaster(base.c_str()));
+  std::vector<char> head(264);
+  EXPECT_EQ(ReadRasterHead(base.c_str(), head.data(), 264), 264);
+  EXPECT_EQ(ReadRasterHeadEx(base.c_str(), head.data(), 264), 264);
+  EXPECT_EQ(WriteRasterHead(base.c_str(), head.data(), 264), 264);
+  for (const bool readOnly : {true, false}) {
+    IRaster* raster = OpenRaster(base.c_str(), 1, readOnly);
+    ASSERT_NE(raster, nullptr) << readOnly;
+    EXPECT_EQ(raster->Width(), 40);
+    raster->Release();
+  }
+  ITransformedRaster* transformed = OpenTransformedRaster(base.c_str(), true, false);
+  ASSERT_NE(transformed, nullptr);
+  transformed->Release();
+  ITransformedRaster* dem = OpenDem(base.c_str());
+  ASSERT_NE(dem, nullptr);
+  CloseDem(dem);
+  IRasterView* view = OpenRasterView(base.c_str());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->Width(), 40);
+  view->Release();
+  EXPECT_TRUE(IsRasterPreviewPresent(base.c_str()));
+  const std::string list = folder / "a\\l.lst";
+  EXPECT_EQ(ReadRasterHeadEx(list.c_str(), head.data(), 264), 264);
+  IRaster* group = OpenRaster(list.c_str(), 1, true);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->Width(), 10);
+  group->Release();
+
+  IDemHistogramm* histogram = CreateDemHistogramm();
+  ASSERT_NE(histogram, nullptr);
+  const uint16_t heights[] = {5, 7, 7};
+  ASSERT_TRUE(histogram->FromValues(heights, 3));
+  EXPECT_TRUE(histogram->Save((folder / "a\\g.hst").c_str()));
+  EXPECT_TRUE(histogram->Load((folder / "a\\g.hst").c_str()));
+  histogram->Release();
+
+  EXPECT_TRUE(FolderNames(folder / "a").empty());
+  EXPECT_EQ(FolderNames(folder.Path()), (std::set<std::string>{"a", "a\\b.raster", "a\\b.half", "a\\b.corners",
+                                                                 "a\\l.lst", "E010N50.taws", "a\\g.hst"}));
 }
 
 TEST(RasterFileExport, BothSpellingsAreTheSameFunctions) {

@@ -244,11 +244,13 @@ TEST(TransformExport, FitsFarFromTheOriginKeepEveryControlPointWithinAThousandth
 
 // The window pixel of a cell position for a window at cell (x, y): scale 1
 // shows a cell a pixel, k >= 2 a cell as k x k pixels (its centre at k / 2),
-// -k one pixel for k x k cells.
+// -k one pixel for k x k cells, from the multiple of k that x / k truncates
+// to, the cell drawn at pixel 0.
 std::vector<double> WindowPixels(const std::vector<double>& cells, double x, double y, int scale) {
   std::vector<double> pixels;
+  const double k = -scale;
   for (size_t i = 0; i < cells.size(); i += 2) {
-    const double origin[] = {x, y};
+    const double origin[] = {scale < 0 ? std::trunc(x / k) * k : x, scale < 0 ? std::trunc(y / k) * k : y};
     for (int axis = 0; axis < 2; ++axis) {
       const double offset = cells[i + axis] - origin[axis];
       pixels.push_back(scale >= 1 ? offset * scale + scale / 2 : offset / -scale);

@@ -106,18 +106,10 @@ uint64_t SignalMask(const std::string& status, const std::string& name) {
 
 uint64_t Bit(int signal) { return uint64_t(1) << (signal - 1); }
 
-// The signals between the standard and the real-time ones that the C library
-// keeps for its threads: posix_spawn leaves them ignored in every child, and
-// the child's own C library sets them up when it needs them.
-uint64_t LibrarySignals() {
-  uint64_t mask = 0;
-  for (int signal = 32; signal < SIGRTMIN; ++signal) mask |= Bit(signal);
-  return mask;
-}
-
 // A caller that ignores SIGPIPE and SIGINT and blocks SIGTERM and SIGUSR1 (as
-// servers do) starts a child with nothing blocked and nothing ignored: the
-// child copies its own /proc/self/status.
+// servers do) starts a child with nothing blocked and nothing ignored, the
+// C library's own signals (32 and 33) included: the child copies its own
+// /proc/self/status.
 TEST(RunProcess, TheChildStartsWithEverySignalAtItsDefault) {
   TTestFolder folder;
   const TChildAnswer answer = AnswerInChild({}, [&] {
@@ -137,7 +129,7 @@ TEST(RunProcess, TheChildStartsWithEverySignalAtItsDefault) {
   EXPECT_EQ(SignalMask(caller, "SigBlk") & (Bit(SIGTERM) | Bit(SIGUSR1)), Bit(SIGTERM) | Bit(SIGUSR1));
   EXPECT_EQ(SignalMask(caller, "SigIgn") & (Bit(SIGPIPE) | Bit(SIGINT)), Bit(SIGPIPE) | Bit(SIGINT));
   EXPECT_EQ(SignalMask(child, "SigBlk"), 0u) << child;
-  EXPECT_EQ(SignalMask(child, "SigIgn") & ~LibrarySignals(), 0u) << child;
+  EXPECT_EQ(SignalMask(child, "SigIgn"), 0u) << child;
 }
 
 // Where a program of a bare name is looked for: in the folders of the

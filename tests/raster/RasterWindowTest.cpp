@@ -50,11 +50,15 @@ TEST(RasterWindow2Map, TheCellOfAWindowPixelGoesThroughTheTransform) {
 
   ASSERT_TRUE(raster::RasterWindow2Map(out, 5, 5, 0, 0, 2, &transform));
   EXPECT_EQ(transform.seen, (std::vector<double>{2, 2}));
+  // Reducing, a pixel maps to the cell the window draws there: from x = 1
+  // at -3 pixel 5 shows column (1 / 3 + 5) 3 = 15, not 1 + 15.
   ASSERT_TRUE(raster::RasterWindow2Map(out, 5, 5, 1, 0, -3, &transform));
-  EXPECT_EQ(transform.seen, (std::vector<double>{16, 15}));
-  EXPECT_EQ(out[0], 16);
-  ASSERT_TRUE(raster::RasterWindow2Map(out, INT32_MAX, 0, INT32_MAX, 0, INT32_MIN, &transform));
-  EXPECT_EQ(transform.seen[0], 2147483648.0 * INT32_MAX + INT32_MAX);
+  EXPECT_EQ(transform.seen, (std::vector<double>{15, 15}));
+  EXPECT_EQ(out[0], 15);
+  ASSERT_TRUE(raster::RasterWindow2Map(out, 0, 1, 31, -31, -16, &transform));
+  EXPECT_EQ(transform.seen, (std::vector<double>{16, 0}));
+  ASSERT_TRUE(raster::RasterWindow2Map(out, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MIN, INT32_MIN, &transform));
+  EXPECT_EQ(transform.seen, (std::vector<double>{2147483648.0 * INT32_MAX, -2147483648.0 * 2147483649.0}));
 }
 
 // Cells to world: X = 10 c + 1000, Y = 5000 - 10 r.
@@ -71,11 +75,12 @@ TEST(CreateMap2RasterWindowAffineTransform, WorldPointsGoToTheirWindowPixels) {
   TAutoRelease<ITransform> cells(CellsToWorld());
   struct Case {
     int32_t scale;
-    double column, row;            // cell offset from (x, y)
+    double column, row;            // cell offset from (x, y); reducing by 3
+                                   // from (7, 3) draws cell (6, 3) at (0, 0)
     std::vector<double> expected;  // window pixel
   } cases[] = {
       {4, 0, 0, {2, 2}},       {4, 3, 5, {14, 22}},   {4, 248, 1, {994, 6}},
-      {-3, 0, 0, {0, 0}},      {-3, 6, 9, {2, 3}},    {-3, 2997, 0, {999, 0}},
+      {-3, -1, 0, {0, 0}},     {-3, 5, 9, {2, 3}},    {-3, 2996, 0, {999, 0}},
       {1, 7, 4, {7, 4}},       {600, 0, 0, {300, 300}}, {600, 1, 1, {900, 900}},
   };
   for (const Case& c : cases) {

@@ -1,14 +1,16 @@
 // Where a window puts each cell, checked against what Raster2Dc draws: the
 // transform from world points to window pixels takes every cell centre
 // onto the pixels that show the cell (onto the middle pixel of its block
-// when enlarging) at every scale, and a reduced window draws every cell it
-// samples, the last column and row of a raster that ends short of the next
-// multiple of the scale included.
+// when enlarging) and RasterWindow2Map takes each pixel to the cell drawn
+// there, at every scale and from every origin, and a reduced window draws
+// every cell it samples, the last column and row of a raster that ends short
+// of the next multiple of the scale included.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "raster/drawing/RasterWindow.h"
 #include "raster/files/AffineTransform.h"
@@ -45,47 +47,58 @@ void WindowPoint(ITransform* cellsToWorld, ITransform* worldToWindow, const TCel
 }
 
 // A window 1,920 pixels wide, one row of cells high, drawn through
-// Raster2Dc at scales -9 to 9 and from origins that are and are not
+// Raster2Dc at scales -16 and -9 to 9 and from origins that are and are not
 // multiples of the scale: each cell shown lands on the middle pixel of the
 // pixels that show it (the first of them plus half the scale, when
-// enlarging; the one pixel, when reducing). The same along a window 1,920
+// enlarging; the one pixel, when reducing), and RasterWindow2Map answers the
+// world point of that cell for the pixel. The same along a window 1,920
 // pixels high, for the rows.
 TEST(WindowCellPlacement, EveryCellCentreLandsOnItsBlock) {
   constexpr int32_t kLength = 1920;
-  constexpr int64_t kLong = kLength * 9 + 40, kShort = 12;
+  constexpr int64_t kLong = kLength * 9 + 40, kShort = 40;
   TTestFolder folder;
   const std::string wide = folder / "wide.rst", tall = folder / "tall.rst";
   WriteFormulaRaster(wide, kLong, kShort, 256, 4, 3, NamedAlongColumns);
   WriteFormulaRaster(tall, kShort, kLong, 4, 256, 3, NamedAlongRows);
   TAutoRelease<ITransform> cellsToWorld(CellsToWorld());
+  std::vector<int32_t> scales = {-16};
+  for (int32_t scale = -9; scale <= 9; ++scale) {
+    if (scale != 0) scales.push_back(scale);
+  }
   for (const bool across : {true, false}) {
     TRasterRef raster(new TRaster((across ? wide : tall).c_str(), 1, true));
-    for (int32_t scale = -9; scale <= 9; ++scale) {
-      if (scale == 0) continue;
+    for (const int32_t scale : scales) {
       const int32_t block = scale > 1 ? scale : 1;
-      for (const int32_t origin : {0, 5, 13}) {
+      for (const int32_t origin : {0, 5, 13, 31, 32}) {
         SCOPED_TRACE((across ? "across, scale " : "down, scale ") + std::to_string(scale) + " from " +
                      std::to_string(origin));
-        // A reduced window's transform maps from x itself, as RasterWindow2Map
-        // does, while its pixels sample from the multiple of k below x: the
-        // two agree where the window starts at a sampled cell.
-        const auto start = [scale](int32_t at) { return scale < -1 ? at / -scale * -scale : at; };
-        const int32_t x = start(across ? origin : 2), y = start(across ? 2 : origin);
+        const int32_t x = across ? origin : 31, y = across ? 31 : origin;
         TAutoRelease<ITransform> window(raster::CreateMap2RasterWindowAffineTransform(cellsToWorld.Get(), x, y, scale));
         ASSERT_TRUE(window);
-        TTestDc dc(across ? kLength : block, across ? block : kLength, kSentinel);
-        ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, dc.Width(), dc.Height(), raster.Get(), x, y, scale, nullptr,
-                                      SRCCOPY));
+        const int32_t w = across ? kLength : block, h = across ? block : kLength;
+        TTestDc dc(w, h, kSentinel);
+        ASSERT_TRUE(raster::Raster2Dc(dc.Dc(), 0, 0, w, h, raster.Get(), x, y, scale, nullptr, SRCCOPY));
+        // Strongly reduced, the window reaches past the raster's end.
+        TWindowRect visible;
+        ASSERT_TRUE(VisibleRect2(int32_t(across ? kLong : kShort), int32_t(across ? kShort : kLong), x, y, scale, w,
+                                 h, visible));
+        const int32_t drawn = across ? visible.width : visible.height;
         int64_t wrong = 0, cells = 0;
-        for (int32_t first = 0; first + block <= kLength; first += block) {
-          const TCell cell = CellOf(across ? dc.Pixel(first, 0) : dc.Pixel(0, first), across);
+        for (int32_t first = 0; first + block <= drawn; first += block) {
+          const int32_t px = across ? first : 0, py = across ? 0 : first;
+          const TCell cell = CellOf(dc.Pixel(px, py), across);
           double point[2];
           WindowPoint(cellsToWorld.Get(), window.Get(), cell, point);
           const double along = across ? point[0] : point[1], aside = across ? point[1] : point[0];
+          double mapped[2], world[2] = {double(cell.column), double(cell.row)};
+          ASSERT_TRUE(raster::RasterWindow2Map(mapped, px, py, x, y, scale, cellsToWorld.Get()));
+          ASSERT_TRUE(cellsToWorld->Forward(world, world, 1));
           ++cells;
-          wrong += std::fabs(along - (first + block / 2)) > 1e-6 || std::fabs(aside - block / 2) > 1e-6;
+          wrong += std::fabs(along - (first + block / 2)) > 1e-6 || std::fabs(aside - block / 2) > 1e-6 ||
+                   mapped[0] != world[0] || mapped[1] != world[1];
         }
         EXPECT_EQ(wrong, 0) << "of " << cells << " cells";
+        EXPECT_GT(cells, kLength / 20);
       }
     }
   }

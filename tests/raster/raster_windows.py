@@ -7,7 +7,9 @@ into a sentinel-filled device context, through Raster2Dc and through a
 raster view. The expected context is built with array operations: the cells
 a window shows are cells[r0::k, c0::k] when reducing and np.repeat of the
 block when enlarging, turned into grey or BGR, and only the pixels that show
-the raster may differ from the sentinel.
+the raster may differ from the sentinel. The same windows' pixels are
+mapped back to cells through RasterWindow2Map and the transform of
+CreateMap2RasterWindowAffineTransform: each answers the cell drawn there.
 """
 
 import os
@@ -135,6 +137,25 @@ def check(label, raster, window, result):
         failures.append("%s %s: %d pixels differ, first at %s" % (label, window, len(bad), bad[0].tolist()))
 
 
+def check_map(window, result):
+    """RasterWindow2Map gives the cell each pixel shows, and the window
+    transform takes that cell back to the pixel (enlarging, to the middle
+    pixel of its block)."""
+    x, y, scale, w, h = window
+    values = [float(v) for v in result]
+    cells, pixels = np.array(values[0::2]), np.array(values[1::2])
+    expected_cells = np.concatenate([shown(x, w, scale, 1 << 40)[0], shown(y, h, scale, 1 << 40)[0]])
+    p = np.concatenate([np.arange(w), np.arange(h)])
+    expected_pixels = p // scale * scale + scale // 2 if scale > 1 else p
+    if not np.array_equal(cells, expected_cells):
+        bad = int(np.argmax(cells != expected_cells))
+        failures.append("map %s: pixel %d maps to cell %g, shows %d" % (window, p[bad], cells[bad],
+                                                                         expected_cells[bad]))
+    if not np.array_equal(pixels, expected_pixels):
+        bad = int(np.argmax(pixels != expected_pixels))
+        failures.append("map %s: the cell of pixel %d goes to pixel %g" % (window, p[bad], pixels[bad]))
+
+
 def formula(h, w, depth):
     r, c = np.mgrid[0:h, 0:w]
     if depth == 1:
@@ -146,8 +167,8 @@ def formula(h, w, depth):
 
 WINDOWS = [
     (x, y, scale, w, h)
-    for (x, y) in [(0, 0), (3, 2), (-7, -5), (-30, 4), (20, 15), (5, -40), (22, 16)]
-    for scale in [-4, -3, -2, -1, 0, 1, 2, 3, 5]
+    for (x, y) in [(0, 0), (3, 2), (-7, -5), (-30, 4), (20, 15), (5, -40), (22, 16), (-17, 9)]
+    for scale in [-16, -4, -3, -2, -1, 0, 1, 2, 3, 5]
     for (w, h) in [(9, 7), (31, 26)]
 ]
 
@@ -167,6 +188,12 @@ def main():
             for window, result in zip(WINDOWS, results):
                 check(name, raster, window, result)
 
+        # The mapping refuses scale 0.
+        map_windows = [wnd for wnd in WINDOWS if wnd[2] != 0]
+        results = run_probe(["map - %d %d %d %d %d\n" % wnd for wnd in map_windows])
+        for window, result in zip(map_windows, results):
+            check_map(window, result)
+
         # A pyramid: each level's cells are the base's every r-th cell plus
         # 1000 r, so a pixel names the level it came from.
         base = formula(36, 40, 2)
@@ -185,7 +212,7 @@ def main():
             window = (trunc_div(x, ratio), trunc_div(y, ratio), trunc_div(scale, ratio), w, h)
             check("view level %d of (%d, %d, %d)" % (ratio, x, y, scale), level, window, result)
 
-    print("%d windows checked" % (len(WINDOWS) * len(rasters) + len(view_cases)))
+    print("%d windows checked" % (len(WINDOWS) * len(rasters) + len(map_windows) + len(view_cases)))
     if failures:
         print("\n".join(failures[:40]))
         sys.exit(1)

@@ -3,12 +3,20 @@
 //
 //   draw FILE X Y SCALE W H       Raster2Dc of the raster file
 //   view FILE X Y SCALE W H       Draw of OpenRasterView on the file
+//   map - X Y SCALE W H           where the window's pixels map
 //
-// Each draws a w x h window with SRCCOPY and no palette at (2, 2) of a
-// device context of (w + 4) x (h + 4) pixels filled with the sentinel
-// colour (blue 0x5A, green 0xA5, red 0x3C), and answers "1" or "0" and the
+// draw and view draw a w x h window with SRCCOPY and no palette at (2, 2)
+// of a device context of (w + 4) x (h + 4) pixels filled with the sentinel
+// colour (blue 0x5A, green 0xA5, red 0x3C), and answer "1" or "0" and the
 // context's pixels in hex, 3 bytes blue, green, red each, row after row.
-// Exits 1 when a file does not open or the input cannot be read.
+// map answers, for each pixel column px of 0..w - 1 (row 0) and then each
+// pixel row py of 0..h - 1 (column 0), the cell RasterWindow2Map gives for
+// it (cells are world points here, through a fitted identity) and the window
+// pixel that CreateMap2RasterWindowAffineTransform takes that cell to, both
+// rounded.
+// Exits 1 when a file does not open, a call fails or the input cannot be
+// read.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -53,6 +61,29 @@ bool Draw(const std::string& command, const std::string& file, int x, int y, int
   return true;
 }
 
+// One "cell pixel" pair a pixel of the first row, then of the first column.
+bool Map(int x, int y, int scale, int w, int h) {
+  const double same[6] = {0, 0, 1, 0, 0, 1};
+  ITransform* cells = CreateAffineTransform(same, same, 3);
+  if (!cells) return false;
+  cells->AddRef();
+  ITransform* window = CreateMap2RasterWindowAffineTransform(cells, x, y, scale);
+  bool answered = window != nullptr;
+  if (window) window->AddRef();
+  std::ostringstream line;
+  for (int i = 0; answered && i < w + h; ++i) {
+    const bool column = i < w;
+    double cell[2], pixel[2];
+    answered = RasterWindow2Map(cell, column ? i : 0, column ? 0 : i - w, x, y, scale, cells) &&
+               window->Forward(pixel, cell, 1);
+    line << std::lround(column ? cell[0] : cell[1]) << ' ' << std::lround(column ? pixel[0] : pixel[1]) << ' ';
+  }
+  if (window) window->Release();
+  cells->Release();
+  if (answered) std::cout << line.str() << '\n';
+  return answered;
+}
+
 }  // namespace
 
 int main() {
@@ -62,7 +93,7 @@ int main() {
     std::string command, file;
     int x, y, scale, w, h;
     if (!(words >> command >> file >> x >> y >> scale >> w >> h)) return 1;
-    if (!Draw(command, file, x, y, scale, w, h)) return 1;
+    if (!(command == "map" ? Map(x, y, scale, w, h) : Draw(command, file, x, y, scale, w, h))) return 1;
   }
   return 0;
 }
