@@ -120,6 +120,15 @@ class FileHandle {
   // with errno EEXIST when the name is taken, and when the system links no
   // such file.
   bool LinkAs(const FileHandle& folder, const std::string& name) const;
+  // Takes the advisory lock of the open file (flock, exclusive) without
+  // waiting: it is held while a descriptor of this open file exists, and
+  // never blocks another's reads or writes. False with errno EWOULDBLOCK
+  // when another open of the file holds it, ENOLCK, EINVAL or EOPNOTSUPP
+  // where the file system takes no such lock.
+  bool LockAlone() const;
+  // A second descriptor of the same open file (sharing its offset and its
+  // lock); an empty handle on failure.
+  FileHandle Duplicate() const;
   // Flushes the file's bytes and attributes to the disk.
   bool Flush() const;
   // Closes the file and answers whether the system reported no error (some
