@@ -1219,8 +1219,10 @@ typedef struct IRaster IRaster;
  * from the file's cells holding an open-file-description lock of the file,
  * so the last one, in whatever process, covers the changes of all (a file
  * system that takes no such lock leaves the order to chance). A tile that
- * cannot be read (an I/O error on its open, status or read) is not taken
- * for an absent one: GetPixel, SetPixel, GetPixelBlock and SetPixelBlock
+ * cannot be read (an I/O error on its open, status or read, or, in a
+ * writable group, on its reservation, or a mapping that fails as under a
+ * limit on the address space) is not taken for an absent or a read-only
+ * one: GetPixel, SetPixel, GetPixelBlock and SetPixelBlock
  * answer false when they need it, GetTile null (a block write may have
  * reached the tiles before it), and the cached tile stays. A tile that
  * cannot be opened for writing (a read-only file, a sparse file the disk
