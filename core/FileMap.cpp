@@ -43,11 +43,9 @@ void TFileMap::MapExisting() {
 }
 
 bool TFileMap::HeldAt(const char* name) const {
-  struct stat held;
   struct stat named;
-  return name && os::Uninterrupted([&] { return ::fstat(FFile.Descriptor(), &held); }) == 0 &&
-         os::Uninterrupted([&] { return ::lstat(name, &named); }) == 0 && S_ISREG(named.st_mode) &&
-         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  return name && os::Uninterrupted([&] { return ::lstat(name, &named); }) == 0 && S_ISREG(named.st_mode) &&
+         os::Holds(FFile, named);
 }
 
 void TFileMap::SetSize(uint32_t n) {

@@ -61,25 +61,28 @@ bool TakeTemporaryName(const std::string& leaf, std::string& name, Take&& take) 
   return false;
 }
 
-// Whether the file is the same as the one of status other.
-bool SameFile(const os::FileHandle& file, const struct stat& other) {
-  struct stat status;
-  return os::Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) == 0 &&
-         status.st_dev == other.st_dev && status.st_ino == other.st_ino;
-}
-
-// Makes the file named name in the folder as its maker: locked, and still
-// under that name once locked. A cleaner may have taken the lock of a file
-// just made and not yet locked, taking it for one left behind: its maker
-// then leaves the name (to the cleaner) and takes another. A file system
-// that takes no lock leaves the file unlocked.
+// Makes the file just made under name in the folder its maker's: locked,
+// and still under that name once locked. A cleaner may have taken the lock
+// of a file just made and not yet locked, taking it for one left behind:
+// the name is then the cleaner's to remove, and the maker takes another. A
+// file system that takes no lock leaves the file unlocked. False with errno
+// EEXIST for a name to leave to another, and as the look at the name failed
+// otherwise; the name is then removed where it still names the file.
 bool Claim(const os::FileHandle& file, const os::FileHandle& folder, const std::string& name) {
-  if (!file.LockAlone()) return errno != EWOULDBLOCK;
+  if (!file.LockAlone()) {
+    if (errno != EWOULDBLOCK) return true;
+    errno = EEXIST;
+    return false;
+  }
   struct stat named;
-  return os::Uninterrupted([&] {
-           return ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW);
-         }) == 0 &&
-         SameFile(file, named);
+  const bool looked = os::Uninterrupted([&] {
+                        return ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW);
+                      }) == 0;
+  if (looked && os::Holds(file, named)) return true;
+  const int error = looked || errno == ENOENT ? EEXIST : errno;
+  os::RemoveMade(folder, name, file);
+  errno = error;
+  return false;
 }
 
 // Removes the temporary name from the folder when it names a regular file
@@ -163,8 +166,9 @@ os::FileHandle CreateBeside(const os::FinalName& where, bool nameless, mode_t mo
   TakeTemporaryName(where.leaf, name, [&](const std::string& taken) {
     file = os::FileHandle::CreateIn(folder, taken, mode);
     if (!file || Claim(file, folder, taken)) return bool(file);
+    const int error = errno;
     file = os::FileHandle();
-    errno = EEXIST;
+    errno = error;
     return false;
   });
   return file;

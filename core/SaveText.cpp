@@ -25,7 +25,8 @@ namespace {
 // removed, even when tried again, keeps its name in standing.
 bool MakeModel(const os::FinalName& where, bool nameless, TTarget& model, std::string& standing) {
   model.file = CreateBeside(where, nameless, 0666, standing);
-  const bool made = model.file && os::Uninterrupted([&] { return ::fstat(model.file.Descriptor(), &model.status); }) == 0;
+  const bool made =
+      model.file && os::Uninterrupted([&] { return ::fstat(model.file.Descriptor(), &model.status); }) == 0;
   if (!standing.empty() && RemoveName(where.folder, standing)) standing.clear();
   return made;
 }

@@ -137,7 +137,9 @@ bool FileHandle::LinkAs(const FileHandle& folder, const std::string& name) const
   if (errno == EEXIST) return false;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", FDescriptor);
-  return Uninterrupted([&] { return ::linkat(AT_FDCWD, self, folder.FDescriptor, name.c_str(), AT_SYMLINK_FOLLOW); }) == 0;
+  return Uninterrupted([&] {
+           return ::linkat(AT_FDCWD, self, folder.FDescriptor, name.c_str(), AT_SYMLINK_FOLLOW);
+         }) == 0;
 }
 
 bool FileHandle::LockAlone() const {
@@ -242,6 +244,12 @@ bool DeleteFile(const char* name) {
   if (!name || Uninterrupted([&] { return ::lstat(name, &status); }) != 0 || S_ISDIR(status.st_mode)) return false;
   if (S_ISREG(status.st_mode) && !HasWriteBit(status)) return false;
   return Uninterrupted([&] { return ::unlink(name); }) == 0;
+}
+
+bool Holds(const FileHandle& file, const struct stat& judged) {
+  struct stat status;
+  return Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) == 0 && status.st_dev == judged.st_dev &&
+         status.st_ino == judged.st_ino;
 }
 
 bool RemoveMade(const FileHandle& folder, const std::string& name, const FileHandle& file) {

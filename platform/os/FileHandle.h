@@ -167,6 +167,10 @@ bool WithinFileSizeLimit(uint64_t end);
 // read-only file.
 bool DeleteFile(const char* name);
 
+// Whether the open file is the file of that status (same device and inode);
+// false when it cannot be told.
+bool Holds(const FileHandle& file, const struct stat& judged);
+
 // Removes the name from the held folder where it still names file, a file
 // this process made there and holds open, so that a failed call leaves no
 // file it made; a name that another file took meanwhile stays. True when

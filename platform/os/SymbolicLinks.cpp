@@ -113,14 +113,6 @@ struct TWalk {
   bool missing = false;  // nothing stands at final's name
 };
 
-// Whether the file holds the file of that status; false when it cannot be
-// told.
-bool Holds(const FileHandle& file, const struct stat& judged) {
-  struct stat status;
-  return Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) == 0 && status.st_dev == judged.st_dev &&
-         status.st_ino == judged.st_ino;
-}
-
 // Opens the regular file of that status that entry holds (O_PATH) with
 // flags: its descriptor reopened through /proc, which opens that very file
 // whatever its name leads to now. Where /proc is missing (or shows another
