@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/WindowUnit.h"
+#include "platform/os/Uninterrupted.h"
 
 TFileMap::TFileMap(const char* name, uint32_t initialSize)
     : FFile(os::FileHandle::OpenOrCreate(name)), FStep(static_cast<uint32_t>(WindowUnit(1000000))) {
@@ -42,10 +43,9 @@ void TFileMap::MapExisting() {
 }
 
 bool TFileMap::HeldAt(const char* name) const {
-  struct stat held;
   struct stat named;
-  return name && ::fstat(FFile.Descriptor(), &held) == 0 && ::lstat(name, &named) == 0 && S_ISREG(named.st_mode) &&
-         named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+  return name && os::Uninterrupted([&] { return ::lstat(name, &named); }) == 0 && S_ISREG(named.st_mode) &&
+         os::Holds(FFile, named);
 }
 
 void TFileMap::SetSize(uint32_t n) {

@@ -3,13 +3,17 @@
 // rules for sticky folders (os::OpenFinal: another user's link or file there
 // refused), a new file made beside it in the same folder descriptor, private
 // to its owner, given the target's owner, group, attributes, access list and
-// permission bits, and renamed over the target's name within that folder.
+// permission bits, and renamed over the target's name within that folder;
+// a new file made whole before it takes a free name. Temporary names are
+// tied to the target's name, and what a killed call left under them the
+// next call for that name removes (ClearLeftovers).
 // Every decision is taken from fstat and the attributes of the descriptors,
 // never from a look at a name. Nothing here throws.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/os/FileHandle.h"
@@ -47,17 +51,45 @@ enum class TReplace { Done, Failed, WriteInPlace, NeedsName };
 // The outcome of a failed creation of a file beside the target.
 TReplace CreationRefused(int error);
 
-// A new file in the folder made with mode (by default its owner alone may
-// read or write it), nameless or under a fresh temporary name (".velm-save-"
-// and 16 hex digits), which name then holds. Fails as CreationRefused tells.
-os::FileHandle CreateBeside(const os::FileHandle& folder, bool nameless, mode_t mode, std::string& name);
-inline os::FileHandle CreateBeside(const os::FileHandle& folder, bool nameless, std::string& name) {
-  return CreateBeside(folder, nameless, S_IRUSR | S_IWUSR, name);
+// Temporary names. A file made beside a target is named, while it is made,
+// ".velm-save-", 16 hex digits of the target's name in its folder, "-" and
+// one hex digit: one of 16 names of that target (a folder where all 16 are
+// taken gives it a random tail of 16 hex digits instead). Its maker holds
+// the file's advisory lock (LockAlone) from before it has the name until
+// the name is gone, so that a process killed meanwhile leaves a name no one
+// holds, which ClearLeftovers removes; a running call's temporary is never
+// taken (a file system without such locks leaves them all).
+
+// Removes the temporaries of the target's name (where.leaf in where.folder)
+// that killed calls left: each of its 16 names whose regular file no one
+// holds the lock of, while the name still names that file. One that a
+// running call holds, that the caller may not open or remove, or that has a
+// random tail stays. Nothing fails.
+void ClearLeftovers(const os::FinalName& where);
+
+// A new file beside the target where (in its folder) made with mode (by
+// default its owner alone may read or write it), locked as its maker, and
+// nameless or under a temporary name of the target, which name then holds.
+// Fails as CreationRefused tells.
+os::FileHandle CreateBeside(const os::FinalName& where, bool nameless, mode_t mode, std::string& name);
+inline os::FileHandle CreateBeside(const os::FinalName& where, bool nameless, std::string& name) {
+  return CreateBeside(where, nameless, S_IRUSR | S_IWUSR, name);
 }
 
-// Gives a nameless file made by CreateBeside a fresh temporary name, which
-// name then holds; WriteInPlace never.
-TReplace NameBeside(const os::FileHandle& file, const os::FileHandle& folder, std::string& name);
+// Gives a nameless file made by CreateBeside a temporary name of the target
+// where, which name then holds; WriteInPlace never.
+TReplace NameBeside(const os::FileHandle& file, const os::FinalName& where, std::string& name);
+
+// A new file made at where (nothing standing there) with mode, under the
+// umask or the folder's default access list, that takes the name only once
+// fill made it whole: made nameless, or under a temporary name of the name
+// (removed again whatever the answer), linked at the name, which is never
+// taken from a file that stands there. Before the link, a second descriptor
+// of it is closed, so that a file system that reports failed writes only on
+// a close has reported them. False, with the name as it was and nothing
+// left, when the name stands (errno EEXIST), fill fails, or the file cannot
+// be made, closed or linked.
+bool CreateWhole(const os::FinalName& where, mode_t mode, const std::function<bool(const os::FileHandle&)>& fill);
 
 // Gives file the model's owner and group, its attributes and access list,
 // then its permission bits (so that the file never has the model's access

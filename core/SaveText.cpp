@@ -12,6 +12,7 @@
 #include "core/FileReplacement.h"
 #include "core/Paths.h"
 #include "platform/os/FileHandle.h"
+#include "platform/os/Uninterrupted.h"
 
 namespace {
 
@@ -22,10 +23,11 @@ namespace {
 // umask(2) tells it only by changing it for every thread for a moment, and
 // /proc, which shows it, may be missing. A named model that cannot be
 // removed, even when tried again, keeps its name in standing.
-bool MakeModel(const os::FileHandle& folder, bool nameless, TTarget& model, std::string& standing) {
-  model.file = CreateBeside(folder, nameless, 0666, standing);
-  const bool made = model.file && ::fstat(model.file.Descriptor(), &model.status) == 0;
-  if (!standing.empty() && RemoveName(folder, standing)) standing.clear();
+bool MakeModel(const os::FinalName& where, bool nameless, TTarget& model, std::string& standing) {
+  model.file = CreateBeside(where, nameless, 0666, standing);
+  const bool made =
+      model.file && os::Uninterrupted([&] { return ::fstat(model.file.Descriptor(), &model.status); }) == 0;
+  if (!standing.empty() && RemoveName(where.folder, standing)) standing.clear();
   return made;
 }
 
@@ -47,21 +49,25 @@ TReplace Replace(const TTarget& target, std::string_view text, bool nameless) {
   const os::FileHandle& folder = target.name.folder;
   TTarget created;
   std::string standing;
-  if (!target.file && !MakeModel(folder, nameless, created, standing)) {
+  if (!target.file && !MakeModel(target.name, nameless, created, standing)) {
     const int error = errno;
     if (!standing.empty()) RemoveName(folder, standing);
     return CreationRefused(error);
   }
   const TTarget& model = target.file ? target : created;
   std::string name;
-  os::FileHandle file = CreateBeside(folder, nameless, name);
+  os::FileHandle file = CreateBeside(target.name, nameless, name);
+  // The file's lock is held through a second descriptor until the name is
+  // gone: a closed temporary is no leftover.
+  const os::FileHandle held = file.Duplicate();
   TReplace outcome = file ? Complete(file, text, model) : CreationRefused(errno);
-  if (outcome == TReplace::Done && nameless) outcome = NameBeside(file, folder, name);
+  if (outcome == TReplace::Done && nameless) outcome = NameBeside(file, target.name, name);
   if (outcome == TReplace::Done && !file.Close()) outcome = TReplace::Failed;
   // A model's name that could not be removed goes by the rename of the new
   // file over it, which takes its name on to the target.
   if (outcome == TReplace::Done && !standing.empty()) {
-    if (::renameat(folder.Descriptor(), name.c_str(), folder.Descriptor(), standing.c_str()) != 0) {
+    const int at = folder.Descriptor();
+    if (os::Uninterrupted([&] { return ::renameat(at, name.c_str(), at, standing.c_str()); }) != 0) {
       outcome = TReplace::Failed;
     } else {
       name = std::exchange(standing, std::string());
@@ -106,6 +112,7 @@ bool SaveText(const char* fileName, std::string_view text) {
     if (IsBlankName(fileName)) return false;
     TTarget target;
     if (!FindTarget(fileName, O_WRONLY, target)) return false;
+    ClearLeftovers(target.name);
     // Other hard links keep their names on the new bytes where the file may
     // be written in place.
     if (target.status.st_nlink <= 1 || !MayWriteInPlace(target)) {

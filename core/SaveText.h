@@ -5,8 +5,8 @@
 //
 // A save replaces the target by rename: the bytes go into a new file in the
 // target's folder that its owner alone may read or write (one without a name
-// where the file system makes such files, named ".velm-save-" and 16 hex
-// digits otherwise); it takes the target's owner and group, then its
+// where the file system makes such files, under a temporary name of the
+// target otherwise, core/FileReplacement); it takes the target's owner and group, then its
 // extended attributes and access list (an access list the new file took from
 // the folder's default one is removed first), then the
 // target's permission bits, is flushed to the disk, is named under a
@@ -22,8 +22,9 @@
 // carried over, nor trusted.* attributes where the caller cannot see them.
 // A save that fails on this path leaves the target as it was and no new
 // file behind (but for a name the system will not remove); a crash leaves
-// at worst a ".velm-save-" file, only in the moment between its naming and
-// the rename where nameless files exist.
+// at worst a temporary, only in the moment between its naming and the
+// rename where nameless files exist, which the next save or writer of the
+// target removes (ClearLeftovers, first thing once the target is found).
 //
 // Where a rename would change what the user had, the target is written in place
 // instead, keeping its inode, owner, group, bits and attributes: when it has

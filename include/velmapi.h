@@ -198,7 +198,12 @@ class IApiObject {
  * limit, so none raises SIGXFSZ. An I/O error or a crash in the middle of an
  * in-place write can leave a mixture of old and new bytes. A crash on the
  * rename path leaves the old file or the new one whole, at worst beside a
- * file named ".velm-save-" and 16 hex digits. A save whose folder and file
+ * temporary file named ".velm-save-", 16 hex digits of the file's name, "-"
+ * and one hex digit (16 hex digits where the 16 names of a file are all
+ * taken). The next save or dataset writer of that name removes such a file:
+ * a call holds an advisory lock (flock) of its temporary while it runs, so
+ * one whose lock is free was left by a killed call (a file system without
+ * such locks keeps them all). A save whose folder and file
  * system cannot be flushed after the rename answers its failure with the new
  * file in place. A symbolic link stays a link: the file at the end of its
  * chain is saved. A chain that ends at a name where nothing stands (a
@@ -619,8 +624,9 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * it carries (a new name gets 0666 under the umask). A writer that cannot be
  * created (no room, no memory, a failed call) leaves no new file behind, no
  * temporary name either, and the file it was to replace as it was, but for
- * one written in place; where the file system makes nameless files, a
- * process killed while a writer is created leaves no new file either. A
+ * one written in place; a process killed while a writer is created leaves
+ * at worst a temporary file beside the name, as a killed save does (above),
+ * which the next writer or save of that name removes. A
  * symbolic link that leads to a regular file stays, and the file it leads
  * to is made anew. Anything else under the name (a folder, a device, a FIFO,
  * a socket, a link to one of these, a dangling link, a link planted by
@@ -1092,8 +1098,12 @@ void SetMaxScaleRT(HGRAPH rt, double scale);
  * sequential layout: data offset the larger of 264 and dataOffset, length
  * dataOffset + tiles x tileWidth x tileHeight x cellSize, tiles reading as
  * zeros. It takes that whole length on disk at once and fails without that
- * room. It refuses any grid a raster object would refuse, and removes a file
- * it could not finish (a full disk, a file-size limit).
+ * room. It refuses any grid a raster object would refuse. The file is made
+ * without a name (or under a temporary one, as a save's) and takes its name
+ * only once whole, never over a file that stands there: a failure (a full
+ * disk, a file-size limit) or a kill leaves nothing at the name, so a call
+ * made again succeeds; a temporary a killed call left beside it is removed
+ * by the next CreateRaster, writer or save of that name.
  * ReadRasterHead reads size (264 or more) bytes of the file's start into buf
  * and answers the head's headLength; 0 for a missing file, one shorter than
  * size, or one without "_raster_".
@@ -1236,8 +1246,10 @@ typedef struct IRaster IRaster;
  * from the file's cells holding an open-file-description lock of the file,
  * so the last one, in whatever process, covers the changes of all (a file
  * system that takes no such lock leaves the order to chance). A tile that
- * cannot be read (an I/O error on its open, status or read) is not taken
- * for an absent one: GetPixel, SetPixel, GetPixelBlock and SetPixelBlock
+ * cannot be read (an I/O error on its open, status or read, or, in a
+ * writable group, on its reservation, or a mapping that fails as under a
+ * limit on the address space) is not taken for an absent or a read-only
+ * one: GetPixel, SetPixel, GetPixelBlock and SetPixelBlock
  * answer false when they need it, GetTile null (a block write may have
  * reached the tiles before it), and the cached tile stays. A tile that
  * cannot be opened for writing (a read-only file, a sparse file the disk

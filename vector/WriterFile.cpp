@@ -70,13 +70,13 @@ class TNewFile {
 TReplace Replace(const TTarget& target, std::string_view head, bool nameless, TPtr<TFileWriter64>& writer) {
   const os::FileHandle& folder = target.name.folder;
   std::string name;
-  os::FileHandle file = CreateBeside(folder, nameless, name);
+  os::FileHandle file = CreateBeside(target.name, nameless, name);
   if (!file) return CreationRefused(errno);
   TNewFile made(folder, std::move(file), std::move(name));
   TReplace outcome = TakeOver(made.File(), target);
   if (outcome == TReplace::Done && !made.Start(head)) outcome = TReplace::Failed;
   if (outcome == TReplace::Done && nameless) {
-    outcome = NameBeside(made.File(), folder, name);
+    outcome = NameBeside(made.File(), target.name, name);
     made.Named(std::move(name));
   }
   if (outcome == TReplace::Done) outcome = RenameOver(target, made.Name());
@@ -120,6 +120,7 @@ TFileWriter64* WriteNew(const TTarget& target, std::string_view head) {
 TFileWriter64* CreateWriterFile(const char* fileName, std::string_view head) {
   TTarget target;
   if (!fileName || !FindTarget(fileName, O_RDWR, target)) throw "can't open file";
+  ClearLeftovers(target.name);
   TFileWriter64* made = nullptr;
   if (!target.file) {
     made = WriteNew(target, head);

@@ -27,7 +27,9 @@
 // file it was to replace stays as it was, but for one cut to be written in
 // place. A new name is made nameless and named only once it holds its first
 // bytes, so a process killed meanwhile leaves no file there either (where
-// the file system makes nameless files).
+// the file system makes nameless files). A process killed while it replaces
+// a file leaves at worst a temporary beside it, which the next writer or
+// save of that name removes (ClearLeftovers) before it makes its own.
 //
 // The writer is started: its first bytes (a binary file's header) are
 // committed and written out.

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/os/Uninterrupted.h"
+
 namespace os {
 
 namespace {
@@ -15,9 +17,13 @@ constexpr char kAccessList[] = "system.posix_acl_access";
 constexpr char kCapabilities[] = "security.capability";
 
 // Fills bytes through a call that answers the length it needs when given no
-// room and fails with ERANGE when the answer grew in between.
+// room and fails with ERANGE when the answer grew in between; an interrupted
+// call is made again.
 template <class Query>
-bool ReadWhole(std::string& bytes, Query query) {
+bool ReadWhole(std::string& bytes, Query interruptible) {
+  const auto query = [&interruptible](char* data, size_t size) {
+    return Uninterrupted([&] { return interruptible(data, size); });
+  };
   for (;;) {
     const ssize_t needed = query(nullptr, 0);
     if (needed < 0) return false;
@@ -56,7 +62,7 @@ bool GiveAttribute(const FileHandle& from, const FileHandle& to, const char* nam
   if (!ReadValue(from, name, value)) return errno == ENODATA;  // removed since it was listed
   std::string present;
   if (ReadValue(to, name, present) && present == value) return true;
-  return ::fsetxattr(to.Descriptor(), name, value.data(), value.size(), 0) == 0;
+  return Uninterrupted([&] { return ::fsetxattr(to.Descriptor(), name, value.data(), value.size(), 0); }) == 0;
 }
 
 }  // namespace
@@ -71,7 +77,10 @@ bool CopyAttributes(const FileHandle& from, const FileHandle& to) {
   }
   std::string names;
   if (!ListNames(from, names)) return false;
-  if (::fremovexattr(to.Descriptor(), kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+  if (Uninterrupted([&] { return ::fremovexattr(to.Descriptor(), kAccessList); }) != 0 && errno != ENODATA &&
+      errno != ENOTSUP) {
+    return false;
+  }
   for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
     const char* name = names.data() + at;
     if (std::strcmp(name, kCapabilities) != 0 && !GiveAttribute(from, to, name)) return false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +12,13 @@
 #include <utility>
 
 #include "platform/os/SymbolicLinks.h"
+#include "platform/os/Uninterrupted.h"
 
 namespace os {
 
 namespace {
 
 bool HasWriteBit(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0; }
-
-// A call repeated while a signal interrupts it; its last answer.
-template <class Call>
-int Uninterrupted(Call call) {
-  int result;
-  do {
-    result = call();
-  } while (result < 0 && errno == EINTR);
-  return result;
-}
 
 }  // namespace
 
@@ -72,15 +64,20 @@ FileHandle FileHandle::Open(const char* name, int flags, mode_t mode) {
   FileHandle file(descriptor);
   if (!file || (flags & O_EXCL)) return file;
   struct stat status;
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return FileHandle();
+  if (Uninterrupted([&] { return ::fstat(descriptor, &status); }) != 0 || !S_ISREG(status.st_mode)) {
+    return FileHandle();
+  }
   return file;
 }
 
 FileHandle FileHandle::OpenExisting(const char* name, int flags, FinalName& where, bool inPlace) {
   FileHandle file = OpenFinal(name, flags, where);
   struct stat status;
-  if (file && (::fstat(file.Descriptor(), &status) != 0 || !HasWriteBit(status) ||
-               (inPlace && where.shared && status.st_nlink > 1))) {
+  if (!file) return file;
+  // A status that cannot be read keeps its error (an I/O error is no
+  // refusal of the file).
+  if (Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) != 0) return FileHandle();
+  if (!HasWriteBit(status) || (inPlace && where.shared && status.st_nlink > 1)) {
     errno = EACCES;
     return FileHandle();
   }
@@ -134,11 +131,23 @@ FileHandle FileHandle::CreateNameless(const FileHandle& folder, mode_t mode) {
 // it itself; the descriptor's entry under /proc serves every other process.
 bool FileHandle::LinkAs(const FileHandle& folder, const std::string& name) const {
   if (FDescriptor < 0 || !folder) return false;
-  if (::linkat(FDescriptor, "", folder.FDescriptor, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (Uninterrupted([&] { return ::linkat(FDescriptor, "", folder.FDescriptor, name.c_str(), AT_EMPTY_PATH); }) == 0) {
+    return true;
+  }
   if (errno == EEXIST) return false;
   char self[32];
   std::snprintf(self, sizeof self, "/proc/self/fd/%d", FDescriptor);
-  return ::linkat(AT_FDCWD, self, folder.FDescriptor, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  return Uninterrupted([&] {
+           return ::linkat(AT_FDCWD, self, folder.FDescriptor, name.c_str(), AT_SYMLINK_FOLLOW);
+         }) == 0;
+}
+
+bool FileHandle::LockAlone() const {
+  return FDescriptor >= 0 && Uninterrupted([this] { return ::flock(FDescriptor, LOCK_EX | LOCK_NB); }) == 0;
+}
+
+FileHandle FileHandle::Duplicate() const {
+  return FileHandle(FDescriptor >= 0 ? ::fcntl(FDescriptor, F_DUPFD_CLOEXEC, 0) : -1);
 }
 
 bool FileHandle::Flush() const {
@@ -154,7 +163,7 @@ bool FileHandle::Close() {
 
 bool FileHandle::Size(uint64_t& size) const {
   struct stat status;
-  if (FDescriptor < 0 || ::fstat(FDescriptor, &status) != 0) return false;
+  if (FDescriptor < 0 || Uninterrupted([&] { return ::fstat(FDescriptor, &status); }) != 0) return false;
   size = static_cast<uint64_t>(status.st_size);
   return true;
 }
@@ -168,11 +177,7 @@ bool FileHandle::MayExtendTo(uint64_t end) const {
 
 bool FileHandle::SetEnd(uint64_t size) const {
   if (FDescriptor < 0 || size > kMaxFileSize || !MayExtendTo(size)) return false;
-  int result;
-  do {
-    result = ::ftruncate(FDescriptor, static_cast<off_t>(size));
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return Uninterrupted([&] { return ::ftruncate(FDescriptor, static_cast<off_t>(size)); }) == 0;
 }
 
 bool FileHandle::Grow(uint64_t size) const {
@@ -196,6 +201,8 @@ bool FileHandle::Reserve(uint64_t offset, uint64_t length) const {
   do {
     result = ::posix_fallocate(FDescriptor, static_cast<off_t>(start), static_cast<off_t>(offset + length - start));
   } while (result == EINTR);
+  // posix_fallocate answers its error instead of setting errno.
+  if (result != 0) errno = result;
   return result == 0;
 }
 
@@ -208,11 +215,9 @@ bool FileHandle::ReserveKeepingSize(uint64_t offset, uint64_t length) const {
     errno = EFBIG;
     return false;
   }
-  int result;
-  do {
-    result = ::fallocate(FDescriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
-  } while (result != 0 && errno == EINTR);
-  return result == 0;
+  return Uninterrupted([&] {
+           return ::fallocate(FDescriptor, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(length));
+         }) == 0;
 }
 
 bool FileHandle::ReadAt(uint64_t offset, void* data, uint64_t length) const {
@@ -236,23 +241,31 @@ bool WithinFileSizeLimit(uint64_t end) {
 
 bool DeleteFile(const char* name) {
   struct stat status;
-  if (!name || ::lstat(name, &status) != 0 || S_ISDIR(status.st_mode)) return false;
+  if (!name || Uninterrupted([&] { return ::lstat(name, &status); }) != 0 || S_ISDIR(status.st_mode)) return false;
   if (S_ISREG(status.st_mode) && !HasWriteBit(status)) return false;
-  return ::unlink(name) == 0;
+  return Uninterrupted([&] { return ::unlink(name); }) == 0;
+}
+
+bool Holds(const FileHandle& file, const struct stat& judged) {
+  struct stat status;
+  return Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) == 0 && status.st_dev == judged.st_dev &&
+         status.st_ino == judged.st_ino;
 }
 
 bool RemoveMade(const FileHandle& folder, const std::string& name, const FileHandle& file) {
   constexpr int kTries = 4;
   struct stat made;
   struct stat named;
-  if (!folder || !file || ::fstat(file.Descriptor(), &made) != 0) return false;
+  if (!folder || !file || Uninterrupted([&] { return ::fstat(file.Descriptor(), &made); }) != 0) return false;
   for (int tries = 0; tries < kTries; ++tries) {
-    if (::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (Uninterrupted([&] { return ::fstatat(folder.Descriptor(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW); }) != 0) {
       if (errno == ENOENT) return true;
       continue;
     }
     if (named.st_dev != made.st_dev || named.st_ino != made.st_ino) return true;
-    if (::unlinkat(folder.Descriptor(), name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (Uninterrupted([&] { return ::unlinkat(folder.Descriptor(), name.c_str(), 0); }) == 0 || errno == ENOENT) {
+      return true;
+    }
   }
   return false;
 }
@@ -262,7 +275,9 @@ bool RemoveMade(const FileHandle& folder, const std::string& name, const FileHan
 bool FlushFolder(const FileHandle& folder, const FileHandle& onItsDisk) {
   if (!folder) return false;
   const FileHandle opened(OpenAt(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY));
-  if (!opened) return errno == EACCES && onItsDisk && ::syncfs(onItsDisk.Descriptor()) == 0;
+  if (!opened) {
+    return errno == EACCES && onItsDisk && Uninterrupted([&] { return ::syncfs(onItsDisk.Descriptor()); }) == 0;
+  }
   return Uninterrupted([&opened] { return ::fsync(opened.Descriptor()); }) == 0 || errno == EINVAL;
 }
 

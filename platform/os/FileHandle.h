@@ -120,6 +120,15 @@ class FileHandle {
   // with errno EEXIST when the name is taken, and when the system links no
   // such file.
   bool LinkAs(const FileHandle& folder, const std::string& name) const;
+  // Takes the advisory lock of the open file (flock, exclusive) without
+  // waiting: it is held while a descriptor of this open file exists, and
+  // never blocks another's reads or writes. False with errno EWOULDBLOCK
+  // when another open of the file holds it, ENOLCK, EINVAL or EOPNOTSUPP
+  // where the file system takes no such lock.
+  bool LockAlone() const;
+  // A second descriptor of the same open file (sharing its offset and its
+  // lock); an empty handle on failure.
+  FileHandle Duplicate() const;
   // Flushes the file's bytes and attributes to the disk.
   bool Flush() const;
   // Closes the file and answers whether the system reported no error (some
@@ -157,6 +166,10 @@ bool WithinFileSizeLimit(uint64_t end);
 // a regular file without any write permission bit, the stand-in for a
 // read-only file.
 bool DeleteFile(const char* name);
+
+// Whether the open file is the file of that status (same device and inode);
+// false when it cannot be told.
+bool Holds(const FileHandle& file, const struct stat& judged);
 
 // Removes the name from the held folder where it still names file, a file
 // this process made there and holds open, so that a failed call leaves no

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/os/Uninterrupted.h"
+
 namespace os {
 
 namespace {
@@ -23,7 +25,8 @@ constexpr int kChangeTries = 8;
 bool ReadLink(const FileHandle& link, std::string& destination) {
   std::string buffer(256, '\0');
   for (;;) {
-    const ssize_t length = ::readlinkat(link.Descriptor(), "", buffer.data(), buffer.size());
+    const ssize_t length =
+        Uninterrupted([&] { return ::readlinkat(link.Descriptor(), "", buffer.data(), buffer.size()); });
     if (length < 0) return false;
     if (size_t(length) < buffer.size()) {
       buffer.resize(size_t(length));
@@ -51,7 +54,7 @@ bool OwnEntry(const struct stat& folder, const struct stat& entry) {
 // the caller follow a link of that status in that folder.
 bool MayFollow(const FileHandle& folder, const struct stat& link) {
   struct stat parent;
-  if (::fstat(folder.Descriptor(), &parent) != 0) return false;
+  if (Uninterrupted([&] { return ::fstat(folder.Descriptor(), &parent); }) != 0) return false;
   return !Shared(parent, S_IWOTH) || OwnEntry(parent, link);
 }
 
@@ -110,13 +113,6 @@ struct TWalk {
   bool missing = false;  // nothing stands at final's name
 };
 
-// Whether the file holds the file of that status; false when it cannot be
-// told.
-bool Holds(const FileHandle& file, const struct stat& judged) {
-  struct stat status;
-  return ::fstat(file.Descriptor(), &status) == 0 && status.st_dev == judged.st_dev && status.st_ino == judged.st_ino;
-}
-
 // Opens the regular file of that status that entry holds (O_PATH) with
 // flags: its descriptor reopened through /proc, which opens that very file
 // whatever its name leads to now. Where /proc is missing (or shows another
@@ -149,7 +145,7 @@ FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
     walk.missing = errno == ENOENT;
     return FileHandle();
   }
-  if (::fstat(entry.Descriptor(), &status) != 0) return FileHandle();
+  if (Uninterrupted([&] { return ::fstat(entry.Descriptor(), &status); }) != 0) return FileHandle();
   if (S_ISLNK(status.st_mode)) {
     if (++walk.links > kMaxLinks) {
       errno = ELOOP;
@@ -163,7 +159,7 @@ FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
     return FileHandle();
   }
   struct stat folder;
-  if (::fstat(final.folder.Descriptor(), &folder) != 0) return FileHandle();
+  if (Uninterrupted([&] { return ::fstat(final.folder.Descriptor(), &folder); }) != 0) return FileHandle();
   final.shared = Shared(folder, S_IWOTH | S_IWGRP);
   if (final.shared && !OwnEntry(folder, status)) {
     errno = EACCES;
@@ -174,13 +170,17 @@ FileHandle OpenStep(FinalName& final, int flags, TWalk& walk) {
 
 }  // namespace
 
-FileHandle OpenFinal(const char* name, int flags, FinalName& final) {
-  final = FinalName();
+bool LocateName(const char* name, FinalName& where) {
+  where = FinalName();
   if (!name) {
     errno = EINVAL;
-    return FileHandle();
+    return false;
   }
-  if (!Locate(AT_FDCWD, name, final)) return FileHandle();
+  return Locate(AT_FDCWD, name, where);
+}
+
+FileHandle OpenFinal(const char* name, int flags, FinalName& final) {
+  if (!LocateName(name, final)) return FileHandle();
   TWalk walk;
   for (;;) {
     FileHandle file = OpenStep(final, flags, walk);

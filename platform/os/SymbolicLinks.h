@@ -26,6 +26,12 @@ struct FinalName {
   bool shared = false;
 };
 
+// Takes name apart into the folder that holds its last component, opened
+// for lookups (O_PATH) as the system finds it, and that component, no link
+// followed at it: where a file made under the name goes. False with errno
+// as the folder's open fails, EISDIR for a name that ends in '/'.
+bool LocateName(const char* name, FinalName& where);
+
 // Opens the regular file the name leads to with flags (an access mode, with
 // neither O_CREAT nor O_TRUNC), relative to its folder in final, with
 // O_NONBLOCK (a FIFO never blocks the open), O_NOCTTY and O_CLOEXEC. A

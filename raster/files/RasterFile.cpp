@@ -1,13 +1,13 @@
 #include "raster/files/RasterFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 
 #include "core/Bytes.h"
+#include "core/FileReplacement.h"
 #include "core/Paths.h"
 #include "platform/os/FileHandle.h"
+#include "platform/os/SymbolicLinks.h"
 #include "raster/files/RasterFormat.h"
 
 namespace raster {
@@ -49,18 +49,14 @@ bool CreateRaster(const char* fileName, int width, int height, int tileWidth, in
   if (!ReadLayout(head, kHeadBytes, layout)) return false;
   head.fileLength = head.dataOffset + layout.TileCount() * layout.tileBytes;
 
-  const std::string name = AbsoluteFileName(fileName);
-  os::FileHandle file = os::FileHandle::CreateNew(name.c_str());
-  if (!file) return false;
+  os::FinalName where;
+  if (!os::LocateName(AbsoluteFileName(fileName).c_str(), where)) return false;
+  ClearLeftovers(where);
   uint8_t bytes[kHeadBytes];
   StoreLE(bytes, head);
-  if (file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes) && file.Close()) {
-    return true;
-  }
-  // Removed directly: os::DeleteFile refuses a file without a write bit, and
-  // a umask may have made this one so; it is ours, made by this call.
-  ::unlink(name.c_str());
-  return false;
+  return CreateWhole(where, 0666, [&](const os::FileHandle& file) {
+    return file.Grow(uint64_t(head.fileLength)) && file.WriteAt(0, bytes, sizeof bytes);
+  });
 }
 
 int ReadRasterHead(const char* fileName, void* buf, int size) {

@@ -14,8 +14,10 @@ namespace raster {
 // Makes a new raster file in the sequential layout with raw tiles, the tiles
 // reading as zero bytes: data offset the larger of 264 and dataOffset, every
 // block reserved (a full disk fails here). Refuses an existing name and any
-// grid a raster object would refuse; a file it could not finish is removed,
-// whatever mode the umask gave it.
+// grid a raster object would refuse. The file takes the name only once it is
+// whole (CreateWhole), so that neither a failure nor a kill leaves a file
+// there that no raster opens; a temporary name a killed call left for the
+// name is removed first (ClearLeftovers).
 bool CreateRaster(const char* fileName, int width, int height, int tileWidth, int tileHeight, int cellSize,
                   int dataOffset);
 

@@ -108,6 +108,22 @@ uint64_t TileLength(const os::FileHandle& file) {
   return length;
 }
 
+// A disk or a quota without room for the tile's blocks, or a length past
+// the file-size limit: the tile cannot be written, which is no fault of it
+// and no error of the system.
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// The map of the open tile file, its blocks reserved already: a failure
+// then (a status that cannot be read, a mapping that cannot be made, as
+// under a limit on the address space) is an error of the system.
+TFileMap* MapReserved(os::FileHandle file) {
+  try {
+    return new TFileMap(std::move(file));
+  } catch (const char*) {
+    throw kTileReadError;
+  }
+}
+
 // Reads the header of the open tile file of that (non-zero) length and
 // refuses a tile it does not describe; nothing past the header is read, so a
 // refused tile costs no more than its header.
@@ -129,7 +145,11 @@ TFileMap* OpenTileForWriting(const char* path, int32_t dimension, os::FileHandle
   if (!rangeLock) throw kTileReadError;
   const uint64_t length = TileLength(file);
   if (length != 0) ReadSoundHeader(file, length, dimension);
-  TPtr<TFileMap> fileMap(new TFileMap(std::move(file)));
+  // Reserved here, before the map (which then finds nothing to reserve), so
+  // that a disk without room, a tile that cannot be written, is told from an
+  // I/O error.
+  if (!file.Reserve(0, length)) throw NoRoom(errno) ? "can't open file" : kTileReadError;
+  TPtr<TFileMap> fileMap(MapReserved(std::move(file)));
   if (fileMap->Size() == 0) {
     if (fileMap->HeldAt(path)) os::DeleteFile(path);
     throw "Can't open file";

@@ -19,14 +19,15 @@
 //   "Can't open file"   no file in an existing folder (nothing is created),
 //                       or an empty one; a writer removes the empty file,
 //                       but only when the path itself is that regular file;
-//   "can't map file"    a mapping that cannot be made (writer);
 //   "wrong file format" a file shorter than the header, whose fileSize is not
 //                       its length, whose dimension is below 2 or is not the
 //                       expected dimension (when one is given), or whose
 //                       grid does not fill the file exactly;
 //   kTileReadError      a file that may be there and sound but could not be
 //                       opened, measured or read for another reason (an I/O
-//                       error, no descriptor left).
+//                       error, no descriptor left), or, for a writer, not
+//                       reserved or mapped for another reason than room (a
+//                       mapping refused under a limit on the address space).
 // A refused file is left as it was, bytes and blocks: a writer checks the
 // header before it reserves or maps anything.
 // Destroying a writer calls UpdateMinMax, which writes the header's height

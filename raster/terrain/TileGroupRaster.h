@@ -102,10 +102,13 @@ class TTaRaster : public TApiObject<IRaster>, public raster::TTilePresence {
   // lie FRowBytes apart.
   char* LoadTile(int32_t tx, int32_t ty);
   // The tile of the record, opened for writing in a writable group when its
-  // file lets it, else for reading; null when it is refused for what it is or
+  // file lets it, else for reading (a file the caller may not write, a disk
+  // without room for its blocks); null when it is refused for what it is or
   // is not of the group's dimension (its file's rows are then not s + 1
   // cells apart), which is refused before anything of the file changes;
-  // std::bad_alloc and a read error (kTileReadError) pass.
+  // std::bad_alloc and a read error (kTileReadError, also an I/O error or a
+  // failed mapping of the open for writing) pass, so that a tile is never
+  // taken as read-only for them.
   TTawsMap* OpenTile(int32_t record) const;
   bool InsideCachedTile(int32_t x, int32_t y, int32_t w, int32_t h) const;
   // The byte offset of cell (column, row) of the cached tile from its first.

@@ -11,12 +11,14 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 #include <utility>
 #include <string>
 #include <vector>
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "tests/core/FolderState.h"
 #include "tests/core/FullDisk.h"
 #include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
@@ -587,6 +589,54 @@ TEST(TaRaster, WalksOnlyTheListedTilesOfARangeRowByRow) {
     });
     EXPECT_EQ(visited, c.tiles) << c.columns.first << ".." << c.columns.last << " x " << c.rows.first << ".."
                                 << c.rows.last;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A writable group of tile (0, 0) and, in the folder "far", tile (1, 0); one
+// block written over both while the calls of one kind on the far tile fail
+// in turn: the call answers true only with every cell of the block in both
+// files, and false leaves the far tile byte for byte and no other file. A
+// status that cannot be read or a mapping refused for memory is no
+// read-only tile, which a block write would skip.
+TEST(TaRaster, ATileThatCannotBeOpenedForWritingByAnErrorFailsTheBlockWrite) {
+  constexpr int32_t kDimension = 5;
+  const struct {
+    const char* label;
+    unsigned kinds;
+    int error;
+  } faults[] = {{"EIO on status", io_faults::kStat, EIO}, {"ENOMEM on mapping", io_faults::kMap, ENOMEM}};
+  for (const auto& fault : faults) {
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(fault.label) + " at call " + std::to_string(nth));
+      TileGroupFolder group(kDimension);
+      std::filesystem::create_directory(group.folder / "far");
+      group.WriteTile(0, 0);
+      const std::string far = group.folder / "far/T1_0.taws";
+      WriteFileBytes(far, TawsBytes(kDimension, [](int r, int c) { return Formula(4 + c, r); }));
+      WriteTileList(group.list, {group.Line(0, 0), group.Line(1, 0, "far/T1_0")});
+      const std::string before = ReadBytes(far);
+      const std::vector<int16_t> block(8 * 4, -321);
+      const io_faults::TFaultRun run = io_faults::RunUnderFault(
+          {.folder = group.folder / "far", .kinds = fault.kinds, .nth = nth, .error = fault.error}, [&] {
+            TTaRaster raster(group.list.c_str(), false);
+            return raster.SetPixelBlock(0, 0, 8, 4, block.data());
+          });
+      ASSERT_TRUE(run.answer == TChildAnswer::True || run.answer == TChildAnswer::False) << run.answer;
+      const std::string after = ReadBytes(far);
+      if (run.answer == TChildAnswer::True) {
+        for (int r = 0; r < 4; ++r) {
+          for (int c = 0; c < 4; ++c) EXPECT_EQ(TawsCell(after, kDimension, r, c), -321) << r << " " << c;
+        }
+      } else {
+        EXPECT_EQ(after, before);
+      }
+      EXPECT_EQ(FolderNames(group.folder / "far"), std::set<std::string>{"T1_0.taws"});
+      if (!run.reached || ::testing::Test::HasFailure()) break;
+    }
   }
 }
 

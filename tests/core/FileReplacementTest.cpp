@@ -1,0 +1,121 @@
+#include "core/FileReplacement.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "tests/core/ChildProcess.h"
+#include "tests/core/FileTestFolder.h"
+#include "tests/core/FolderState.h"
+
+namespace {
+
+using Names = std::set<std::string>;
+
+// The target name leaf in the folder, as FindTarget places a new file.
+os::FinalName Where(const TTestFolder& folder, const std::string& leaf) {
+  os::FinalName where;
+  EXPECT_TRUE(os::LocateName((folder / leaf).c_str(), where));
+  return where;
+}
+
+// A temporary of the target made as a call makes it, held while it lives.
+struct TMade {
+  os::FileHandle file;
+  std::string name;
+};
+
+TMade MakeTemporary(const os::FinalName& where, bool nameless) {
+  TMade made;
+  made.file = CreateBeside(where, nameless, made.name);
+  EXPECT_TRUE(made.file);
+  if (nameless) {
+    EXPECT_EQ(NameBeside(made.file, where, made.name), TReplace::Done);
+  }
+  return made;
+}
+
+// Temporaries of two targets, named with and without nameless files: each
+// name is tied to its target (its first 27 characters), a second one of a
+// target takes another name; ClearLeftovers, in this process or another,
+// leaves every temporary that is held, and removes one whose maker is gone
+// only when it clears that very target.
+TEST(FileReplacement, ClearsOnlyTheTemporariesOfItsTargetThatNoCallHolds) {
+  for (const bool nameless : {false, true}) {
+    SCOPED_TRACE(nameless ? "nameless" : "named");
+    TTestFolder folder;
+    const os::FinalName first = Where(folder, "first.bspatial");
+    const os::FinalName second = Where(folder, "second.bspatial");
+    TMade held = MakeTemporary(first, nameless);
+    TMade concurrent = MakeTemporary(first, nameless);
+    TMade other = MakeTemporary(second, nameless);
+    EXPECT_EQ(held.name.rfind(".velm-save-", 0), 0u);
+    EXPECT_NE(held.name, concurrent.name);
+    EXPECT_EQ(held.name.substr(0, 27), concurrent.name.substr(0, 27));
+    EXPECT_NE(held.name.substr(0, 27), other.name.substr(0, 27));
+    const Names all = {held.name, concurrent.name, other.name};
+    ASSERT_EQ(FolderNames(folder.Path()), all);
+
+    ClearLeftovers(first);
+    ClearLeftovers(second);
+    EXPECT_EQ(AnswerInChild({}, [&] {
+                ClearLeftovers(Where(folder, "first.bspatial"));
+                ClearLeftovers(Where(folder, "second.bspatial"));
+                return true;
+              }),
+              TChildAnswer::True);
+    EXPECT_EQ(FolderNames(folder.Path()), all);
+
+    // The maker of concurrent goes, as a killed one does: its lock with it.
+    concurrent.file = os::FileHandle();
+    ClearLeftovers(second);
+    EXPECT_EQ(FolderNames(folder.Path()), all);
+    ClearLeftovers(first);
+    EXPECT_EQ(FolderNames(folder.Path()), (Names{held.name, other.name}));
+  }
+}
+
+// A temporary name held by a cleaner (its lock taken by another open) is
+// none a maker takes: it makes its file under the next name.
+TEST(FileReplacement, AMakerNeverTakesANameAnotherHolds) {
+  TTestFolder folder;
+  const os::FinalName where = Where(folder, "target");
+  TMade first = MakeTemporary(where, false);
+  const std::string taken = first.name;
+  first.file = os::FileHandle();
+  const os::FileHandle cleaner(::open((folder / taken).c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(cleaner.LockAlone());
+  const TMade second = MakeTemporary(where, false);
+  EXPECT_NE(second.name, taken);
+  ClearLeftovers(where);
+  EXPECT_EQ(FolderNames(folder.Path()), (Names{taken, second.name}));
+}
+
+// CreateWhole gives the name only to a whole file, never over one that
+// stands there, and leaves no temporary, with nameless files and without.
+TEST(FileReplacement, CreateWholeNamesOnlyAWholeFile) {
+  for (const unsigned refused : {unsigned(kRefuseNothing), unsigned(kRefuseNamelessFiles)}) {
+    SCOPED_TRACE(refused ? "without nameless files" : "nameless");
+    TTestFolder folder;
+    const auto create = [&](bool completes) {
+      return AnswerInChild({.refused = refused}, [&] {
+        return CreateWhole(Where(folder, "made"), 0666,
+                           [&](const os::FileHandle& file) { return file.WriteAt(0, "whole", 5) && completes; });
+      });
+    };
+    EXPECT_EQ(create(false), TChildAnswer::False);
+    EXPECT_EQ(FolderNames(folder.Path()), Names{});
+    EXPECT_EQ(create(true), TChildAnswer::True);
+    EXPECT_EQ(ReadBytes(folder / "made"), "whole");
+    WriteBytes(folder / "made", "stands");
+    EXPECT_EQ(create(true), TChildAnswer::False);
+    EXPECT_EQ(ReadBytes(folder / "made"), "stands");
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"made"});
+  }
+}
+
+}  // namespace
