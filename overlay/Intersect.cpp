@@ -98,6 +98,33 @@ bool SnapToNearEnd(TDoublePoint& crossing, std::initializer_list<TDoublePoint> e
   return false;
 }
 
+// Whether an end of one of two edges of one poly-polygon comes within reach
+// of the other edge, other than at a vertex they share: a ring that comes
+// back within rounding of itself (an out-and-back spike, a needle) or rings
+// of one operand within rounding of each other. An end near the shared
+// vertex itself only makes a short edge.
+bool NearItself(const TDoublePoint (&ends)[2][2], const int32_t (&vertices)[2][2]) {
+  const double reach =
+      TouchUlps * std::numeric_limits<double>::epsilon() * LargestCoordinate({ends[0][0], ends[0][1], ends[1][0], ends[1][1]});
+  for (int edge = 0; edge < 2; ++edge) {
+    const int other = 1 - edge;
+    for (int end = 0; end < 2; ++end) {
+      const int32_t vertex = vertices[edge][end];
+      if (vertex == vertices[other][0] || vertex == vertices[other][1]) continue;
+      if (!WithinReach(ends[edge][end], ends[other][0], ends[other][1], reach)) continue;
+      const TDoublePoint& far = ends[edge][end];
+      bool nearShared = false;
+      for (int k = 0; k < 2; ++k) {
+        const int32_t shared = vertices[other][k];
+        if (shared != vertices[edge][1 - end]) continue;
+        nearShared = std::fabs(far.x - ends[other][k].x) <= reach && std::fabs(far.y - ends[other][k].y) <= reach;
+      }
+      if (!nearShared) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void ClearRecList(TCrossingRecordList& list) { std::vector<TCrossingRecord>().swap(list.records); }
@@ -354,6 +381,12 @@ bool TIntersect::KeyIsNew(const TDoublePoint& point) {
 
 void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
                                 TCrossingRecordList* records) {
+  if (int64_t(pair.e1->id) != int64_t(pair.e2->id)) {
+    const int32_t first = int32_t(pair.e1 - FEdges.data());
+    const int32_t second = int32_t(pair.e2 - FEdges.data());
+    FMet.push_back(TMeeting{first, second, point});
+    FMet.push_back(TMeeting{second, first, point});
+  }
   if (!KeyIsNew(point)) return;
   ++count;
   FCrossings->Add(point);
@@ -374,11 +407,15 @@ void TIntersect::TestPair(int32_t mode, const TEdgePair& pair, int32_t& count, T
   // Ids are filed from int32 values (AddEdge), so the conversion is exact.
   const int64_t id1 = int64_t(e1.id);
   const int64_t id2 = int64_t(e2.id);
-  if ((mode == 1 && id1 != id2) || (mode >= 2 && id1 == id2)) return;
   const TDoublePoint p1 = Point(e1.from);
   const TDoublePoint p2 = Point(e1.to);
   const TDoublePoint q1 = Point(e2.from);
   const TDoublePoint q2 = Point(e2.to);
+  if (mode >= 2 && id1 == id2) {
+    if (NearItself({{p1, p2}, {q1, q2}}, {{e1.from, e1.to}, {e2.from, e2.to}})) ++FTouchCount;
+    return;
+  }
+  if (mode == 1 && id1 != id2) return;
   if (!SegmentBoxesOverlap(p1, p2, q1, q2)) return;
   if ((SamePlace(p1, q1) && SamePlace(p2, q2)) || (SamePlace(p1, q2) && SamePlace(p2, q1))) {
     if (id1 != id2) ++FTouchCount;
@@ -429,6 +466,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   if (records) ClearRecList(*records);
   if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
   FTouchCount = 0;
+  FMet.clear();
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);
@@ -443,7 +481,34 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
     }
   }
   ClearSI(FStringIndex);
+  FTouchCount += CrowdedEdges();
+  FMet.clear();
   return true;
+}
+
+int32_t TIntersect::CrowdedEdges() {
+  // Along each edge by the coordinate in which it runs farther.
+  const auto major = [this](const TMeeting& m) {
+    const TIntersectEdge& e = FEdges[size_t(m.edge)];
+    const TDoublePoint a = Point(e.from);
+    const TDoublePoint b = Point(e.to);
+    return std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? m.point.x : m.point.y;
+  };
+  std::sort(FMet.begin(), FMet.end(), [&](const TMeeting& m, const TMeeting& n) {
+    if (m.edge != n.edge) return m.edge < n.edge;
+    return major(m) < major(n);
+  });
+  int32_t crowded = 0;
+  for (size_t i = 1; i < FMet.size(); ++i) {
+    const TMeeting& m = FMet[i - 1];
+    const TMeeting& n = FMet[i];
+    if (m.edge != n.edge || (m.other == n.other && SamePlace(m.point, n.point))) continue;
+    const TIntersectEdge& e = FEdges[size_t(m.edge)];
+    const double reach = TouchUlps * std::numeric_limits<double>::epsilon() *
+                         LargestCoordinate({Point(e.from), Point(e.to), m.point, n.point});
+    if (std::fabs(m.point.x - n.point.x) <= reach && std::fabs(m.point.y - n.point.y) <= reach) ++crowded;
+  }
+  return crowded;
 }
 
 bool TIntersect::CollectCrossings(int32_t tag, double id) {
