@@ -381,7 +381,9 @@ bool TIntersect::KeyIsNew(const TDoublePoint& point) {
 
 void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
                                 TCrossingRecordList* records) {
-  if (int64_t(pair.e1->id) != int64_t(pair.e2->id)) {
+  // Meetings on one edge matter only while nothing else has made the
+  // operands touch.
+  if (FTouchCount == 0 && int64_t(pair.e1->id) != int64_t(pair.e2->id)) {
     const int32_t first = int32_t(pair.e1 - FEdges.data());
     const int32_t second = int32_t(pair.e2 - FEdges.data());
     FMet.push_back(TMeeting{first, second, point});
@@ -481,7 +483,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
     }
   }
   ClearSI(FStringIndex);
-  FTouchCount += CrowdedEdges();
+  if (FTouchCount == 0) FTouchCount = CrowdedEdges();
   FMet.clear();
   return true;
 }

@@ -105,8 +105,9 @@ class TIntersect {
   // within 4096 units in the last place of the largest coordinate involved:
   // pairs of edges of different ids that share an end, where an end of one
   // lies on the other or within reach of it, or that run along each other;
-  // two meetings on one edge with edges of other ids within reach of each
-  // other (two crossings rounding together, a needle through the edge); and
+  // where none of these is met, two meetings on one edge with edges of other
+  // ids within reach of each other (two crossings rounding together, a
+  // needle through the edge); and
   // in modes 2 and above, pairs of edges of one id where an end of one comes
   // within reach of the other other than at a vertex they share (a ring
   // coming back within rounding of itself, rings of one poly-polygon within

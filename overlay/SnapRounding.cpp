@@ -8,18 +8,16 @@
 
 namespace {
 
-__extension__ typedef __int128 TWide;
-
 // The sign of (b - a) x (c - a), exact: differences stay within 2^54 and
 // their products within 2^108.
 int Orient(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
-  const TWide value = TWide(b.x - a.x) * (c.y - a.y) - TWide(b.y - a.y) * (c.x - a.x);
+  const TGridWide value = TGridWide(b.x - a.x) * (c.y - a.y) - TGridWide(b.y - a.y) * (c.x - a.x);
   return value > 0 ? 1 : value < 0 ? -1 : 0;
 }
 
 // (c - a) . (b - a): where c's projection lies along a->b.
-TWide Along(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
-  return TWide(c.x - a.x) * (b.x - a.x) + TWide(c.y - a.y) * (b.y - a.y);
+TGridWide Along(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
+  return TGridWide(c.x - a.x) * (b.x - a.x) + TGridWide(c.y - a.y) * (b.y - a.y);
 }
 
 TGridBox BoxOf(const TGridSegment& s) {
@@ -34,17 +32,17 @@ bool CrossProperly(const TGridPoint& p1, const TGridPoint& p2, const TGridPoint&
 // c lies on a-b strictly between its ends.
 bool StrictlyInside(const TGridPoint& c, const TGridPoint& a, const TGridPoint& b) {
   if (Orient(a, b, c) != 0) return false;
-  const TWide along = Along(a, b, c);
+  const TGridWide along = Along(a, b, c);
   return along > 0 && along < Along(a, b, b);
 }
 
 // d * num / den rounded to the nearest integer, halves upwards, for
 // 0 <= num <= den, den > 0 and |d| < 2^63: a long multiplication that keeps
 // the quotient and a remainder below den, so nothing overflows.
-int64_t ScaledRounded(int64_t d, TWide num, TWide den) {
+int64_t ScaledRounded(int64_t d, TGridWide num, TGridWide den) {
   const uint64_t magnitude = d < 0 ? uint64_t(0) - uint64_t(d) : uint64_t(d);
   int64_t quotient = 0;
-  TWide remainder = 0;
+  TGridWide remainder = 0;
   for (int bit = 63; bit >= 0; --bit) {
     quotient <<= 1;
     remainder <<= 1;
@@ -72,8 +70,8 @@ TGridPoint CrossingPixel(const TGridPoint& p1, const TGridPoint& p2, const TGrid
   const int64_t dy = p2.y - p1.y;
   const int64_t ex = q2.x - q1.x;
   const int64_t ey = q2.y - q1.y;
-  TWide den = TWide(dx) * ey - TWide(dy) * ex;
-  TWide num = TWide(q1.x - p1.x) * ey - TWide(q1.y - p1.y) * ex;
+  TGridWide den = TGridWide(dx) * ey - TGridWide(dy) * ex;
+  TGridWide num = TGridWide(q1.x - p1.x) * ey - TGridWide(q1.y - p1.y) * ex;
   if (den < 0) {
     den = -den;
     num = -num;
@@ -84,15 +82,15 @@ TGridPoint CrossingPixel(const TGridPoint& p1, const TGridPoint& p2, const TGrid
 // A bound on the parameter t along a segment: the fraction num / den (den >
 // 0), open when the bound itself is excluded.
 struct TBound {
-  TWide num;
-  TWide den;
+  TGridWide num;
+  TGridWide den;
   bool open;
 };
 
 // -1, 0 or 1 as a is below, equal to or above b.
 int Compare(const TBound& a, const TBound& b) {
-  const TWide left = a.num * b.den;
-  const TWide right = b.num * a.den;
+  const TGridWide left = a.num * b.den;
+  const TGridWide right = b.num * a.den;
   return left < right ? -1 : left > right ? 1 : 0;
 }
 
@@ -112,10 +110,10 @@ bool MeetsPixel(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
   };
   for (const auto& [start, end, centre] :
        {std::tuple{a.x, b.x, c.x}, std::tuple{a.y, b.y, c.y}}) {
-    const TWide p = 2 * TWide(start);
-    const TWide d = 2 * (TWide(end) - start);
-    const TWide low = 2 * TWide(centre) - 1;
-    const TWide high = 2 * TWide(centre) + 1;
+    const TGridWide p = 2 * TGridWide(start);
+    const TGridWide d = 2 * (TGridWide(end) - start);
+    const TGridWide low = 2 * TGridWide(centre) - 1;
+    const TGridWide high = 2 * TGridWide(centre) + 1;
     // low <= p + t d < high
     if (d == 0) {
       if (p < low || p >= high) return false;
@@ -142,16 +140,12 @@ std::vector<TGridPoint> TSnapRounding::HotPixels(const std::vector<TGridSegment>
     pixels.push_back(s.to);
     boxes.push_back(BoxOf(s));
   }
-  const TBoxTree index(boxes);
-  for (size_t i = 0; i < segments.size(); ++i) {
+  TBoxTree(boxes).Pairs([&](size_t i, size_t j) {
+    ++FExamined;
     const TGridSegment& s = segments[i];
-    index.Query(boxes[i], [&](size_t j) {
-      ++FExamined;
-      if (j <= i) return;
-      const TGridSegment& t = segments[j];
-      if (CrossProperly(s.from, s.to, t.from, t.to)) pixels.push_back(CrossingPixel(s.from, s.to, t.from, t.to));
-    });
-  }
+    const TGridSegment& t = segments[j];
+    if (CrossProperly(s.from, s.to, t.from, t.to)) pixels.push_back(CrossingPixel(s.from, s.to, t.from, t.to));
+  });
   std::sort(pixels.begin(), pixels.end());
   pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
   return pixels;
@@ -160,22 +154,22 @@ std::vector<TGridPoint> TSnapRounding::HotPixels(const std::vector<TGridSegment>
 void TSnapRounding::Split(const TGridSegment& segment, const std::vector<TGridPoint>& pixels, const TBoxTree& index,
                           std::vector<TGridSegment>& pieces) {
   // The segment's ends are grid points, so every pixel it meets has its
-  // centre in the segment's box.
-  std::vector<std::pair<TWide, TGridPoint>> met;
+  // centre in the segment's box; the pixels of its ends are its ends.
+  std::vector<std::pair<TGridWide, TGridPoint>>& met = FMet;
+  met.clear();
   index.Query(BoxOf(segment), [&](size_t p) {
     ++FExamined;
     const TGridPoint& c = pixels[p];
-    if (MeetsPixel(segment.from, segment.to, c)) met.emplace_back(Along(segment.from, segment.to, c), c);
+    if (c != segment.from && c != segment.to && MeetsPixel(segment.from, segment.to, c))
+      met.emplace_back(Along(segment.from, segment.to, c), c);
   });
   std::sort(met.begin(), met.end());
   TGridPoint from = segment.from;
   for (const auto& [along, c] : met) {
-    if (c == from) continue;
     pieces.push_back(TGridSegment{from, c, {segment.winding[0], segment.winding[1]}});
     from = c;
   }
-  if (from != segment.to)
-    pieces.push_back(TGridSegment{from, segment.to, {segment.winding[0], segment.winding[1]}});
+  pieces.push_back(TGridSegment{from, segment.to, {segment.winding[0], segment.winding[1]}});
 }
 
 bool TSnapRounding::Clean(const std::vector<TGridSegment>& pieces) {
@@ -188,19 +182,15 @@ bool TSnapRounding::Clean(const std::vector<TGridSegment>& pieces) {
   std::vector<TGridBox> boxes;
   boxes.reserve(distinct.size());
   for (const auto& [a, b] : distinct) boxes.push_back(BoxOf(TGridSegment{a, b, {0, 0}}));
-  const TBoxTree index(boxes);
   bool clean = true;
-  for (size_t i = 0; i < distinct.size() && clean; ++i) {
+  TBoxTree(boxes).Pairs([&](size_t i, size_t j) {
+    ++FExamined;
     const auto& [p1, p2] = distinct[i];
-    index.Query(boxes[i], [&](size_t j) {
-      ++FExamined;
-      if (j <= i) return;
-      const auto& [q1, q2] = distinct[j];
-      if (CrossProperly(p1, p2, q1, q2) || StrictlyInside(q1, p1, p2) || StrictlyInside(q2, p1, p2) ||
-          StrictlyInside(p1, q1, q2) || StrictlyInside(p2, q1, q2))
-        clean = false;
-    });
-  }
+    const auto& [q1, q2] = distinct[j];
+    if (CrossProperly(p1, p2, q1, q2) || StrictlyInside(q1, p1, p2) || StrictlyInside(q2, p1, p2) ||
+        StrictlyInside(p1, q1, q2) || StrictlyInside(p2, q1, q2))
+      clean = false;
+  });
   return clean;
 }
 
@@ -216,6 +206,7 @@ bool TSnapRounding::Node(const std::vector<TGridSegment>& segments, std::vector<
   pixelBoxes.reserve(pixels.size());
   for (const TGridPoint& c : pixels) pixelBoxes.push_back(TGridBox{c.x, c.y, c.x, c.y});
   const TBoxTree index(pixelBoxes);
+  pieces.reserve(2 * kept.size());
   for (const TGridSegment& s : kept) Split(s, pixels, index, pieces);
   return Clean(pieces);
 }

@@ -15,7 +15,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+// Wide enough for the exact products of grid coordinate differences.
+__extension__ typedef __int128 TGridWide;
 
 struct TGridPoint {
   int64_t x;
@@ -48,4 +52,7 @@ class TSnapRounding {
   bool Clean(const std::vector<TGridSegment>& pieces);
 
   uint64_t FExamined = 0;
+  // The pixels met by the segment being split, by their place along it; kept
+  // between segments.
+  std::vector<std::pair<TGridWide, TGridPoint>> FMet;
 };

@@ -39,7 +39,8 @@ std::string InChild(const std::function<std::string()>& judge) {
   if (child < 0) return "no child";
   if (child == 0) {
     ::close(ends[0]);
-    const rlimit limit{ChildCpuSeconds, ChildCpuSeconds};
+    // SIGXCPU at the soft limit ends the child; the hard one kills it.
+    const rlimit limit{ChildCpuSeconds, ChildCpuSeconds + 5};
     ::setrlimit(RLIMIT_CPU, &limit);
     const std::string answer = judge();
     for (size_t written = 0; written < answer.size();) {
