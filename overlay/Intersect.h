@@ -108,10 +108,9 @@ class TIntersect {
   // where none of these is met, two meetings on one edge with edges of other
   // ids within reach of each other (two crossings rounding together, a
   // needle through the edge); and
-  // in modes 2 and above, pairs of edges of one id where an end of one comes
-  // within reach of the other other than at a vertex they share (a ring
-  // coming back within rounding of itself, rings of one poly-polygon within
-  // rounding of each other). Zero when the poly-polygons meet only where
+  // in modes 2 and above, following edges of a ring whose far ends come
+  // within reach (of the largest coordinate added) of the other edge (an
+  // out-and-back spike, a needle). Zero when the poly-polygons meet only where
   // their edges cross well inside both, apart from each other.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
@@ -170,6 +169,10 @@ class TIntersect {
   // Of the meetings filed by RecordCrossing, the pairs on one edge within
   // reach of each other (the same point met by two other edges included).
   int32_t CrowdedEdges();
+  // Pairs of following edges of a ring whose far ends come within reach
+  // (of the largest coordinate added) of the other edge: a ring that turns
+  // back within rounding of itself.
+  int32_t TurnsBack() const;
   void EmptyResultLists();
 
   std::vector<TIntersectVertex> FVertices;
