@@ -98,48 +98,6 @@ bool SnapToNearEnd(TDoublePoint& crossing, std::initializer_list<TDoublePoint> e
   return false;
 }
 
-// Whether an end of one of two edges of one poly-polygon comes within reach
-// of the other edge, other than at a vertex they share: a ring that comes
-// back within rounding of itself (an out-and-back spike, a needle). An end
-// near the shared vertex itself only makes a short edge. Most pairs are answered by their
-// boxes, or for edges that share a vertex by the angle there: an end within
-// reach of the other edge but not of the shared vertex needs a turn back
-// sharper than a right angle.
-bool NearItself(const TDoublePoint (&ends)[2][2], const int32_t (&vertices)[2][2], double reach) {
-  const auto box = [&](int edge, bool x, bool high) {
-    const double a = x ? ends[edge][0].x : ends[edge][0].y;
-    const double b = x ? ends[edge][1].x : ends[edge][1].y;
-    return high ? std::max(a, b) + reach : std::min(a, b) - reach;
-  };
-  for (const bool x : {true, false})
-    if (box(0, x, true) < box(1, x, false) || box(1, x, true) < box(0, x, false)) return false;
-  for (int k = 0; k < 2; ++k) {
-    for (int m = 0; m < 2; ++m) {
-      if (vertices[0][k] != vertices[1][m]) continue;
-      const TDoublePoint& shared = ends[0][k];
-      const TDoublePoint& far0 = ends[0][1 - k];
-      const TDoublePoint& far1 = ends[1][1 - m];
-      if ((far0.x - shared.x) * (far1.x - shared.x) + (far0.y - shared.y) * (far1.y - shared.y) <= 0) return false;
-    }
-  }
-  for (int edge = 0; edge < 2; ++edge) {
-    const int other = 1 - edge;
-    for (int end = 0; end < 2; ++end) {
-      const int32_t vertex = vertices[edge][end];
-      if (vertex == vertices[other][0] || vertex == vertices[other][1]) continue;
-      if (!WithinReach(ends[edge][end], ends[other][0], ends[other][1], reach)) continue;
-      const TDoublePoint& far = ends[edge][end];
-      bool nearShared = false;
-      for (int k = 0; k < 2; ++k) {
-        if (vertices[other][k] != vertices[edge][1 - end]) continue;
-        nearShared = std::fabs(far.x - ends[other][k].x) <= reach && std::fabs(far.y - ends[other][k].y) <= reach;
-      }
-      if (!nearShared) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 void ClearRecList(TCrossingRecordList& list) { std::vector<TCrossingRecord>().swap(list.records); }
@@ -496,29 +454,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   ClearSI(FStringIndex);
   if (FTouchCount == 0) FTouchCount = CrowdedEdges();
   FMet.clear();
-  if (mode >= 2) FTouchCount += TurnsBack();
   return true;
-}
-
-int32_t TIntersect::TurnsBack() const {
-  const double reach = TouchUlps * std::numeric_limits<double>::epsilon() *
-                       LargestCoordinate({{FBox.xmin, FBox.ymin}, {FBox.xmax, FBox.ymax}});
-  const auto near = [&](const TIntersectEdge& e, const TIntersectEdge& f) {
-    return NearItself({{Point(e.from), Point(e.to)}, {Point(f.from), Point(f.to)}}, {{e.from, e.to}, {f.from, f.to}},
-                      reach);
-  };
-  int32_t count = 0;
-  size_t ringFirst = 0;  // the first edge of the ring of edge i
-  for (size_t i = 0; i < FEdges.size(); ++i) {
-    const TIntersectEdge& e = FEdges[i];
-    if (i > 0 && FEdges[i - 1].to != e.from) ringFirst = i;
-    if (i + 1 < FEdges.size() && FEdges[i + 1].from == e.to) {
-      count += near(e, FEdges[i + 1]) ? 1 : 0;
-    } else if (ringFirst != i && FEdges[ringFirst].from == e.to) {
-      count += near(e, FEdges[ringFirst]) ? 1 : 0;
-    }
-  }
-  return count;
 }
 
 int32_t TIntersect::CrowdedEdges() {

@@ -107,11 +107,9 @@ class TIntersect {
   // lies on the other or within reach of it, or that run along each other;
   // where none of these is met, two meetings on one edge with edges of other
   // ids within reach of each other (two crossings rounding together, a
-  // needle through the edge); and
-  // in modes 2 and above, following edges of a ring whose far ends come
-  // within reach (of the largest coordinate added) of the other edge (an
-  // out-and-back spike, a needle). Zero when the poly-polygons meet only where
-  // their edges cross well inside both, apart from each other.
+  // needle through the edge, an out-and-back spike across it). Zero when
+  // the poly-polygons meet only where their edges cross well inside both,
+  // apart from each other.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
@@ -169,10 +167,6 @@ class TIntersect {
   // Of the meetings filed by RecordCrossing, the pairs on one edge within
   // reach of each other (the same point met by two other edges included).
   int32_t CrowdedEdges();
-  // Pairs of following edges of a ring whose far ends come within reach
-  // (of the largest coordinate added) of the other edge: a ring that turns
-  // back within rounding of itself.
-  int32_t TurnsBack() const;
   void EmptyResultLists();
 
   std::vector<TIntersectVertex> FVertices;
