@@ -515,6 +515,14 @@ bool TIntersect::KeyIsNew(const TDoublePoint& point) {
 
 void TIntersect::RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
                                 TCrossingRecordList* records) {
+  // Meetings on one edge matter only while nothing else has made the
+  // operands touch.
+  if (FTouchCount == 0 && int64_t(pair.e1->id) != int64_t(pair.e2->id)) {
+    const int32_t first = int32_t(pair.e1 - FEdges.data());
+    const int32_t second = int32_t(pair.e2 - FEdges.data());
+    FMet.push_back(TMeeting{first, second, point});
+    FMet.push_back(TMeeting{second, first, point});
+  }
   if (!KeyIsNew(point)) return;
   ++count;
   FCrossings->Add(point);
@@ -590,6 +598,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   if (records) ClearRecList(*records);
   if (FEdges.empty() || FVertices.empty() || !FStringIndex) return false;
   FTouchCount = 0;
+  FMet.clear();
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
   ClearSI(FStringIndex);
@@ -615,7 +624,34 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
     testLongPairsBefore(TLongPair{int32_t(number) + 1, 0, 0});
   }
   ClearSI(FStringIndex);
+  if (FTouchCount == 0) FTouchCount = CrowdedEdges();
+  FMet.clear();
   return true;
+}
+
+int32_t TIntersect::CrowdedEdges() {
+  // Along each edge by the coordinate in which it runs farther.
+  const auto major = [this](const TMeeting& m) {
+    const TIntersectEdge& e = FEdges[size_t(m.edge)];
+    const TDoublePoint a = Point(e.from);
+    const TDoublePoint b = Point(e.to);
+    return std::fabs(b.x - a.x) >= std::fabs(b.y - a.y) ? m.point.x : m.point.y;
+  };
+  std::sort(FMet.begin(), FMet.end(), [&](const TMeeting& m, const TMeeting& n) {
+    if (m.edge != n.edge) return m.edge < n.edge;
+    return major(m) < major(n);
+  });
+  int32_t crowded = 0;
+  for (size_t i = 1; i < FMet.size(); ++i) {
+    const TMeeting& m = FMet[i - 1];
+    const TMeeting& n = FMet[i];
+    if (m.edge != n.edge || (m.other == n.other && SamePlace(m.point, n.point))) continue;
+    const TIntersectEdge& e = FEdges[size_t(m.edge)];
+    const double reach = TouchUlps * std::numeric_limits<double>::epsilon() *
+                         LargestCoordinate({Point(e.from), Point(e.to), m.point, n.point});
+    if (std::fabs(m.point.x - n.point.x) <= reach && std::fabs(m.point.y - n.point.y) <= reach) ++crowded;
+  }
+  return crowded;
 }
 
 bool TIntersect::CollectCrossings(int32_t tag, double id) {

@@ -100,11 +100,16 @@ class TIntersect {
   int32_t VertexCount() const { return int32_t(FVertices.size()); }
   int32_t EdgeCount() const { return int32_t(FEdges.size()); }
   int32_t CrossingCount() const { return FCrossingCount; }
-  // Pairs of edges of different ids, met by the last FindEdgeCrossings, that
-  // touch rather than cross: they share an end, an end of one lies on the
-  // other or within 4096 units in the last place of their largest
-  // coordinate of it, or they run along each other. Zero when the
-  // poly-polygons meet only where their edges cross well inside both.
+  // Places met by the last FindEdgeCrossings where edges touch rather than
+  // cross, or meet within rounding of each other, "within reach" meaning
+  // within 4096 units in the last place of the largest coordinate involved:
+  // pairs of edges of different ids that share an end, where an end of one
+  // lies on the other or within reach of it, or that run along each other;
+  // where none of these is met, two meetings on one edge with edges of other
+  // ids within reach of each other (two crossings rounding together, a
+  // needle through the edge, an out-and-back spike across it). Zero when
+  // the poly-polygons meet only where their edges cross well inside both,
+  // apart from each other.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
@@ -197,6 +202,9 @@ class TIntersect {
   void RecordCrossing(const TEdgePair& pair, const TDoublePoint& point, int32_t& count,
                       TCrossingRecordList* records);
   bool KeyIsNew(const TDoublePoint& point);
+  // Of the meetings filed by RecordCrossing, the pairs on one edge within
+  // reach of each other (the same point met by two other edges included).
+  int32_t CrowdedEdges();
   void EmptyResultLists();
 
   std::vector<TIntersectVertex> FVertices;
@@ -215,6 +223,13 @@ class TIntersect {
   std::vector<std::vector<uint8_t>> FOccupied;  // per level, per block: whether its cells hold edges
   std::vector<std::pair<int32_t, int32_t>> FOccupiedSize;  // per level: blocks across and up
   std::vector<std::pair<int32_t, int32_t>> FFiled;  // (cell, index) pairs of the grid being built
+  // A point where an edge met an edge of another id (0-based edge numbers).
+  struct TMeeting {
+    int32_t edge;
+    int32_t other;
+    TDoublePoint point;
+  };
+  std::vector<TMeeting> FMet;
   int32_t FGridCols = 0;
   int32_t FGridRows = 0;
   int32_t FCurrentId = 0;

@@ -13,29 +13,13 @@
 
 namespace {
 
-// Cutting stops after this many rounds even where a round still cut
-// something; each round is a full pass over the edges.
-constexpr int MaxCutRounds = 64;
-// The largest coordinate whose square, times a length, stays finite.
-constexpr double SnapLimit = 1e100;
-
-// Where two segments that cross meet, rounded once and kept within the
-// boxes of both.
-TDoublePoint CrossingPoint(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1,
-                           const TDoublePoint& q2) {
-  TDoublePoint point = CrossingOnQ(p1, p2, q1, q2);
-  point.x = std::clamp(point.x, std::max(std::min(p1.x, p2.x), std::min(q1.x, q2.x)),
-                       std::min(std::max(p1.x, p2.x), std::max(q1.x, q2.x)));
-  point.y = std::clamp(point.y, std::max(std::min(p1.y, p2.y), std::min(q1.y, q2.y)),
-                       std::min(std::max(p1.y, p2.y), std::max(q1.y, q2.y)));
-  return point;
-}
-
-// Properly crossing: each segment has the ends of the other strictly on
-// both sides of its line.
-bool CrossProperly(const TDoublePoint& p1, const TDoublePoint& p2, const TDoublePoint& q1, const TDoublePoint& q2) {
-  return Orient2d(p1, p2, q1) * Orient2d(p1, p2, q2) < 0 && Orient2d(q1, q2, p1) * Orient2d(q1, q2, p2) < 0;
-}
+// The grid's step in x (in y) is this power of two times the power of two
+// above the largest x (y): the spacing of doubles at that coordinate, so that
+// rounding moves a point by at most half of it, and leaves the points as
+// large as it where they are. Each axis has its own step, so that a shape
+// thin in x but long in y keeps its width; scaling one axis by a power of
+// two changes no side or crossing.
+constexpr int GridStepExponent = -53;
 
 // By how much the edge a->b of weight w adds to the winding number at p, a
 // point on no edge (Sunday's crossing rule, decided exactly).
@@ -345,127 +329,51 @@ void TNodedOverlay::AddSegments(const TAttrMetric& operand, int32_t op) {
   }
 }
 
-void TNodedOverlay::CutNear(size_t i, const TDoublePoint& point) {
-  const TSegment& s = FSegments[i];
-  if (SamePlace(point, s.from) || SamePlace(point, s.to)) return;
-  if (point.x < std::min(s.from.x, s.to.x) - FSnap || point.x > std::max(s.from.x, s.to.x) + FSnap ||
-      point.y < std::min(s.from.y, s.to.y) - FSnap || point.y > std::max(s.from.y, s.to.y) + FSnap)
-    return;
-  bool near = false;
-  if (Orient2d(s.from, s.to, point) == 0) {
-    near = point.x >= std::min(s.from.x, s.to.x) && point.x <= std::max(s.from.x, s.to.x) &&
-           point.y >= std::min(s.from.y, s.to.y) && point.y <= std::max(s.from.y, s.to.y);
-  } else {
-    const double dx = s.to.x - s.from.x;
-    const double dy = s.to.y - s.from.y;
-    const double length2 = dx * dx + dy * dy;
-    const double along = (point.x - s.from.x) * dx + (point.y - s.from.y) * dy;
-    const double across = (point.x - s.from.x) * dy - (point.y - s.from.y) * dx;
-    near = along > 0 && along < length2 && across * across <= FSnap * FSnap * length2;
-  }
-  if (near) FCuts[i].push_back(point);
-}
-
-void TNodedOverlay::CutPair(size_t i, size_t j) {
-  const TSegment s = FSegments[i];
-  const TSegment t = FSegments[j];
-  const size_t before = FCuts[i].size() + FCuts[j].size();
-  for (const TDoublePoint& end : {t.from, t.to}) CutNear(i, end);
-  for (const TDoublePoint& end : {s.from, s.to}) CutNear(j, end);
-  // Where an end was taken in, the pieces are compared again next round.
-  if (FCuts[i].size() + FCuts[j].size() != before || !CrossProperly(s.from, s.to, t.from, t.to)) return;
-  const TDoublePoint crossing = CrossingPoint(s.from, s.to, t.from, t.to);
-  for (const size_t k : {i, j}) {
-    const TSegment& cut = FSegments[k];
-    if (!SamePlace(crossing, cut.from) && !SamePlace(crossing, cut.to)) FCuts[k].push_back(crossing);
-  }
-}
-
-bool TNodedOverlay::CutOnce() {
-  const size_t count = FSegments.size();
-  FCuts.assign(count, {});
-  // The pairs whose boxes meet, by a sweep along the axis in which the
-  // edges spread farther, so that a boundary running along the other axis
-  // does not keep every edge in the sweep at once.
-  double low[2] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
-  double high[2] = {-low[0], -low[1]};
+bool TNodedOverlay::ChooseGrid() {
+  double largest[2] = {0, 0};
   for (const TSegment& s : FSegments) {
-    for (const TDoublePoint& p : {s.from, s.to}) {
-      low[0] = std::min(low[0], p.x);
-      high[0] = std::max(high[0], p.x);
-      low[1] = std::min(low[1], p.y);
-      high[1] = std::max(high[1], p.y);
-    }
+    largest[0] = std::max({largest[0], std::fabs(s.from.x), std::fabs(s.to.x)});
+    largest[1] = std::max({largest[1], std::fabs(s.from.y), std::fabs(s.to.y)});
   }
-  const bool alongX = high[0] - low[0] >= high[1] - low[1];
-  const auto along = [alongX](const TDoublePoint& p) { return alongX ? p.x : p.y; };
-  const auto across = [alongX](const TDoublePoint& p) { return alongX ? p.y : p.x; };
-  const auto first = [&](size_t i) { return std::min(along(FSegments[i].from), along(FSegments[i].to)); };
-  std::vector<size_t> order(count);
-  std::iota(order.begin(), order.end(), size_t(0));
-  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) { return first(i) < first(j); });
-  std::vector<size_t> active;
-  for (const size_t i : order) {
-    const TSegment& s = FSegments[i];
-    const double start = first(i) - FSnap;
-    std::erase_if(active, [&](size_t j) { return std::max(along(FSegments[j].from), along(FSegments[j].to)) < start; });
-    const double from = std::min(across(s.from), across(s.to)) - FSnap;
-    const double to = std::max(across(s.from), across(s.to)) + FSnap;
-    for (const size_t j : active) {
-      const TSegment& t = FSegments[j];
-      if (std::max(across(t.from), across(t.to)) < from || std::min(across(t.from), across(t.to)) > to) continue;
-      CutPair(i, j);
-    }
-    active.push_back(i);
+  for (int axis = 0; axis < 2; ++axis) {
+    if (!std::isfinite(largest[axis])) return false;
+    int exponent = 0;
+    std::frexp(largest[axis], &exponent);  // largest < 2^exponent
+    FStepExponent[axis] = exponent + GridStepExponent;
   }
-  bool cut = false;
-  std::vector<TSegment> pieces;
-  pieces.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    const TSegment& s = FSegments[i];
-    std::vector<TDoublePoint>& cuts = FCuts[i];
-    if (cuts.empty()) {
-      pieces.push_back(s);
-      continue;
-    }
-    cut = true;
-    // Along the coordinate in which the segment runs farther.
-    const bool alongX = std::fabs(s.to.x - s.from.x) >= std::fabs(s.to.y - s.from.y);
-    const bool ascending = alongX ? s.to.x > s.from.x : s.to.y > s.from.y;
-    std::sort(cuts.begin(), cuts.end(), [&](const TDoublePoint& p, const TDoublePoint& q) {
-      const double a = alongX ? p.x : p.y;
-      const double b = alongX ? q.x : q.y;
-      if (a != b) return ascending ? a < b : a > b;
-      return alongX ? p.y < q.y : p.x < q.x;
-    });
-    TDoublePoint from = s.from;
-    cuts.push_back(s.to);
-    for (const TDoublePoint& to : cuts) {
-      if (SamePlace(from, to)) continue;
-      pieces.push_back(TSegment{from, to, {s.winding[0], s.winding[1]}});
-      from = to;
-    }
-  }
-  FSegments.swap(pieces);
-  return cut;
+  return true;
 }
 
-std::vector<std::vector<TAttrVertex>> TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
-                                                           const std::function<void(size_t)>& beforeVertex) {
+int64_t TNodedOverlay::ToGrid(double value, int axis) const {
+  // Scaling by a power of two is exact; halves round upwards.
+  const double scaled = std::ldexp(value, -FStepExponent[axis]);
+  const double below = std::floor(scaled);
+  return int64_t(below) + (scaled - below >= 0.5 ? 1 : 0);
+}
+
+TGridPoint TNodedOverlay::ToGrid(const TDoublePoint& point) const { return TGridPoint{ToGrid(point.x, 0), ToGrid(point.y, 1)}; }
+
+TDoublePoint TNodedOverlay::FromGrid(const TGridPoint& point) const {
+  return TDoublePoint{std::ldexp(double(point.x), FStepExponent[0]), std::ldexp(double(point.y), FStepExponent[1])};
+}
+
+bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
+                          std::vector<std::vector<TAttrVertex>>& rings, const std::function<void(size_t)>& beforeVertex) {
+  rings.clear();
   FSegments.clear();
   AddSegments(a, 0);
   AddSegments(b, 1);
-  double largest = 0;
+  if (!ChooseGrid()) return false;
+  std::vector<TGridSegment> segments;
+  segments.reserve(FSegments.size());
   for (const TSegment& s : FSegments)
-    largest = std::max({largest, std::fabs(s.from.x), std::fabs(s.from.y), std::fabs(s.to.x), std::fabs(s.to.y)});
-  // Coordinates whose squares overflow are cut exactly, without snapping.
-  FSnap = largest < SnapLimit ? SnapUlps * largest * std::numeric_limits<double>::epsilon() : 0;
-  for (int round = 0; round < MaxCutRounds; ++round)
-    if (!CutOnce()) break;
-  TPlanarGraph graph;
-  for (const TSegment& s : FSegments) graph.AddPiece(s.from, s.to, s.winding);
+    segments.push_back(TGridSegment{ToGrid(s.from), ToGrid(s.to), {s.winding[0], s.winding[1]}});
   FSegments.clear();
-  FCuts.clear();
+  std::vector<TGridSegment> pieces;
+  if (!FRounding.Node(segments, pieces)) return false;
+  TPlanarGraph graph;
+  for (const TGridSegment& s : pieces) graph.AddPiece(FromGrid(s.from), FromGrid(s.to), s.winding);
   graph.Build();
-  return graph.Boundary(op, beforeVertex);
+  rings = graph.Boundary(op, beforeVertex);
+  return true;
 }

@@ -2,15 +2,18 @@
 // touch, share pieces or run within rounding of each other, by nodes and
 // faces instead of a vertex walk.
 //
-// Noding: the edges of both operands are cut until no two of them cross and
-// no vertex lies on another edge. A point where two edges cross is rounded
-// once; it and every vertex become a vertex of each edge that passes within
-// the snap distance of it, so edges that run along each other within
-// rounding come to share their pieces, whatever their direction. Cutting an
-// edge moves it by at most the snap distance, which may make it cross
-// another edge; the cutting repeats until nothing changes. The snap distance
-// is SnapUlps units in the last place of the largest coordinate, the most a
-// result moves from where exact arithmetic would put it.
+// Noding: the vertices of both operands are rounded to a grid whose step in
+// x (in y) is 1 unit in the last place of the largest x (y) (2^-53 of the
+// power of two above it), and the edges between them are noded by snap rounding
+// (TSnapRounding): every vertex and every point where edges cross is a hot
+// pixel, and every edge is split at the centre of each hot pixel it passes
+// through, once, so edges that run along each other within rounding come to
+// share their pieces, whatever their direction. No point of the result lies
+// farther than half a grid step, in x and in y, from the boundary of the
+// operands (half a unit in the last place of the largest x, and of the
+// largest y). The
+// noding is checked exactly; where pieces would still cross the overlay
+// answers failure instead of a result.
 //
 // Faces: the cut pieces are the edges of a planar graph; pieces that
 // coincide are one edge, which knows by how much each operand's winding
@@ -33,6 +36,7 @@
 
 #include "overlay/PointTypes.h"
 #include "overlay/PolyMetric.h"
+#include "overlay/SnapRounding.h"
 
 enum class TOverlayOp { Union, Intersection, Difference };
 
@@ -48,13 +52,14 @@ int RingOrientation(const TAttrVertex* ring, int32_t n);
 
 class TNodedOverlay {
  public:
-  static constexpr double SnapUlps = 2;
-
   // The rings of a op b over the rings of both operands (open or closed);
   // beforeVertex, when given, is called with the size of the ring being
-  // linked before each vertex is appended.
-  std::vector<std::vector<TAttrVertex>> Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
-                                              const std::function<void(size_t)>& beforeVertex = {});
+  // linked before each vertex is appended. False, with no rings, for a
+  // coordinate that is not finite or a noding that the check refuses.
+  bool Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op, std::vector<std::vector<TAttrVertex>>& rings,
+             const std::function<void(size_t)>& beforeVertex = {});
+  // The work of the last noding: candidate pairs examined.
+  uint64_t NodingWork() const { return FRounding.Examined(); }
 
  private:
   // A piece of an operand's boundary; winding[op] tells by how much the
@@ -66,14 +71,13 @@ class TNodedOverlay {
   };
 
   void AddSegments(const TAttrMetric& operand, int32_t op);
-  // One round of cutting; false when no edge had to be cut.
-  bool CutOnce();
-  void CutPair(size_t i, size_t j);
-  // Adds a cut of segment i at point when the point lies within the snap
-  // distance of its inside.
-  void CutNear(size_t i, const TDoublePoint& point);
+  // The grid's steps from the largest x and y; false when one is not finite.
+  bool ChooseGrid();
+  int64_t ToGrid(double value, int axis) const;
+  TGridPoint ToGrid(const TDoublePoint& point) const;
+  TDoublePoint FromGrid(const TGridPoint& point) const;
 
   std::vector<TSegment> FSegments;
-  std::vector<std::vector<TDoublePoint>> FCuts;
-  double FSnap = 0;
+  TSnapRounding FRounding;
+  int FStepExponent[2] = {0, 0};  // the grid's step in x and in y is 2^FStepExponent
 };

@@ -366,6 +366,8 @@ void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
   TDoubleDoubleCont points;
   TIntCont positions;
   if (FFinder->Run(2, true, nullptr)) {
+    // Rings within rounding of each other are noded with the operands.
+    FRingsTouch = FRingsTouch || FFinder->TouchCount() > 0;
     for (int32_t k = FPolyA->RingCount(); k >= 1; --k) {
       if (!FFinder->CollectCrossings(k, double(k))) continue;
       for (int32_t i = 1; i <= FFinder->OrderedPoints().Count(); ++i) {
@@ -795,7 +797,7 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
     return false;
   }
   if (FTouching) {
-    WalkNoded(walk);
+    if (!WalkNoded(walk)) return Fail(code, OverlayNodingFailed);
     CloseResults();
     return true;
   }
@@ -845,20 +847,23 @@ bool TCrossPolyPolygonM::Walk(TOverlayOp walk, int32_t& code) {
   return true;
 }
 
-void TCrossPolyPolygonM::WalkNoded(TOverlayOp walk) {
+bool TCrossPolyPolygonM::WalkNoded(TOverlayOp walk) {
   const auto pump = [this](size_t ringSize) {
     if (ringSize % 10 == 0) PumpMessages();
   };
-  AssemblePolygons(
-      FNoded->Rings(*FOperandA, *FOperandB, walk, walk == TOverlayOp::Intersection ? pump : std::function<void(size_t)>()));
+  std::vector<std::vector<TAttrVertex>> rings;
+  const bool noded =
+      FNoded->Rings(*FOperandA, *FOperandB, walk, rings, walk == TOverlayOp::Intersection ? pump : std::function<void(size_t)>());
   for (int32_t op : {1, 2}) {
     for (int32_t i = 0; i < Operand(op).VertexCount(); ++i) Operand(op).Vertices()[i].visited = 1;
   }
+  return noded && AssemblePolygons(rings);
 }
 
 // Rings that turn counter-clockwise bound a result from outside; each of
-// the others is a hole of the smallest of them around it.
-void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings) {
+// the others is a hole of the smallest of them around it. A hole that no
+// outer ring holds means the rings contradict each other: false.
+bool TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings) {
   FResults->Clear();
   std::vector<int> turns;
   for (const std::vector<TAttrVertex>& ring : rings) {
@@ -870,14 +875,16 @@ void TCrossPolyPolygonM::AssemblePolygons(const std::vector<std::vector<TAttrVer
     SetRing(rings[i]);
     FResults->AddCopy(*FWorkRing);
   }
+  FWorkRing->Clear();
   TSmallestAround smallest(*FResults);
   for (size_t i = 0; i < rings.size(); ++i) {
     if (turns[i] >= 0) continue;
     const std::vector<TAttrVertex>& hole = rings[i];
     const int32_t around = smallest.Find(hole.data(), int32_t(hole.size()));
-    if (around > 0) FResults->GetItem(around)->AddRing(hole.data(), int32_t(hole.size()));
+    if (around == 0) return false;
+    FResults->GetItem(around)->AddRing(hole.data(), int32_t(hole.size()));
   }
-  FWorkRing->Clear();
+  return true;
 }
 
 void TCrossPolyPolygonM::SetRing(const std::vector<TAttrVertex>& ring) {

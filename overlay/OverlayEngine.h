@@ -7,20 +7,24 @@
 // exactly (Orient2d), so no two decisions contradict each other.
 //
 // The vertex walk labels the pieces next to a crossing by their midpoints,
-// which is sound where every crossing lies inside both edges and no vertex
-// comes near the other operand's boundary. Operands that touch (they share
-// edges or pieces of edges, a vertex of one lies on or within the finder's
-// TouchUlps of the boundary of the other) or whose own rings touch each
-// other are overlaid by nodes and faces instead (TNodedOverlay): their edges
-// are cut where they cross, each crossing rounded once and snapped into
-// every edge that passes within SnapUlps of it, and the result is read from
-// winding numbers of faces, so edges that run along each other within
-// rounding are found as shared at any direction; such operands are not
-// tagged. In the vertex walk a whole ring of an operand that no crossing
-// meets is an outer ring or a hole by what it bounds (in a difference B's
-// outer ring cuts a hole, B's hole leaves an island), and a traced ring is
-// an outer ring where it turns round the result, a hole otherwise (an
-// island inside a hole of another result is an outer ring). Every hole
+// which is sound where every crossing lies inside both edges, apart from the
+// others, and no vertex comes near the other operand's boundary. Operands
+// that touch or come within rounding of each other are overlaid by nodes and
+// faces instead (TNodedOverlay): where they share edges or pieces of edges,
+// a vertex of one lies on or within the finder's reach (TouchUlps) of the
+// boundary of the other, two crossings on one edge lie within that reach of
+// each other, or rings of one operand touch or come within that reach of
+// each other or of themselves (needles, out-and-back spikes). There every
+// vertex and crossing is rounded once to a grid of 1 unit in the last place
+// of the largest x and y, and every edge is split at each rounded point it
+// passes (snap rounding), so the noding ends by construction; the noding is
+// checked exactly, and the result is read from winding numbers of faces;
+// such operands are not tagged. In the vertex walk a whole ring of an
+// operand that no crossing meets is an outer ring or a hole by what it
+// bounds (in a difference B's outer ring cuts a hole, B's hole leaves an
+// island), and a traced ring is an outer ring where it turns round the
+// result, a hole otherwise (an island inside a hole of another result is an
+// outer ring). Every hole
 // waits until the outer rings are known and goes into the smallest one
 // around it, judged by a point of the hole that is not on that outer ring.
 // A result ring that passes a point twice (holes of an operand touching each
@@ -30,17 +34,23 @@
 // outer ring is such a ring is dropped with its holes. Areas and
 // orientations are computed from differences to a vertex, so operands moved
 // by an offset that keeps their coordinates exact give the results moved by
-// it, but for crossing points, which round at the offset: a crossing of A
-// and B moves by at most SnapUlps units in the last place of the largest
-// coordinate, a point where rings of one operand meet (the finder's reach,
-// 64 such units) by at most that reach.
+// it, but for crossing points, which round at the offset. How far a point of
+// the result may lie from where exact arithmetic puts it: in the vertex walk
+// a crossing of A and B, or a point where rings of one operand meet, by at
+// most the finder's reach for ends (64 units in the last place of the
+// largest coordinate); over nodes and faces every point, vertices included,
+// by at most half a unit in the last place of the largest x of both
+// operands in x, and of the largest y in y.
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
 // the union. An operation answers false with an OverlayFailureCode and keeps
-// what it has done up to the failing step. The engine owns everything it
-// holds. It is not re-entrant: the message pump that the intersection walk
-// calls must not call back into the engine (checked in debug builds).
+// what it has done up to the failing step; an overlay by nodes and faces
+// whose noding still crosses after snap rounding, or whose rings leave a
+// hole outside every outer ring, answers OverlayNodingFailed rather than a
+// result. The engine owns everything it holds. It is not re-entrant: the
+// message pump that the intersection walk calls must not call back into the
+// engine (checked in debug builds).
 #pragma once
 
 #include <cstdint>
@@ -67,6 +77,9 @@ enum OverlayFailureCode : int32_t {
   OverlayTagFailed = 16,       // tagging the vertices
   OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
   OverlaySplitFailed = 18,     // splitting the union into polygons
+  // The overlay by nodes and faces: a coordinate that is not finite, edges
+  // that still cross after snap rounding, or a hole that no outer ring holds
+  OverlayNodingFailed = 19,
 };
 
 // The drawing export: one entry per result polygon.
@@ -173,11 +186,13 @@ class TCrossPolyPolygonM {
   bool ChooseNext(TOverlayOp walk, int32_t op, int32_t cur, int32_t& next);
   bool StartsRing(TOverlayOp walk, int32_t op, const TAttrVertex& v) const;
   bool Walk(TOverlayOp walk, int32_t& code);
-  // The overlay by nodes and faces, for operands that touch.
-  void WalkNoded(TOverlayOp walk);
+  // The overlay by nodes and faces, for operands that touch; false when the
+  // noding or the assembly fails (OverlayNodingFailed).
+  bool WalkNoded(TOverlayOp walk);
   // The results become the outer rings (counter-clockwise) with the holes
-  // (clockwise) that each holds, a hole in the smallest outer ring around it.
-  void AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings);
+  // (clockwise) that each holds, a hole in the smallest outer ring around it;
+  // false for a hole that no outer ring holds.
+  bool AssemblePolygons(const std::vector<std::vector<TAttrVertex>>& rings);
   // After a union over nodes and faces: A keeps the union's one ring, or else
   // its holes.
   void KeepUnionHoles();

@@ -183,9 +183,10 @@ inline double SampleArea(const TSample& sample) {
 
 // Runs a op b through a new engine and judges it against GEOS: empty when
 // it succeeds with GEOS's area and a symmetric difference with GEOS's result
-// both within 1e-9 of the operands' area, and valid results. GEOS's
-// refusal of the operands is answered as "skipped".
-inline std::string GeosFault(const TGeosOverlay& geos, const TSample& a, const TSample& b, TOp op) {
+// both within 1e-9 of the operands' area plus rounding, and valid results.
+// GEOS's refusal of the operands is answered as "skipped".
+inline std::string GeosFault(const TGeosOverlay& geos, const TSample& a, const TSample& b, TOp op,
+                             double rounding = 0) {
   const std::optional<double> want = geos.Area(op, a, b);
   if (!want) return "skipped";
   TCrossPolyPolygonM engine;
@@ -193,7 +194,7 @@ inline std::string GeosFault(const TGeosOverlay& geos, const TSample& a, const T
   engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
   int32_t code = 0;
   if (!Apply(engine, op, code)) return "failed with code " + std::to_string(code);
-  const double reach = 1e-9 * std::max(SampleArea(a) + SampleArea(b), 1e-300);
+  const double reach = 1e-9 * std::max(SampleArea(a) + SampleArea(b), 1e-300) + rounding;
   const double got = ResultArea(engine);
   if (std::fabs(got - *want) > reach) return "area " + std::to_string(got) + ", GEOS " + std::to_string(*want);
   const std::string invalid = geos.Invalid(engine);

@@ -129,7 +129,8 @@ TEST(OverlaySharedEdges, NodedStripsShareTheirPieces) {
   b.LoadPoints(sb.points.data(), sb.sizes.data(), 1);
   TNodedOverlay noded;
   for (const auto& [op, twice] : {std::pair{TOverlayOp::Union, 60.0}, {TOverlayOp::Intersection, 20.0}}) {
-    const auto rings = noded.Rings(a, b, op);
+    std::vector<std::vector<TAttrVertex>> rings;
+    ASSERT_TRUE(noded.Rings(a, b, op, rings));
     ASSERT_EQ(rings.size(), 1u);
     EXPECT_EQ(TwiceSignedArea(rings[0].data(), int32_t(rings[0].size())), twice);
   }
