@@ -604,7 +604,15 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * CreateSW, CreateAR or CreateAW selects the binary set when its extension is
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
- * exact file name and the format. Writers replace an existing regular file
+ * exact file name and the format; its base name is that name without its
+ * extension. A spatial reader's index is <base>.bindex or <base>.index. Where
+ * the base name holds a dot (roads.v2) and has no index of its own, the
+ * index of the base name without its last dotted part (roads.bindex) is
+ * taken only when it describes the data file: every live record of the file
+ * has its entry there, at the record's position, and no other entry is there
+ * (the reader reads the file through once to tell); otherwise the dataset
+ * has no index. A base name that is all one dotted part (.hidden) has no
+ * such shorter name. Writers replace an existing regular file
  * that they may read and write: a new file, given its owner, group, access
  * list, attributes and permission bits as a whole-file save gives them
  * (above), and its first bytes, is renamed over it; where one of these
