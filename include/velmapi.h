@@ -652,6 +652,15 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * the other (the metric), and optionally one height (z) a vertex. Positions
  * are byte offsets of records in their file.
  *
+ * Numbers in text files (coordinates and heights, double attributes, and the
+ * passport's bound) are written with 16 significant digits ("%-.16g" in the
+ * classic locale), an infinity as +INF or -INF and a not-a-number as +NAN or
+ * -NAN, and the readers take these words back as the values. So infinities,
+ * not-a-number (with its sign, not its payload), the largest double and the
+ * subnormals that 16 digits name (the smallest among them) read back as
+ * written; other values read back to their 16 digits. Binary files keep every
+ * double as it is.
+ *
  * Every SR and SW function catches every failure and answers its failure
  * value: a null handle, false, 0, -1 for the geometry kinds, a 64-bit -1 for
  * the record appenders; a null handle or a null pointer the function would
@@ -759,7 +768,8 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
  * class code and an ordered list of attributes, each a name (attribute id), a
  * DataType (1 int, 2 double, 5 string, 6 blob) and a value. A binary file
  * keeps the DataType; a text file keeps every value as text, reports DataType
- * 5 for every attribute and converts on request.
+ * 5 for every attribute and converts on request (a double as the SR and SW
+ * paragraph above says).
  *
  * Every AR and AW function catches every failure and answers its failure
  * value (no result, null, false, 0, 0.0, -1 for GetAttributeDataTypeAR, a
@@ -828,7 +838,8 @@ void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes
  * bound (minX, minY, maxX, maxY, each pair ordered) and named text attributes
  * (names upper-cased and trimmed; ALIAS and BOUND are no attribute names). Its
  * file is <file name>.passport, section [COMMON], keys ALIAS, BOUND and one
- * key per attribute, lines ended by CR LF.
+ * key per attribute, lines ended by CR LF. BOUND holds its four numbers as
+ * the dataset text files do (SR and SW above), and LoadMP reads them back so.
  *
  * Every MP function catches every failure and answers its failure value (no
  * result, 0, null or false); a null handle or a null text is a failure. The
