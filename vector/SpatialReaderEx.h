@@ -48,8 +48,10 @@ class TSpatialReaderEx {
   // dataset's own (SpatialIndexNames); where that is absent and the base name
   // holds a dot, the index named after the base without its last dotted part
   // is taken when it describes the data file: every live record of the file
-  // has its entry, at the record's position (the file is read through once
-  // to tell). An index that does not is dropped: the records come in file order.
+  // has its entry, at the record's position, and it has no other entry (the
+  // file is read through once to tell; a read error or a failure for memory
+  // then fails the build). An index that does not describe the file is
+  // dropped: the records come in file order.
   TSpatialReaderEx(const char* name, bool binary, bool appendExtension);
   virtual ~TSpatialReaderEx() = default;
 
