@@ -2,8 +2,36 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <string_view>
 
 #include "core/TextUtils.h"
+
+namespace {
+
+// The largest double prints ("%-.16g") as 1.797693134862316e+308, a little
+// beyond the range of double; this is the next number that print can show,
+// taken down by 10^300 so that it compares within the range.
+constexpr double kPastLargestPrint = 1.797693134862317e8;
+
+// number times 10 raised to exponent. A power that is no normal double has
+// lost digits (10^-324 is 0), so below that range it is applied in two steps,
+// which keep a result down to the smallest subnormal. A result beyond the
+// range that is still below the next print past the largest double is the
+// largest double as printed, and reads as it rather than as infinity.
+double ScaleByPowerOfTen(double number, double exponent) {
+  const double power = std::pow(10.0, exponent);
+  // A mantissa beyond the range stays infinite; times a power of 0 it gives a
+  // signed zero, not a not-a-number.
+  if (std::isinf(number)) return power == 0.0 ? std::copysign(0.0, number) : number;
+  if (power < std::numeric_limits<double>::min()) return number * std::pow(10.0, exponent + 300) * 1e-300;
+  const double scaled = number * power;
+  if (std::isinf(scaled) && std::fabs(number) * std::pow(10.0, exponent - 300) < kPastLargestPrint)
+    return std::copysign(std::numeric_limits<double>::max(), number);
+  return scaled;
+}
+
+}  // namespace
 
 double TextToDouble(const char* text) {
   if (!text) return 0.0;
@@ -46,13 +74,24 @@ double TextToDouble(const char* text) {
       break;
     }
   }
+  // A zero mantissa gives a signed zero: a power beyond the range of double
+  // would otherwise make 0 times infinity, a not-a-number.
+  if (value == 0.0) return sign * 0.0;
   const double result = sign * value;
   if (exponent == 0.0) return result;
-  const double power = std::pow(10.0, exponentSign * exponent);
-  // A zero on either side gives a signed zero: a mantissa or a power beyond
-  // the range of double would otherwise make 0 times infinity, a not-a-number.
-  if (value == 0.0 || power == 0.0) return sign * 0.0;
-  return result * power;
+  return ScaleByPowerOfTen(result, exponentSign * exponent);
+}
+
+double TextToAnyDouble(const char* text) {
+  if (!text) return 0.0;
+  const char* p = text;
+  while (*p == ' ' || *p == '\t') ++p;
+  const std::string_view word(p);
+  if (word == "+INF") return std::numeric_limits<double>::infinity();
+  if (word == "-INF") return -std::numeric_limits<double>::infinity();
+  if (word == "+NAN") return std::numeric_limits<double>::quiet_NaN();
+  if (word == "-NAN") return -std::numeric_limits<double>::quiet_NaN();
+  return TextToDouble(text);
 }
 
 std::string DoubleToText(double value) {

@@ -9,10 +9,20 @@
 // before it are skipped, one sign may lead, '.' starts the fraction (a second
 // point is ignored), 'e' or 'E' with an optional sign starts the exponent. The
 // first other character ends the number. A null or empty text, or one that
-// holds no number, gives 0.0. A zero mantissa, or a power of ten too small for
-// a double, gives a signed zero whatever the other side holds, so the result is
-// never not-a-number. There are no words for infinity or not-a-number.
+// holds no number, gives 0.0. A zero mantissa gives a signed zero whatever the
+// exponent, so the result is never not-a-number; a number below the smallest
+// subnormal gives a signed zero, one beyond the largest double infinity,
+// except that what DoubleToText prints for the largest double (beyond it in
+// its 16th digit) reads as that double. There are no words for infinity or
+// not-a-number: "+INF" gives 0.
 double TextToDouble(const char* text);
+
+// Reads back every text DoubleToText writes: a text that is, after spaces and
+// tabs, "+INF", "-INF", "+NAN" or "-NAN" and nothing more gives that infinity
+// or not-a-number, with its sign; any other text gives what TextToDouble
+// gives. For the files whose numbers may be any double, as DoubleToText wrote
+// them; the readers whose values are compared or ordered keep TextToDouble.
+double TextToAnyDouble(const char* text);
 
 // The value as "%-.16g" prints it in the C locale: at most 16 significant
 // digits, no trailing zeros, exponent form below 1e-4 and from 1e16 on.

@@ -615,7 +615,15 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * CreateSW, CreateAR or CreateAW selects the binary set when its extension is
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
- * exact file name and the format. Writers replace an existing regular file
+ * exact file name and the format; its base name is that name without its
+ * extension. A spatial reader's index is <base>.bindex or <base>.index. Where
+ * the base name holds a dot (roads.v2) and has no index of its own, the
+ * index of the base name without its last dotted part (roads.bindex) is
+ * taken only when it describes the data file: every live record of the file
+ * has its entry there, at the record's position, and no other entry is there
+ * (the reader reads the file through once to tell); otherwise the dataset
+ * has no index. A base name that is all one dotted part (.hidden) has no
+ * such shorter name. Writers replace an existing regular file
  * that they may read and write: a new file, given its owner, group, access
  * list, attributes and permission bits as a whole-file save gives them
  * (above), and its first bytes, is renamed over it; where one of these
@@ -655,6 +663,15 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * vectors (parts) of vertices, the x,y pairs of all vertices one vector after
  * the other (the metric), and optionally one height (z) a vertex. Positions
  * are byte offsets of records in their file.
+ *
+ * Numbers in text files (coordinates and heights, double attributes, and the
+ * passport's bound) are written with 16 significant digits ("%-.16g" in the
+ * classic locale), an infinity as +INF or -INF and a not-a-number as +NAN or
+ * -NAN, and the readers take these words back as the values. So infinities,
+ * not-a-number (with its sign, not its payload), the largest double and the
+ * subnormals that 16 digits name (the smallest among them) read back as
+ * written; other values read back to their 16 digits. Binary files keep every
+ * double as it is.
  *
  * Every SR and SW function catches every failure and answers its failure
  * value: a null handle, false, 0, -1 for the geometry kinds, a 64-bit -1 for
@@ -763,7 +780,8 @@ int64_t AddRecord3DSW(HSPATIALWRITER sw, int id, int localization, const int* ve
  * class code and an ordered list of attributes, each a name (attribute id), a
  * DataType (1 int, 2 double, 5 string, 6 blob) and a value. A binary file
  * keeps the DataType; a text file keeps every value as text, reports DataType
- * 5 for every attribute and converts on request.
+ * 5 for every attribute and converts on request (a double as the SR and SW
+ * paragraph above says).
  *
  * Every AR and AW function catches every failure and answers its failure
  * value (no result, null, false, 0, 0.0, -1 for GetAttributeDataTypeAR, a
@@ -832,7 +850,8 @@ void AddBlobAttributeAW(HATTRIBUTEWRITER aw, const char* name, const void* bytes
  * bound (minX, minY, maxX, maxY, each pair ordered) and named text attributes
  * (names upper-cased and trimmed; ALIAS and BOUND are no attribute names). Its
  * file is <file name>.passport, section [COMMON], keys ALIAS, BOUND and one
- * key per attribute, lines ended by CR LF.
+ * key per attribute, lines ended by CR LF. BOUND holds its four numbers as
+ * the dataset text files do (SR and SW above), and LoadMP reads them back so.
  *
  * Every MP function catches every failure and answers its failure value (no
  * result, 0, null or false); a null handle or a null text is a failure. The

@@ -16,7 +16,7 @@ int TAttributeReaderEx::GetAttributeDataType(int i) {
 
 double TAttributeReaderEx::GetDoubleAttribute(int i) {
   if (TBinaryAttributeReader* binary = FReader.GetBinary()) return binary->GetDoubleAttribute(i);
-  return TextToDouble(FReader.GetText()->GetAttribute(i).c_str());
+  return TextToAnyDouble(FReader.GetText()->GetAttribute(i).c_str());
 }
 
 int TAttributeReaderEx::GetIntAttribute(int i) {

@@ -2,7 +2,7 @@
 // the binary format (TAttributeReader or TBinaryAttributeReader), chosen when
 // it is built. A binary file keeps each value's DataType; a text file keeps
 // text only, so its every attribute reports DataType 5 and the typed getters
-// convert the value text: TextToDouble, the leading decimal integer, the
+// convert the value text: TextToAnyDouble, the leading decimal integer, the
 // hexadecimal bytes. Building it throws what the format reader throws on
 // opening; the getters throw "attribute index out of range" for an index
 // outside the record (the text value getter takes -1 for the class code).

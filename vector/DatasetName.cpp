@@ -26,8 +26,13 @@ std::string AttributeFileName(const char* name, bool binary, bool appendExtensio
   return DataFileName(name, appendExtension, binary ? ".battribute" : ".attribute");
 }
 
-std::string SpatialIndexName(const char* name, bool binary) {
-  return ReplaceFileExt(name, binary ? ".bindex" : ".index");
+TSpatialIndexNames SpatialIndexNames(const char* name, bool binary, bool appendExtension) {
+  const char* extension = binary ? ".bindex" : ".index";
+  const std::string replaced = ReplaceFileExt(name, extension);
+  if (!appendExtension) return {replaced, ""};
+  const std::string own = std::string(name) + extension;
+  if (replaced == own || ::GetFileName(ReplaceFileExt(name, nullptr).c_str()).empty()) return {own, ""};
+  return {own, replaced};
 }
 
 }  // namespace velm

@@ -29,8 +29,18 @@ TDatasetName DatasetName(const char* name);
 std::string SpatialFileName(const char* name, bool binary, bool appendExtension);
 std::string AttributeFileName(const char* name, bool binary, bool appendExtension);
 
-// The index file of a spatial reader built on name: name with its last
-// extension replaced by ".bindex" or ".index".
-std::string SpatialIndexName(const char* name, bool binary);
+// The index files a spatial reader built on name may take. Its own is the
+// dataset's base name followed by ".bindex" or ".index": name followed by it
+// when appendExtension is set (name is then the base name), else name with
+// its extension replaced. Where a base name holds a dot, the name with its
+// last dotted part replaced (roads.v2 gives roads.bindex) is a second one,
+// which the reader takes only when its own is absent and that index
+// describes its data file; there is no second one (it is empty) where the
+// dotted part is all the base name has (.hidden does not give .bindex).
+struct TSpatialIndexNames {
+  std::string own;
+  std::string shortened;
+};
+TSpatialIndexNames SpatialIndexNames(const char* name, bool binary, bool appendExtension);
 
 }  // namespace velm

@@ -29,9 +29,12 @@ bool IsSavableKey(const std::string& key) {
 
 // Reads "%lg,%lg,%lg,%lg" as the C library does in the classic locale, whatever
 // locale the process runs under: blanks before each number skipped, one sign,
-// the commas matched exactly, anything after the fourth number ignored. A
-// number beyond the range of double is read as the infinity or the zero it
-// rounds to.
+// the commas matched exactly, anything after the fourth number ignored; so
+// the words of infinity and not-a-number, "+INF" and "-NAN" as they are
+// written among them, give those values. A number beyond the range of double
+// is read as TextToDouble reads it: the largest double as printed gives that
+// double, what lies beyond it infinity, and what lies below the smallest
+// subnormal a signed zero.
 bool ScanBound(const std::string& text, double values[4]) {
   const char* p = text.c_str();
   const char* const end = p + text.size();

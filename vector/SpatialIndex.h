@@ -72,6 +72,11 @@ class TSpatialIndexEx {
 
   // The current entry, or null when there is none.
   const SI* Current() const { return FHasCurrent ? &FCurrent->second : nullptr; }
+  // The entry of the key, or null; the current entry stays.
+  const SI* Lookup(int64_t key) const {
+    const auto found = FEntries.find(key);
+    return found == FEntries.end() ? nullptr : &found->second;
+  }
   size_t Count() const { return FEntries.size(); }
 
  private:

@@ -1,6 +1,10 @@
 #include "vector/SpatialReaderEx.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 #include "core/FileReader64.h"
 #include "vector/DatasetName.h"
@@ -8,11 +12,54 @@
 
 namespace velm {
 
+namespace {
+
+// Nothing stands under the name: an index that is there but cannot be opened
+// or is refused is not absent.
+bool IsAbsent(const std::string& name) {
+  struct stat status;
+  return ::lstat(name.c_str(), &status) != 0 && errno == ENOENT;
+}
+
+}  // namespace
+
 TSpatialReaderEx::TSpatialReaderEx(const char* name, bool binary, bool appendExtension)
     : FReader(SpatialFileName(name, binary, appendExtension), binary), FIndex(new TSpatialIndexEx) {
-  const std::string indexName = SpatialIndexName(name, binary);
-  const bool loaded = binary ? FIndex->LoadBinary(indexName.c_str()) : FIndex->LoadText(indexName.c_str());
-  if (!loaded) FIndex = nullptr;
+  const TSpatialIndexNames names = SpatialIndexNames(name, binary, appendExtension);
+  if (LoadIndex(names.own, binary)) return;
+  // The index named after a shorter base belongs to another dataset unless it
+  // describes this file: its walk would answer that dataset's records, or
+  // none of this one's.
+  if (!names.shortened.empty() && IsAbsent(names.own) && LoadIndex(names.shortened, binary) && IndexDescribesFile())
+    return;
+  FIndex = nullptr;
+}
+
+bool TSpatialReaderEx::LoadIndex(const std::string& indexName, bool binary) {
+  return binary ? FIndex->LoadBinary(indexName.c_str()) : FIndex->LoadText(indexName.c_str());
+}
+
+// Every live record of the file is found under its id, at its own position:
+// as the positions differ, so do the entries found, and with as many entries
+// as records each entry lands on a record of its id. The file is read once in
+// file order; a record that cannot be parsed makes the index no description
+// of it (the read in file order meets that record again), a read error or a
+// failure for memory passes out.
+bool TSpatialReaderEx::IndexDescribesFile() {
+  size_t records = 0;
+  bool described = true;
+  try {
+    while (described && FReader([](auto& reader) { return reader.Next(); })) {
+      const TSpatialIndexEx::SI* entry = FIndex->Lookup(int64_t(GetId()));
+      described = entry && entry->spatialPosition == GetPosition();
+      ++records;
+    }
+  } catch (const char* text) {
+    if (text == kReadFailed) throw;
+    described = false;
+  }
+  FReader([](auto& reader) { reader.Reset(); });
+  return described && records == FIndex->Count();
 }
 
 void TSpatialReaderEx::Reset() {

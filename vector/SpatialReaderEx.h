@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/ObjectModel.h"
 #include "vector/BinarySpatial.h"
@@ -43,8 +44,14 @@ class TSpatialReaderEx {
   };
 
   // The data file is name followed by ".bspatial" or ".spatial" when
-  // appendExtension is set, else name exactly; the index file is name with
-  // its extension replaced by ".bindex" or ".index".
+  // appendExtension is set, else name exactly. The index file is the
+  // dataset's own (SpatialIndexNames); where that is absent and the base name
+  // holds a dot, the index named after the base without its last dotted part
+  // is taken when it describes the data file: every live record of the file
+  // has its entry, at the record's position, and it has no other entry (the
+  // file is read through once to tell; a read error or a failure for memory
+  // then fails the build). An index that does not describe the file is
+  // dropped: the records come in file order.
   TSpatialReaderEx(const char* name, bool binary, bool appendExtension);
   virtual ~TSpatialReaderEx() = default;
 
@@ -117,6 +124,8 @@ class TSpatialReaderEx {
  private:
   // The current index entry, or null (also without an index).
   const TSpatialIndexEx::SI* Entry() const { return FIndex ? FIndex->Current() : nullptr; }
+  bool LoadIndex(const std::string& indexName, bool binary);
+  bool IndexDescribesFile();
   int Link(int32_t TSpatialIndexEx::SI::*field) const;
   bool ReadEntry();
   bool NextOfKind(int kind);

@@ -177,11 +177,11 @@ void TSpatialReader::ClassifyLine(TLine& line) {
     return;
   }
   line.kind = TLine::Vertex;
-  line.x = TextToDouble(first.c_str());
-  line.y = TextToDouble(second.c_str());
+  line.x = TextToAnyDouble(first.c_str());
+  line.y = TextToAnyDouble(second.c_str());
   const std::string third = NextToken(nullptr, delimiters);
   line.hasZ = !third.empty();
-  if (line.hasZ) line.z = TextToDouble(third.c_str());
+  if (line.hasZ) line.z = TextToAnyDouble(third.c_str());
 }
 
 bool TSpatialReader::RestHolds(int64_t lines, int64_t bytesPerLine) const {

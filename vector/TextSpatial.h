@@ -1,7 +1,8 @@
 // The text spatial file (.spatial): per record a header line "PNT 7" (or LIN,
 // RGN, TXT, MIX) with the id, a vector count line, and per vector a vertex
 // count line followed by one "x,y" or "x,y,z" line a vertex; an empty line
-// ends the record. Every line ends in CR LF; numbers are "%-.16g".
+// ends the record. Every line ends in CR LF; numbers are "%-.16g" (infinities
+// and not-a-number "+INF", "-INF", "+NAN", "-NAN", which read back as them).
 //
 // TSpatialWriter creates the file through CreateWriterFile (an existing file is
 // replaced, nothing else under the name is touched) and appends records; it

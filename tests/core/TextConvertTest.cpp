@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -147,6 +148,53 @@ TEST(TextConvert, AnInfiniteMantissaWithAVanishingPowerGivesZero) {
 TEST(TextConvert, WrittenNumbersReadBackExactly) {
   for (double value : {0.1, 1.0 / 3.0, 123.456, -2.5e-7, 6.02214076e23}) {
     EXPECT_NEAR(TextToDouble(DoubleToText(value).c_str()), value, std::abs(value) * 1e-15);
+  }
+}
+
+// What DoubleToText writes for the largest double (beyond it in the 16th
+// digit) and for the smallest subnormal reads back as them, bit for bit; a
+// number past the largest print is infinite, one below half the smallest
+// subnormal a signed zero.
+TEST(TextConvert, TheEdgesOfTheRangeReadBackAsPrinted) {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kSmallest = std::numeric_limits<double>::denorm_min();
+  const TReadCase cases[] = {
+      {"1.797693134862316e+308", kMax}, {"-1.797693134862316e+308", -kMax}, {"179.7693134862316e306", kMax},
+      {"1.797693134862317e+308", kInf}, {"-1.8e308", -kInf},                {"4.940656458412465e-324", kSmallest},
+      {"-4.940656458412465e-324", -kSmallest}, {"1e-323", 2 * kSmallest}, {"2e-324", 0.0},
+      {"-2e-324", -0.0},
+  };
+  for (const TReadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    const double value = TextToDouble(c.text);
+    EXPECT_EQ(value, c.expected);
+    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+  }
+  for (const double value : {kMax, -kMax, kSmallest, -kSmallest}) {
+    EXPECT_EQ(TextToDouble(DoubleToText(value).c_str()), value);
+  }
+}
+
+// TextToAnyDouble takes the four words as DoubleToText writes them, after
+// blanks and with nothing after them; every other text reads as TextToDouble
+// reads it.
+TEST(TextConvert, TextToAnyDoubleReadsTheWordsOfNonFiniteValues) {
+  EXPECT_EQ(TextToAnyDouble("+INF"), kInf);
+  EXPECT_EQ(TextToAnyDouble(" \t-INF"), -kInf);
+  for (const char* text : {"+NAN", "\t+NAN", "-NAN"}) {
+    const double value = TextToAnyDouble(text);
+    EXPECT_TRUE(std::isnan(value)) << text;
+    EXPECT_EQ(std::signbit(value), text[std::strlen(text) - 4] == '-') << text;
+  }
+  for (const char* text : {"+INFINITY", "+inf", "INF", "NAN", "+INF,1", "+NAN ", "-nan", "+INF\r\n"}) {
+    const double value = TextToAnyDouble(text);
+    EXPECT_EQ(value, 0.0) << text;
+    EXPECT_EQ(std::signbit(value), text[0] == '-') << text;
+  }
+  for (const TReadCase& c : kReadCases) {
+    if (c.text && std::strcmp(c.text, "+INF") == 0) continue;
+    EXPECT_EQ(std::signbit(TextToAnyDouble(c.text)), std::signbit(TextToDouble(c.text)));
+    EXPECT_EQ(TextToAnyDouble(c.text), TextToDouble(c.text));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "tests/core/FileTestFolder.h"
 #include "tests/vector/IndexFile.h"
+#include "vector/DatasetName.h"
 #include "vector/SpatialWriterEx.h"
 
 namespace velm {
@@ -223,23 +224,89 @@ TEST_P(SpatialReaderExTest, MissingDataFileFailsTheBuild) {
             "can't open file");
 }
 
+// A binary dataset of point records of the ids, in this order; answers their
+// positions.
+std::vector<int64_t> WriteBinaryPoints(const std::string& base, const std::vector<int>& ids) {
+  const int one[] = {1};
+  const double xy[] = {1, 2};
+  TSpatialWriterEx writer(base.c_str(), true, true);
+  std::vector<int64_t> positions;
+  for (const int id : ids) positions.push_back(writer.AddRecord(id, 1, one, xy, 1, nullptr));
+  return positions;
+}
+
 TEST(SpatialReaderExBinaryTest, EntryOfADeletedRecordIsPassedOver) {
   TTestFolder folder;
   const std::string base = folder / "roads";
-  const int one[] = {1};
-  const double xy[] = {1, 2};
-  int64_t positions[3];
-  {
-    TSpatialWriterEx writer(base.c_str(), true, true);
-    const int ids[] = {1, 0, 3};  // 0: deleted
-    for (int i = 0; i < 3; ++i) positions[i] = writer.AddRecord(ids[i], 1, one, xy, 1, nullptr);
-  }
+  const std::vector<int64_t> positions = WriteBinaryPoints(base, {1, 0, 3});  // 0: deleted
   WriteBytes(base + ".bindex", BinaryIndex({Entry(1, positions[0]), Entry(2, positions[1]), Entry(3, positions[2])}));
   TSpatialReaderEx reader(base.c_str(), true, true);
   EXPECT_EQ(WalkIds(reader), (std::vector<int>{1, 3}));
   EXPECT_FALSE(reader.FindPosition(2));
   ASSERT_TRUE(reader.SetPosition(positions[1]));  // without the index: the next live record
   EXPECT_EQ(reader.GetId(), 3);
+}
+
+// Deleted records have no entry: an index of the shorter name whose entries
+// are the live records describes the file; one with an entry at a deleted
+// record does not.
+TEST(SpatialReaderExBinaryTest, AnIndexOfTheShorterNameDescribesTheLiveRecords) {
+  TTestFolder folder;
+  const std::string base = folder / "roads.v2";
+  const std::vector<int64_t> positions = WriteBinaryPoints(base, {3, 0, 1});  // 0: deleted
+  const std::string index = folder / "roads.bindex";
+  WriteBytes(index, BinaryIndex({Entry(1, positions[2]), Entry(3, positions[0])}));
+  TSpatialReaderEx described(base.c_str(), true, true);
+  EXPECT_TRUE(described.IsNetwork());
+  EXPECT_EQ(WalkIds(described), (std::vector<int>{1, 3}));
+
+  WriteBytes(index, BinaryIndex({Entry(1, positions[2]), Entry(2, positions[1]), Entry(3, positions[0])}));
+  TSpatialReaderEx dropped(base.c_str(), true, true);
+  EXPECT_FALSE(dropped.IsNetwork());
+  EXPECT_EQ(WalkIds(dropped), (std::vector<int>{3, 1}));
+}
+
+// A record that cannot be read keeps the index of the shorter name from
+// describing the file, though its entries name the records before it: the
+// read in file order gives those and then fails at the damaged one.
+TEST(SpatialReaderExTextTest, AnIndexOfTheShorterNameIsDroppedAtADamagedRecord) {
+  TTestFolder folder;
+  const std::string base = folder / "roads.v2";
+  WriteBytes(base + ".spatial", "PNT 5\r\n1\r\n1\r\n1,2\r\n\r\nPNT 2\r\n1\r\n1\r\n3,4\r\n\r\nPNT 9\r\n0\r\n");
+  WriteBytes(folder / "roads.index", TextIndex({Entry(5, 0), Entry(2, 20)}));
+  TSpatialReaderEx reader(base.c_str(), false, true);
+  EXPECT_FALSE(reader.IsNetwork());
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetId(), 5);
+  ASSERT_TRUE(reader.Next());
+  EXPECT_EQ(reader.GetPosition(), 20);
+  EXPECT_EQ(ThrownText([&] { reader.Next(); }), "vector count is null");
+}
+
+TEST(SpatialIndexNamesTest, TheOwnIndexAndThatOfTheShorterName) {
+  const struct {
+    const char* name;
+    bool binary;
+    bool appendExtension;
+    const char* own;
+    const char* shortened;
+  } rows[] = {
+      {"maps/roads", true, true, "maps/roads.bindex", ""},
+      {"roads.v2", true, true, "roads.v2.bindex", "roads.bindex"},
+      {"maps/n55.e037", false, true, "maps/n55.e037.index", "maps/n55.index"},
+      {"a.b.c", false, true, "a.b.c.index", "a.b.index"},
+      {".hidden", true, true, ".hidden.bindex", ""},
+      {"maps/.hidden", false, true, "maps/.hidden.index", ""},
+      {"maps.v2/roads", true, true, "maps.v2/roads.bindex", ""},
+      {"roads.dat", true, false, "roads.bindex", ""},
+      {"roads.v2.dat", false, false, "roads.v2.index", ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TSpatialIndexNames names = SpatialIndexNames(row.name, row.binary, row.appendExtension);
+    EXPECT_EQ(names.own, row.own);
+    EXPECT_EQ(names.shortened, row.shortened);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SpatialReaderExTest, ::testing::Values(false, true),
