@@ -86,15 +86,17 @@ bool Claim(const os::FileHandle& file, const os::FileHandle& folder, const std::
 }
 
 // Removes the temporary name from the folder when it names a regular file
-// whose lock no one holds: what a killed call left. The lock is held while
-// the name is removed, and only while it still names that file (a name its
-// maker gave up and another took meanwhile stays).
+// of the caller's whose lock no one holds: what a killed call of the caller
+// left. Another user's file of that name is never the caller's to remove,
+// even where the caller may (root, or a folder without the sticky bit). The
+// lock is held while the name is removed, and only while it still names that
+// file (a name its maker gave up and another took meanwhile stays).
 void RemoveIfLeft(const os::FileHandle& folder, const std::string& name) {
   const os::FileHandle file(
       os::OpenAt(folder.Descriptor(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
   struct stat status;
   if (!file || os::Uninterrupted([&] { return ::fstat(file.Descriptor(), &status); }) != 0 ||
-      !S_ISREG(status.st_mode) || !file.LockAlone()) {
+      !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || !file.LockAlone()) {
     return;
   }
   os::RemoveMade(folder, name, file);

@@ -63,8 +63,8 @@ TReplace CreationRefused(int error);
 // Removes the temporaries of the target's name (where.leaf in where.folder)
 // that killed calls left: each of its 16 names whose regular file no one
 // holds the lock of, while the name still names that file. One that a
-// running call holds, that the caller may not open or remove, or that has a
-// random tail stays. Nothing fails.
+// running call holds, that another user owns, that the caller may not open
+// or remove, or that has a random tail stays. Nothing fails.
 void ClearLeftovers(const os::FinalName& where);
 
 // A new file beside the target where (in its folder) made with mode (by

@@ -200,10 +200,11 @@ class IApiObject {
  * rename path leaves the old file or the new one whole, at worst beside a
  * temporary file named ".velm-save-", 16 hex digits of the file's name, "-"
  * and one hex digit (16 hex digits where the 16 names of a file are all
- * taken). The next save or dataset writer of that name removes such a file:
- * a call holds an advisory lock (flock) of its temporary while it runs, so
- * one whose lock is free was left by a killed call (a file system without
- * such locks keeps them all). A save whose folder and file
+ * taken). The next save or dataset writer of that name by the same user
+ * removes such a file: a call holds an advisory lock (flock) of its
+ * temporary while it runs, so one whose lock is free was left by a killed
+ * call (a file system without such locks keeps them all; another user's
+ * stays for that user). A save whose folder and file
  * system cannot be flushed after the rename answers its failure with the new
  * file in place. A symbolic link stays a link: the file at the end of its
  * chain is saved. A chain that ends at a name where nothing stands (a

@@ -11,6 +11,7 @@
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
+#include "tests/core/UnprivilegedUser.h"
 
 namespace {
 
@@ -77,6 +78,21 @@ TEST(FileReplacement, ClearsOnlyTheTemporariesOfItsTargetThatNoCallHolds) {
     ClearLeftovers(first);
     EXPECT_EQ(FolderNames(folder.Path()), (Names{held.name, other.name}));
   }
+}
+
+// A leftover of the target's name that another user owns is that user's to
+// clear: root, who may remove it, leaves it, and clears its own.
+TEST(FileReplacement, LeavesAnotherUsersLeftover) {
+  if (!RunsAsRoot()) GTEST_SKIP() << "only root can give a file to another user";
+  TTestFolder folder;
+  const os::FinalName where = Where(folder, "target");
+  TMade theirs = MakeTemporary(where, false);
+  TMade ours = MakeTemporary(where, false);
+  ASSERT_EQ(::fchown(theirs.file.Descriptor(), UnprivilegedUser(), UnprivilegedGroup()), 0);
+  theirs.file = os::FileHandle();
+  ours.file = os::FileHandle();
+  ClearLeftovers(where);
+  EXPECT_EQ(FolderNames(folder.Path()), Names{theirs.name});
 }
 
 // A temporary name held by a cleaner (its lock taken by another open) is
