@@ -1,8 +1,8 @@
 // TBoxIndex files boxes once and answers which of them hold a point. The
-// boxes are packed bottom up in sort-tile order, sixteen to a node, each
-// node keeping the box around its children, so that a query about boxes
-// that overlap little descends about log n nodes and looks at the boxes
-// near the point only. Boxes are closed: a point on a border is held. The
+// boxes are packed bottom up in the order of OrderForPacking, sixteen to a
+// node, each node keeping the box around its children, so that a query
+// descends about log n nodes and looks at the boxes near the point only,
+// whatever the boxes' shape or the direction in which they line up. Boxes are closed: a point on a border is held. The
 // boxes must be finite.
 #pragma once
 

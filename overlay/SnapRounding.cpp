@@ -129,6 +129,42 @@ bool MeetsPixel(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
   return order < 0 || (order == 0 && !lower.open && !upper.open);
 }
 
+// The segments of some length, those that coincide (the two operands along
+// a shared boundary) given once, where the first of them came, with their
+// windings added in its direction: they meet the same pixels and are split
+// alike, so their pieces would coincide.
+std::vector<TGridSegment> Distinct(const std::vector<TGridSegment>& segments) {
+  std::vector<size_t> order;
+  order.reserve(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i)
+    if (segments[i].from != segments[i].to) order.push_back(i);
+  const auto ends = [&segments](size_t i) {
+    const TGridSegment& s = segments[i];
+    return std::pair(std::min(s.from, s.to), std::max(s.from, s.to));
+  };
+  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
+    const auto endsI = ends(i);
+    const auto endsJ = ends(j);
+    return endsI < endsJ || (endsI == endsJ && i < j);
+  });
+  std::vector<bool> first(segments.size(), false);
+  std::vector<TGridSegment> merged = segments;
+  for (size_t k = 0; k < order.size();) {
+    const size_t lead = order[k];
+    first[lead] = true;
+    for (++k; k < order.size() && ends(order[k]) == ends(lead); ++k) {
+      const TGridSegment& same = segments[order[k]];
+      const int32_t sign = same.from == segments[lead].from ? 1 : -1;
+      for (int op = 0; op < 2; ++op) merged[lead].winding[op] += sign * same.winding[op];
+    }
+  }
+  std::vector<TGridSegment> distinct;
+  distinct.reserve(order.size());
+  for (size_t i = 0; i < segments.size(); ++i)
+    if (first[i]) distinct.push_back(merged[i]);
+  return distinct;
+}
+
 }  // namespace
 
 std::vector<TGridPoint> TSnapRounding::HotPixels(const std::vector<TGridSegment>& segments) {
@@ -197,10 +233,7 @@ bool TSnapRounding::Clean(const std::vector<TGridSegment>& pieces) {
 bool TSnapRounding::Node(const std::vector<TGridSegment>& segments, std::vector<TGridSegment>& pieces) {
   FExamined = 0;
   pieces.clear();
-  std::vector<TGridSegment> kept;
-  kept.reserve(segments.size());
-  for (const TGridSegment& s : segments)
-    if (s.from != s.to) kept.push_back(s);
+  const std::vector<TGridSegment> kept = Distinct(segments);
   const std::vector<TGridPoint> pixels = HotPixels(kept);
   std::vector<TGridBox> pixelBoxes;
   pixelBoxes.reserve(pixels.size());
