@@ -134,32 +134,33 @@ bool MeetsPixel(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
 // windings added in its direction: they meet the same pixels and are split
 // alike, so their pieces would coincide.
 std::vector<TGridSegment> Distinct(const std::vector<TGridSegment>& segments) {
-  std::vector<size_t> order;
-  order.reserve(segments.size());
-  for (size_t i = 0; i < segments.size(); ++i)
-    if (segments[i].from != segments[i].to) order.push_back(i);
-  const auto ends = [&segments](size_t i) {
-    const TGridSegment& s = segments[i];
-    return std::pair(std::min(s.from, s.to), std::max(s.from, s.to));
+  struct TPlace {
+    TGridPoint lower;
+    TGridPoint upper;
+    size_t number;
+    auto operator<=>(const TPlace& other) const = default;
   };
-  std::sort(order.begin(), order.end(), [&](size_t i, size_t j) {
-    const auto endsI = ends(i);
-    const auto endsJ = ends(j);
-    return endsI < endsJ || (endsI == endsJ && i < j);
-  });
+  std::vector<TPlace> places;
+  places.reserve(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const TGridSegment& s = segments[i];
+    if (s.from != s.to) places.push_back(TPlace{std::min(s.from, s.to), std::max(s.from, s.to), i});
+  }
+  std::sort(places.begin(), places.end());
   std::vector<bool> first(segments.size(), false);
   std::vector<TGridSegment> merged = segments;
-  for (size_t k = 0; k < order.size();) {
-    const size_t lead = order[k];
-    first[lead] = true;
-    for (++k; k < order.size() && ends(order[k]) == ends(lead); ++k) {
-      const TGridSegment& same = segments[order[k]];
-      const int32_t sign = same.from == segments[lead].from ? 1 : -1;
-      for (int op = 0; op < 2; ++op) merged[lead].winding[op] += sign * same.winding[op];
+  for (size_t k = 0; k < places.size();) {
+    const TPlace& lead = places[k];
+    first[lead.number] = true;
+    TGridSegment& sum = merged[lead.number];
+    for (++k; k < places.size() && places[k].lower == lead.lower && places[k].upper == lead.upper; ++k) {
+      const TGridSegment& same = segments[places[k].number];
+      const int32_t sign = same.from == sum.from ? 1 : -1;
+      for (int op = 0; op < 2; ++op) sum.winding[op] += sign * same.winding[op];
     }
   }
   std::vector<TGridSegment> distinct;
-  distinct.reserve(order.size());
+  distinct.reserve(places.size());
   for (size_t i = 0; i < segments.size(); ++i)
     if (first[i]) distinct.push_back(merged[i]);
   return distinct;
