@@ -170,6 +170,7 @@ std::vector<TGridSegment> Distinct(const std::vector<TGridSegment>& segments) {
 
 std::vector<TGridPoint> TSnapRounding::HotPixels(const std::vector<TGridSegment>& segments) {
   std::vector<TGridPoint> pixels;
+  pixels.reserve(2 * segments.size());
   std::vector<TGridBox> boxes;
   boxes.reserve(segments.size());
   for (const TGridSegment& s : segments) {
