@@ -57,9 +57,11 @@ void TBoxIndex::Overlapping(const TDoubleRect& box, std::vector<int32_t>& met) c
 }
 
 void TBoxIndex::Visit(size_t level, const TNode& node, const TDoubleRect& box, std::vector<int32_t>& met) const {
+  ++FCompared;
   if (!Overlap(node.box, box)) return;
   for (int32_t i = node.first; i < node.first + node.count; ++i) {
     if (level == 0) {
+      ++FCompared;
       if (Overlap(FEntries[size_t(i)].box, box)) met.push_back(FEntries[size_t(i)].number);
     } else {
       Visit(level - 1, FLevels[level - 1][size_t(i)], box, met);

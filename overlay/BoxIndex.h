@@ -21,6 +21,8 @@ class TBoxIndex {
   void Holding(double px, double py, std::vector<int32_t>& held) const;
   // Appends to met the numbers of the boxes that meet box, borders included.
   void Overlapping(const TDoubleRect& box, std::vector<int32_t>& met) const;
+  // The nodes and entries whose boxes the queries so far compared: the work.
+  uint64_t Compared() const { return FCompared; }
 
  private:
   static constexpr int32_t Fanout = 16;
@@ -42,4 +44,5 @@ class TBoxIndex {
 
   std::vector<TEntry> FEntries;
   std::vector<std::vector<TNode>> FLevels;  // FLevels[0] over the entries, the last level one root
+  mutable uint64_t FCompared = 0;
 };
