@@ -1,8 +1,9 @@
 #include "overlay/BoxIndex.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
+
+#include "overlay/PackingOrder.h"
 
 namespace {
 
@@ -25,16 +26,9 @@ void TBoxIndex::Build(const std::vector<TDoubleRect>& boxes) {
   FLevels.clear();
   if (boxes.empty()) return;
   for (size_t i = 0; i < boxes.size(); ++i) FEntries.push_back(TEntry{boxes[i], int32_t(i)});
-  // Sort-tile order: slices across x, each sorted along y, so that the
-  // boxes packed into one leaf lie near each other.
-  const size_t leaves = (FEntries.size() + Fanout - 1) / Fanout;
-  const size_t slices = size_t(std::ceil(std::sqrt(double(leaves))));
-  const size_t perSlice = slices * Fanout;
-  const auto byX = [](const TEntry& a, const TEntry& b) { return CentreX(a.box) < CentreX(b.box); };
-  const auto byY = [](const TEntry& a, const TEntry& b) { return CentreY(a.box) < CentreY(b.box); };
-  std::sort(FEntries.begin(), FEntries.end(), byX);
-  for (size_t start = 0; start < FEntries.size(); start += perSlice)
-    std::sort(FEntries.begin() + std::ptrdiff_t(start), FEntries.begin() + std::ptrdiff_t(std::min(start + perSlice, FEntries.size())), byY);
+  const auto centre = [](const TEntry& e, int axis) { return axis == 0 ? CentreX(e.box) : CentreY(e.box); };
+  const auto extent = [](const TEntry& e, int axis) { return axis == 0 ? e.box.xmax - e.box.xmin : e.box.ymax - e.box.ymin; };
+  OrderForPacking(FEntries.begin(), FEntries.end(), size_t(Fanout), centre, extent);
   FLevels.push_back(Pack(FEntries.size(), [this](size_t i) { return FEntries[i].box; }));
   while (FLevels.back().size() > 1) {
     const std::vector<TNode>& below = FLevels.back();
@@ -63,9 +57,11 @@ void TBoxIndex::Overlapping(const TDoubleRect& box, std::vector<int32_t>& met) c
 }
 
 void TBoxIndex::Visit(size_t level, const TNode& node, const TDoubleRect& box, std::vector<int32_t>& met) const {
+  ++FCompared;
   if (!Overlap(node.box, box)) return;
   for (int32_t i = node.first; i < node.first + node.count; ++i) {
     if (level == 0) {
+      ++FCompared;
       if (Overlap(FEntries[size_t(i)].box, box)) met.push_back(FEntries[size_t(i)].number);
     } else {
       Visit(level - 1, FLevels[level - 1][size_t(i)], box, met);

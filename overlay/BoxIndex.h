@@ -1,8 +1,8 @@
 // TBoxIndex files boxes once and answers which of them hold a point. The
-// boxes are packed bottom up in sort-tile order, sixteen to a node, each
-// node keeping the box around its children, so that a query about boxes
-// that overlap little descends about log n nodes and looks at the boxes
-// near the point only. Boxes are closed: a point on a border is held. The
+// boxes are packed bottom up in the order of OrderForPacking, sixteen to a
+// node, each node keeping the box around its children, so that a query
+// descends about log n nodes and looks at the boxes near the point only,
+// whatever the boxes' shape or the direction in which they line up. Boxes are closed: a point on a border is held. The
 // boxes must be finite.
 #pragma once
 
@@ -21,6 +21,8 @@ class TBoxIndex {
   void Holding(double px, double py, std::vector<int32_t>& held) const;
   // Appends to met the numbers of the boxes that meet box, borders included.
   void Overlapping(const TDoubleRect& box, std::vector<int32_t>& met) const;
+  // The nodes and entries whose boxes the queries so far compared: the work.
+  uint64_t Compared() const { return FCompared; }
 
  private:
   static constexpr int32_t Fanout = 16;
@@ -42,4 +44,5 @@ class TBoxIndex {
 
   std::vector<TEntry> FEntries;
   std::vector<std::vector<TNode>> FLevels;  // FLevels[0] over the entries, the last level one root
+  mutable uint64_t FCompared = 0;
 };

@@ -1,9 +1,8 @@
 // TBoxTree answers which of a fixed set of boxes meet a query box, in time
 // that grows with the logarithm of their number and with the boxes met,
 // whatever the boxes' shape or the direction in which they line up: a tree
-// packed bottom-up from boxes ordered by halving them again and again along
-// the axis in which their centres spread farther. Boxes are on the integer grid
-// of the snap-rounding noder, borders included.
+// packed bottom-up from boxes ordered by OrderForPacking. Boxes are on the
+// integer grid of the snap-rounding noder, borders included.
 #pragma once
 
 #include <algorithm>

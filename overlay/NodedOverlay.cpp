@@ -35,6 +35,8 @@ bool Lower(const TDoublePoint& p, const TDoublePoint& q) { return p.y < q.y || (
 // node counter-clockwise, and the faces they bound.
 class TPlanarGraph {
  public:
+  // Room for about the given number of pieces.
+  explicit TPlanarGraph(size_t pieces);
   void AddPiece(const TDoublePoint& from, const TDoublePoint& to, const int32_t (&winding)[2]);
   // Drops the edges across which no winding number changes, orders the
   // half-edges around their nodes and finds the faces with their winding
@@ -76,6 +78,13 @@ class TPlanarGraph {
   std::vector<int32_t> FFaceStart;             // per face, a half-edge of it
   std::vector<std::array<int32_t, 2>> FFaceWinding;
 };
+
+TPlanarGraph::TPlanarGraph(size_t pieces) {
+  FNodes.reserve(pieces);
+  FNodeAt.reserve(pieces);
+  FEdges.reserve(pieces);
+  FEdgeAt.reserve(pieces);
+}
 
 int32_t TPlanarGraph::Node(const TDoublePoint& point) {
   const auto [found, added] = FNodeAt.emplace(TPointKey(point.x, point.y), int32_t(FNodes.size()));
@@ -361,6 +370,7 @@ bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp
                           std::vector<std::vector<TAttrVertex>>& rings, const std::function<void(size_t)>& beforeVertex) {
   rings.clear();
   FSegments.clear();
+  FSegments.reserve(size_t(a.VertexCount()) + size_t(b.VertexCount()));
   AddSegments(a, 0);
   AddSegments(b, 1);
   if (!ChooseGrid()) return false;
@@ -371,7 +381,7 @@ bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp
   FSegments.clear();
   std::vector<TGridSegment> pieces;
   if (!FRounding.Node(segments, pieces)) return false;
-  TPlanarGraph graph;
+  TPlanarGraph graph(pieces.size());
   for (const TGridSegment& s : pieces) graph.AddPiece(FromGrid(s.from), FromGrid(s.to), s.winding);
   graph.Build();
   rings = graph.Boundary(op, beforeVertex);

@@ -129,10 +129,48 @@ bool MeetsPixel(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
   return order < 0 || (order == 0 && !lower.open && !upper.open);
 }
 
+// The segments of some length, those that coincide (the two operands along
+// a shared boundary) given once, where the first of them came, with their
+// windings added in its direction: they meet the same pixels and are split
+// alike, so their pieces would coincide.
+std::vector<TGridSegment> Distinct(const std::vector<TGridSegment>& segments) {
+  struct TPlace {
+    TGridPoint lower;
+    TGridPoint upper;
+    size_t number;
+    auto operator<=>(const TPlace& other) const = default;
+  };
+  std::vector<TPlace> places;
+  places.reserve(segments.size());
+  for (size_t i = 0; i < segments.size(); ++i) {
+    const TGridSegment& s = segments[i];
+    if (s.from != s.to) places.push_back(TPlace{std::min(s.from, s.to), std::max(s.from, s.to), i});
+  }
+  std::sort(places.begin(), places.end());
+  std::vector<bool> first(segments.size(), false);
+  std::vector<TGridSegment> merged = segments;
+  for (size_t k = 0; k < places.size();) {
+    const TPlace& lead = places[k];
+    first[lead.number] = true;
+    TGridSegment& sum = merged[lead.number];
+    for (++k; k < places.size() && places[k].lower == lead.lower && places[k].upper == lead.upper; ++k) {
+      const TGridSegment& same = segments[places[k].number];
+      const int32_t sign = same.from == sum.from ? 1 : -1;
+      for (int op = 0; op < 2; ++op) sum.winding[op] += sign * same.winding[op];
+    }
+  }
+  std::vector<TGridSegment> distinct;
+  distinct.reserve(places.size());
+  for (size_t i = 0; i < segments.size(); ++i)
+    if (first[i]) distinct.push_back(merged[i]);
+  return distinct;
+}
+
 }  // namespace
 
 std::vector<TGridPoint> TSnapRounding::HotPixels(const std::vector<TGridSegment>& segments) {
   std::vector<TGridPoint> pixels;
+  pixels.reserve(2 * segments.size());
   std::vector<TGridBox> boxes;
   boxes.reserve(segments.size());
   for (const TGridSegment& s : segments) {
@@ -197,10 +235,7 @@ bool TSnapRounding::Clean(const std::vector<TGridSegment>& pieces) {
 bool TSnapRounding::Node(const std::vector<TGridSegment>& segments, std::vector<TGridSegment>& pieces) {
   FExamined = 0;
   pieces.clear();
-  std::vector<TGridSegment> kept;
-  kept.reserve(segments.size());
-  for (const TGridSegment& s : segments)
-    if (s.from != s.to) kept.push_back(s);
+  const std::vector<TGridSegment> kept = Distinct(segments);
   const std::vector<TGridPoint> pixels = HotPixels(kept);
   std::vector<TGridBox> pixelBoxes;
   pixelBoxes.reserve(pixels.size());

@@ -38,8 +38,9 @@ struct TGridSegment {
 
 class TSnapRounding {
  public:
-  // The pieces of the segments (those of no length dropped), each with the
-  // winding of the segment it came from; false when the check finds pieces
+  // The pieces of the segments (those of no length dropped, those that
+  // coincide given once with their windings added), each with the winding
+  // of the segment it came from; false when the check finds pieces
   // that still cross or touch inside.
   bool Node(const std::vector<TGridSegment>& segments, std::vector<TGridSegment>& pieces);
   // Candidate pairs the box trees handed out in the last Node: the work.

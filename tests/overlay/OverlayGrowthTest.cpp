@@ -5,13 +5,16 @@
 // finder's grid). Each case is judged by the CPU time of the operation on
 // about 8 times the input against the same operation on the smaller one,
 // measured in one run: n log n gives about 10, a cost per vertex and ring
-// about 64.
+// about 64. The box index that pairs long edges is judged by the work it
+// counts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
 #include <utility>
+#include <vector>
 
+#include "overlay/BoxIndex.h"
 #include "overlay/OverlayEngine.h"
 #include "tests/core/CpuCost.h"
 #include "tests/overlay/GrowthOperands.h"
@@ -60,6 +63,33 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
     EXPECT_EQ(Union(smallA, smallB), c.expected(c.small)) << c.what;
     EXPECT_LT(CostRatio([&] { Union(largeA, largeB); }, [&] { Union(smallA, smallB); }), kMostRatio) << c.what;
   }
+}
+
+// The crossing finder files the long edges of a wavy cut across a wide box
+// (each crosses a quarter of the box's width and rises by a step of it) in
+// a box index and asks it for each edge's neighbours. Packed in slices
+// across x, every query met a leaf in every slice, about the square root of
+// the edges; packed along the cut, it meets about log n nodes: 8 times the
+// edges cost well under 8 times 8^(1/2) the comparisons.
+TEST(OverlayGrowth, BoxIndexQueriesAlongAWavyCutAcrossAWideBoxGrowAsNLogN) {
+  const auto compared = [](int n) {
+    const TSample west = Halves(n, 2, 1).first;
+    std::vector<TDoubleRect> boxes;
+    for (int i = 0; i + 1 < n; ++i) {
+      const TDoublePoint& p = west.points[size_t(i)];
+      const TDoublePoint& q = west.points[size_t(i + 1)];
+      boxes.push_back(TDoubleRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+    }
+    TBoxIndex index;
+    index.Build(boxes);
+    std::vector<int32_t> met;
+    for (const TDoubleRect& box : boxes) {
+      met.clear();
+      index.Overlapping(box, met);
+    }
+    return double(index.Compared());
+  };
+  EXPECT_LT(compared(16000) / compared(2000), 16);
 }
 
 }  // namespace
