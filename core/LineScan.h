@@ -32,11 +32,15 @@ uint64_t SizeNow(const Size& size) {
 // append(text, n) in pieces, at most max bytes in all: a longer line stops
 // there and leaves the rest, line end included, to the next call. The line end
 // is consumed, not appended. Answers whether the position moved; a failed
-// fetch answers false and leaves the position as it was.
+// fetch answers false and leaves the position as it was. ended, when given,
+// tells whether a line end was consumed: false for a line that stops at max
+// bytes or runs to the end of the file without one.
 template <class Size, class Fetch, class Append>
-bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch, Append&& append) {
+bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch, Append&& append,
+              bool* ended = nullptr) {
   uint64_t pos = position;
   uint64_t taken = 0;
+  bool lineEnd = false;
   while (pos < SizeNow(size) && taken < max) {
     uint64_t len = std::min(SizeNow(size) - pos, max - taken);
     const char* bytes = fetch(pos, len);
@@ -51,6 +55,7 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
     pos += n;
     if (n == len) continue;
     const char partner = *end == '\r' ? '\n' : '\r';
+    lineEnd = true;
     ++pos;
     if (pos < SizeNow(size)) {
       uint64_t one = 1;
@@ -62,6 +67,7 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
   }
   const bool moved = pos != position;
   position = pos;
+  if (ended) *ended = lineEnd;
   return moved;
 }
 
@@ -69,20 +75,25 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
 // The next line, or its next max bytes when it is longer, into buf, which
 // must hold max + 1 bytes; a zero byte follows the text.
 template <class Size, class Fetch>
-bool ScanLineInto(char* buf, uint32_t max, uint64_t& position, const Size& size, Fetch&& fetch) {
+bool ScanLineInto(char* buf, uint32_t max, uint64_t& position, const Size& size, Fetch&& fetch,
+                  bool* ended = nullptr) {
   if (!buf) return false;
   uint32_t copied = 0;
-  const bool moved = ScanLine(position, size, max, fetch, [&](const char* text, uint64_t n) {
-    std::memcpy(buf + copied, text, n);
-    copied += static_cast<uint32_t>(n);
-  });
+  const bool moved = ScanLine(
+      position, size, max, fetch,
+      [&](const char* text, uint64_t n) {
+        std::memcpy(buf + copied, text, n);
+        copied += static_cast<uint32_t>(n);
+      },
+      ended);
   buf[copied] = 0;
   return moved;
 }
 
 // The next line whole, whatever its length.
 template <class Size, class Fetch>
-bool ScanLineInto(std::string& line, uint64_t& position, const Size& size, Fetch&& fetch) {
+bool ScanLineInto(std::string& line, uint64_t& position, const Size& size, Fetch&& fetch, bool* ended = nullptr) {
   line.clear();
-  return ScanLine(position, size, UINT64_MAX, fetch, [&](const char* text, uint64_t n) { line.append(text, n); });
+  return ScanLine(
+      position, size, UINT64_MAX, fetch, [&](const char* text, uint64_t n) { line.append(text, n); }, ended);
 }

@@ -8,6 +8,10 @@ bool TTextFileReader64::SetPos(uint64_t pos) {
   return true;
 }
 
-bool TTextFileReader64::ReadLine(char* buf, uint32_t max) { return ScanLineInto(buf, max, FPosition, Size(), AtHand()); }
+bool TTextFileReader64::ReadLine(char* buf, uint32_t max) {
+  return ScanLineInto(buf, max, FPosition, Size(), AtHand(), &FLineEnded);
+}
 
-bool TTextFileReader64::ReadLine(std::string& line) { return ScanLineInto(line, FPosition, Size(), AtHand()); }
+bool TTextFileReader64::ReadLine(std::string& line) {
+  return ScanLineInto(line, FPosition, Size(), AtHand(), &FLineEnded);
+}

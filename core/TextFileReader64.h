@@ -28,6 +28,10 @@ class TTextFileReader64 : public TFileReader64 {
   bool ReadLine(char* buf, uint32_t max);
   // The next line whole, whatever its length.
   bool ReadLine(std::string& line);
+  // Whether the line last read runs to the end of the file without a line
+  // end: a file cut inside a write ends in such a piece of a line, which
+  // may have lost the rest of a number or of a field.
+  bool LineUnended() const { return !FLineEnded && AtEnd(); }
 
  private:
   // The size as it stands now: a read that meets a cut makes it smaller.
@@ -39,4 +43,5 @@ class TTextFileReader64 : public TFileReader64 {
   }
 
   uint64_t FPosition = 0;
+  bool FLineEnded = false;  // the line last read was ended by a line end
 };

@@ -99,10 +99,10 @@
  *
  *    What another process (or another handle) sees of files being written;
  *    no lock coordinates any of it. A dataset whose writer is still at work
- *    reads as a prefix of the records written out so far (see the writers),
- *    and in a text dataset the last of them may be cut off inside its line,
- *    which a reader takes for a whole record (the text formats have no end
- *    mark): open a dataset after its writer is freed. Two writers of one
+ *    reads as a prefix of the records written out so far (see the writers);
+ *    in a text dataset a record whose last line has no line end yet is taken
+ *    for one cut off and is not read (a hand-made text file ends its last
+ *    line too): open a dataset after its writer is freed. Two writers of one
  *    name do not know of each other: each puts its new file in place when it
  *    is made, so the one made last keeps the name and the records of the
  *    other go to a file that no name reaches (where they write in place,

@@ -27,6 +27,11 @@
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class
 // code and whose id is not 0; every other line is skipped without a message.
+// A line that runs to the end of the file without a line end is the piece
+// that a write cut short leaves (it may have lost attributes or the end of a
+// value): it is no record, and the read ends before it as at the end of the
+// file. A hand-made file must end its last line too, or it reads without its
+// last record.
 // A name without a value reads with the value "". An attribute index outside
 // 0..count-1 (-1 stands for the class code in GetAttribute) throws the text
 // "attribute index out of range".

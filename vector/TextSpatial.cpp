@@ -234,6 +234,9 @@ bool TSpatialReader::ReadRecord() {
       if (FFile->AtEnd()) return false;
       throw kReadFailed;
     }
+    // The writer ends every line: a piece of one at the end of the file is
+    // what a write cut short left, and no record ends in it.
+    if (FFile->LineUnended()) return false;
     ClassifyLine(line);
     if (line.kind == TLine::Ignorable) continue;
     if (line.kind == TLine::Bad) throw "error in spatial file";

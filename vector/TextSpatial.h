@@ -23,8 +23,15 @@
 // a malformed record, and kReadFailed for a line that cannot be read. A read
 // of a record that fails so, or for memory, leaves the next read to start
 // that record again: no record is passed over or taken in part. The end of
-// the file, also inside a record, is no failure: the read answers false. The arrays it hands out belong to it and
-// stay valid until the next Reset, Next or SetPosition.
+// the file, also inside a record, is no failure: the read answers false. A
+// line that runs to the end of the file without a line end is the piece that
+// a write cut short leaves (its last number may have lost digits, its height
+// may be gone): the read ends before it as at the end of the file, whatever
+// the line holds. So a record is read only when its last vertex line is
+// ended; the empty line after it may be missing. A hand-made file must end
+// its last line too, or it reads without its last record. The arrays it
+// hands out belong to it and stay valid until the next Reset, Next or
+// SetPosition.
 #pragma once
 
 #include <cstdint>

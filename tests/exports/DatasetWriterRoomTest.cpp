@@ -565,10 +565,6 @@ TEST_P(DatasetWriterFaults, AWriterKilledAtOrInsideAnyWriteLeavesAPrefix) {
   const uint64_t writes = runAt(TTestFolder(), UINT64_MAX, io_faults::TFaultAction::Kill).calls;
   EXPECT_GE(writes, 4u);
   for (const auto action : {io_faults::TFaultAction::Kill, io_faults::TFaultAction::CutAndKill}) {
-    // A text file cut inside a write ends in a piece of a line, which the
-    // text readers still take for a whole record: text files are cut only
-    // between writes here.
-    if (action == io_faults::TFaultAction::CutAndKill && !kind.binary) continue;
     for (uint64_t nth = 1; nth <= writes; ++nth) {
       SCOPED_TRACE(std::string(action == io_faults::TFaultAction::Kill ? "killed on entry to" : "killed inside") +
                    " write " + std::to_string(nth) + " of " + std::to_string(writes));

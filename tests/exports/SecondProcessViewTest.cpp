@@ -2,7 +2,7 @@
 // client header says: two writers of one name are not coordinated and the
 // one made last keeps the name, whichever is freed last; a reader opened
 // before keeps reading the old file whole; a text record cut off inside its
-// last line reads as a whole record.
+// last line is not read.
 #include <velmapi.h>
 
 #include <gtest/gtest.h>
@@ -61,28 +61,21 @@ TEST(SecondProcessView, TheWriterMadeLastKeepsTheNameAndAnEarlierReaderItsFile) 
   }
 }
 
-TEST(SecondProcessView, ATextRecordCutInsideItsLastLineReadsAsWhole) {
+TEST(SecondProcessView, ATextRecordCutInsideItsLastLineIsNotRead) {
   TTestFolder folder;
   const std::string name = folder / "points.spatial";
   HSPATIALWRITER sw = CreateSW(name.c_str());
   const int vectors[] = {1};
   const double xy[] = {4, 28870757};
+  ASSERT_GE(AddRecordSW(sw, 8, 1, vectors, xy, 1), 0);
   ASSERT_GE(AddRecordSW(sw, 9, 1, vectors, xy, 1), 0);
   FreeSW(sw);
   const std::string bytes = ReadBytes(name);
-  const size_t y = bytes.find("28870757");
+  const size_t y = bytes.rfind("28870757");
   ASSERT_NE(y, std::string::npos);
   ASSERT_EQ(::truncate(name.c_str(), off_t(y + 4)), 0);  // "4,2887" ends the file
 
-  HSPATIALREADER sr = CreateSR(name.c_str());
-  ASSERT_NE(sr, nullptr);
-  ASSERT_TRUE(NextSR(sr));
-  EXPECT_EQ(GetIdSR(sr), 9);
-  ASSERT_EQ(GetVertexCountSR(sr), 1);
-  EXPECT_EQ(GetMetricSR(sr)[0], 4);
-  EXPECT_EQ(GetMetricSR(sr)[1], 2887);
-  EXPECT_FALSE(NextSR(sr));
-  FreeSR(sr);
+  EXPECT_EQ(IdsOf(name), std::vector<int>{8});
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/TextCut.h"
 #include "vector/TextAttribute.h"
 #include "vector/ValueText.h"
 
@@ -97,7 +99,7 @@ TEST(TextAttributeFile, SkipsLinesThatAreNoRecords) {
       "abc,1,\"no number\",\r\n"
       "; 4,4,\"\",\r\n"
       "8,9,\"broken,\r\n";
-  WriteBytes(name, skipped + "7,8,\"C\",n,\"v\",\r\n9,1,\"D\",lonely,\r\n10,0,\"E\"");
+  WriteBytes(name, skipped + "7,8,\"C\",n,\"v\",\r\n9,1,\"D\",lonely,\r\n10,0,\"E\"\n");
   TAttributeReader reader(name.c_str());
   ASSERT_TRUE(reader.Next());
   EXPECT_EQ(reader.GetPosition(), int64_t(skipped.size()));
@@ -116,12 +118,123 @@ TEST(TextAttributeFile, SkipsLinesThatAreNoRecords) {
   EXPECT_EQ(ThrownText([&] { reader.GetAttribute(-2); }), "attribute index out of range");
   EXPECT_EQ(ThrownText([&] { reader.GetAttributeId(-1); }), "attribute index out of range");
 
-  // A record without attributes and without a line end.
+  // A record without attributes.
   ASSERT_TRUE(reader.Next());
   EXPECT_EQ(reader.GetId(), 10);
   EXPECT_EQ(reader.GetAttributeCount(), 0);
   EXPECT_FALSE(reader.Next());
   EXPECT_EQ(reader.GetSize(), int64_t(FileLength(name)));
+}
+
+// What the records read from a file are, to compare one reading with another.
+struct TRecordRead {
+  int32_t id;
+  int32_t userId;
+  std::string classCode;
+  std::vector<std::string> names;
+  std::vector<std::string> values;
+
+  bool operator==(const TRecordRead&) const = default;
+};
+
+void PrintTo(const TRecordRead& record, std::ostream* out) {
+  *out << record.id << "," << record.userId << ",\"" << record.classCode << "\"";
+  for (size_t i = 0; i < record.names.size(); ++i) *out << "," << record.names[i] << "=\"" << record.values[i] << "\"";
+}
+
+std::vector<TRecordRead> ReadAll(const std::string& name) {
+  TAttributeReader reader(name.c_str());
+  std::vector<TRecordRead> records;
+  while (reader.Next()) {
+    TRecordRead record{reader.GetId(), reader.GetUserId(), reader.GetClassCode(), {}, {}};
+    for (int32_t i = 0; i < reader.GetAttributeCount(); ++i) {
+      record.names.push_back(reader.GetAttributeId(i));
+      record.values.push_back(reader.GetAttribute(i));
+    }
+    records.push_back(record);
+  }
+  EXPECT_FALSE(reader.Next());
+  return records;
+}
+
+// Three records as the writer leaves them; the second has four attributes,
+// the last a blob.
+std::string ThreeWrittenRecords(const std::string& name) {
+  {
+    TAttributeWriter writer(name.c_str());
+    writer.AddRecord(1, 10, "road");
+    writer.AppendAttribute("NAME", "Main \"St\"");
+    writer.AppendAttribute("WIDTH", "7.5");
+    writer.AddRecord(12, 20, "river");
+    writer.AppendAttribute("NAME", "Volga");
+    writer.AppendAttribute("LENGTH", "3530");
+    writer.AppendAttribute("DEPTH", "11.25");
+    writer.AppendAttribute("BLOB", "007f80ff");
+    writer.AddRecord(3, 30, "lake");
+    writer.AppendAttribute("NAME", "Baikal");
+  }
+  return ReadBytes(name);
+}
+
+// A file whose writer was killed inside a write ends in a piece of a line.
+// The reader answers exactly the records before the piece: a line cut
+// anywhere, even between two attributes or just before its line end, is no
+// record; one ended by CR alone (its LF cut off) is whole.
+TEST(TextAttributeFile, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
+  TTestFolder folder;
+  const std::string whole = ThreeWrittenRecords(folder / "whole.attribute");
+  const std::vector<TRecordRead> all = ReadAll(folder / "whole.attribute");
+  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all[1].values, (std::vector<std::string>{"Volga", "3530", "11.25", "007f80ff"}));
+
+  const TTextCut cases[] = {
+      {"after an escaping backslash", "Main \\", 0},
+      {"inside an id", "\r\n1", 1},
+      {"after the class code", "\"river\",", 1},
+      {"inside a value", "\"Vol", 1},
+      {"between two attributes", "\"3530\",", 1},
+      {"inside a name", "DEP", 1},
+      {"inside the last value", "007f8", 1},
+      {"before the last comma", "007f80ff\"", 1},
+      {"before the line end", "007f80ff\",", 1},
+      {"between CR and LF", "007f80ff\",\r", 2},
+      {"after the line end", "007f80ff\",\r\n", 2},
+      {"inside the last line", "Baikal\",", 2},
+  };
+  const std::string name = folder / "cut.attribute";
+  for (const TTextCut& c : cases) {
+    SCOPED_TRACE(c.label);
+    WriteBytes(name, CutAfter(whole, c.endsAfter));
+    EXPECT_EQ(ReadAll(name), std::vector<TRecordRead>(all.begin(), all.begin() + c.records));
+  }
+}
+
+// Cut after every byte, the file reads as the records whose line end is
+// inside the cut.
+TEST(TextAttributeFile, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
+  TTestFolder folder;
+  const std::string whole = ThreeWrittenRecords(folder / "whole.attribute");
+  const std::vector<TRecordRead> all = ReadAll(folder / "whole.attribute");
+  std::vector<size_t> lineEnds;
+  for (size_t at = whole.find('\r'); at != std::string::npos; at = whole.find('\r', at + 1)) lineEnds.push_back(at);
+  ASSERT_EQ(lineEnds.size(), all.size());
+  const std::string name = folder / "cut.attribute";
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    WriteBytes(name, whole.substr(0, cut));
+    ASSERT_EQ(ReadAll(name), std::vector<TRecordRead>(all.begin(), all.begin() + RecordsEndedInside(lineEnds, cut)));
+  }
+}
+
+// A hand-made file ends its last line as the writer does; a last line without
+// a line end cannot be told from a cut one, so it is no record.
+TEST(TextAttributeFile, ALastLineWithoutALineEndIsNoRecord) {
+  TTestFolder folder;
+  const std::string name = folder / "hand.attribute";
+  WriteBytes(name, "1,0,\"A\",\n2,0,\"B\",");
+  EXPECT_EQ(ReadAll(name).size(), 1u);
+  WriteBytes(name, "1,0,\"A\",\r2,0,\"B\",\r");
+  EXPECT_EQ(ReadAll(name).size(), 2u);
 }
 
 TEST(TextAttributeFile, ReadsFromRecordPositions) {

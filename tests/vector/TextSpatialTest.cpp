@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/core/FileTestFolder.h"
+#include "tests/vector/TextCut.h"
 
 namespace velm {
 namespace {
@@ -137,7 +139,7 @@ TEST_F(TextSpatialTest, HeaderLinesAcceptedAndRefused) {
 TEST_F(TextSpatialTest, CommentsBlankLinesAndLineEndsChangeNothing) {
   const std::string longComment = "; " + std::string(254, 'c');  // the longest line read whole
   TSpatialReader& reader = ReaderOn("; first\r\n\r\n \t \nLIN 1\n;x\n2\r\n  ;between\r1\r\n\n3 4\n\r" + longComment +
-                                    "\n1\r\n5,6,7\r\n\r\n" + longComment + "\r\nPNT 2\r\n1\r\n1\r\n8 9");
+                                    "\n1\r\n5,6,7\r\n\r\n" + longComment + "\r\nPNT 2\r\n1\r\n1\r\n8 9\n");
   ASSERT_TRUE(reader.Next());
   EXPECT_EQ(reader.GetId(), 1);
   EXPECT_EQ(reader.GetPosition(), 15);  // the header line, not the comments before it
@@ -236,6 +238,124 @@ TEST_F(TextSpatialTest, EndOfFileIsNoFailure) {
   EXPECT_FALSE(ReaderOn("").Next());
   EXPECT_FALSE(ReaderOn("; only a comment\r\n").Next());
   EXPECT_FALSE(ReaderOn("PNT 1\r\n1\r\n2\r\n1,2\r\n").Next());
+}
+
+// What the records read from a file are, to compare one reading with another.
+struct TRecordRead {
+  int id;
+  int local3D;
+  std::vector<int> sizes;
+  std::vector<double> metric;
+  std::vector<double> z;
+
+  bool operator==(const TRecordRead&) const = default;
+};
+
+void PrintTo(const TRecordRead& record, std::ostream* out) {
+  *out << record.id << " (" << record.local3D << "):";
+  for (size_t i = 0; i < record.metric.size() / 2; ++i) {
+    *out << " " << record.metric[2 * i] << "," << record.metric[2 * i + 1];
+    if (i < record.z.size()) *out << "," << record.z[i];
+  }
+}
+
+std::vector<TRecordRead> ReadAll(TSpatialReader& reader) {
+  std::vector<TRecordRead> records;
+  while (reader.Next()) {
+    const double* z = reader.GetZ();
+    records.push_back({reader.GetId(), reader.GetLocal3D(),
+                       std::vector<int>(reader.GetVectorSize(), reader.GetVectorSize() + reader.GetVectorCount()),
+                       Metric(reader), z ? std::vector<double>(z, z + reader.GetVertexCount()) : std::vector<double>()});
+  }
+  return records;
+}
+
+// Three records with heights as the writer leaves them; the last vertex of
+// the last one is (42, 3061.25, 8.75).
+std::string ThreeWrittenRecords(const std::string& path) {
+  const int one[] = {1};
+  const double point[] = {10, 20};
+  const double pointZ[] = {1.5};
+  const int two[] = {2, 1};
+  const double line[] = {1, 2, 4, 5, 7, 8};
+  const double lineZ[] = {3, 6, 9};
+  const int region[] = {2};
+  const double ring[] = {100.5, -7, 42, 3061.25};
+  const double ringZ[] = {0.25, 8.75};
+  {
+    TSpatialWriter writer(path.c_str());
+    writer.AddRecord(1, 1, one, point, 1, pointZ);
+    writer.AddRecord(2, 2, two, line, 2, lineZ);
+    writer.AddRecord(3, 3, region, ring, 1, ringZ);
+  }
+  return ReadBytes(path);
+}
+
+// A file whose writer was killed inside a write ends in a piece of what it
+// wrote. The reader answers exactly the records before the piece, without a
+// failure: a record cut anywhere, even one that misses only the end of its
+// last number, its last height or the line end after it, is not read; one
+// whose last vertex line is ended (by CR alone, its LF cut off) is whole.
+TEST_F(TextSpatialTest, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
+  const std::string whole = ThreeWrittenRecords(Path("whole.spatial"));
+  ASSERT_TRUE(whole.ends_with("\r\n42,3061.25,8.75\r\n\r\n"));
+  const std::vector<TRecordRead> all = ReadAll(ReaderOn(whole));
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].metric, (std::vector<double>{100.5, -7, 42, 3061.25}));
+
+  const TTextCut cases[] = {
+      {"inside the first height", "10,20,1", 0},
+      {"inside a head line", "LIN", 1},
+      {"after the id of a head line", "LIN 2", 1},
+      {"after a head line", "LIN 2\r\n", 1},
+      {"after a vector count", "LIN 2\r\n2\r\n", 1},
+      {"after a vertex count", "LIN 2\r\n2\r\n2\r\n", 1},
+      {"between the vertex lines of a vector", "1,2,3\r\n", 1},
+      {"between two vectors", "4,5,6\r\n", 1},
+      {"before the last vector's vertex line", "4,5,6\r\n1\r\n", 1},
+      {"inside the last y", "42,3061.2", 2},
+      {"before the last height", "42,3061.25", 2},
+      {"inside the last height", "42,3061.25,8.7", 2},
+      {"after the last number", "42,3061.25,8.75", 2},
+      {"between CR and LF", "42,3061.25,8.75\r", 3},
+      {"before the empty line", "42,3061.25,8.75\r\n", 3},
+      {"inside the empty line", "42,3061.25,8.75\r\n\r", 3},
+  };
+  for (const TTextCut& c : cases) {
+    SCOPED_TRACE(c.label);
+    TSpatialReader& reader = ReaderOn(CutAfter(whole, c.endsAfter));
+    std::vector<TRecordRead> read;
+    EXPECT_EQ(ThrownText([&] { read = ReadAll(reader); }), "");
+    EXPECT_EQ(read, std::vector<TRecordRead>(all.begin(), all.begin() + c.records));
+    EXPECT_FALSE(reader.Next());
+  }
+}
+
+// Cut after every byte, the file reads as the records whose last vertex line
+// is ended inside the cut.
+TEST_F(TextSpatialTest, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
+  const std::string whole = ThreeWrittenRecords(Path("whole.spatial"));
+  const std::vector<TRecordRead> all = ReadAll(ReaderOn(whole));
+  std::vector<size_t> lastLineEnds;  // where the CR after each record's last vertex line is
+  for (size_t at = whole.find("\r\n\r\n"); at != std::string::npos; at = whole.find("\r\n\r\n", at + 4))
+    lastLineEnds.push_back(at);
+  ASSERT_EQ(lastLineEnds.size(), all.size());
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::vector<TRecordRead> read;
+    EXPECT_EQ(ThrownText([&] { read = ReadAll(ReaderOn(whole.substr(0, cut))); }), "");
+    ASSERT_EQ(read, std::vector<TRecordRead>(all.begin(), all.begin() + RecordsEndedInside(lastLineEnds, cut)));
+  }
+}
+
+// A hand-made file ends its last line as the writer does; a last line without
+// a line end cannot be told from a cut one, so its record is not read.
+TEST_F(TextSpatialTest, ALastLineWithoutALineEndIsNoLine) {
+  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r\n1\r\n1\r\n8 9\r\nPNT 2\r\n1\r\n1\r\n8 9")).size(), 1u);
+  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\n1\n1\n8 9\n")).size(), 1u);
+  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r1\r1\r8 9\r")).size(), 1u);
+  // A piece that would be a bad line is no failure either.
+  EXPECT_EQ(ThrownText([&] { EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r\n1\r\n1\r\n8 9\r\n,,")).size(), 1u); }), "");
 }
 
 TEST_F(TextSpatialTest, CountsTheFileCannotHoldEndTheReadWithoutAllocating) {
