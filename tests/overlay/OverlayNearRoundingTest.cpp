@@ -6,12 +6,12 @@
 // Each runs in a child process under a CPU limit, so that an operation
 // that never returns fails its test rather than the run.
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -26,10 +26,11 @@
 
 namespace {
 
-// Generous for a sanitised build on a busy machine; an operation that loops
-// reaches it, one that answers needs milliseconds.
+// Generous for a sanitised build; an operation that loops reaches it, one
+// that answers needs milliseconds. CPU time, not time on the clock: a busy
+// machine slows the child without bringing it nearer the limit, and a child
+// that computes nothing cannot loop.
 constexpr rlim_t ChildCpuSeconds = 30;
-constexpr int ChildWallMilliseconds = 180000;
 
 // What judge answered in a child process, or why it did not answer.
 std::string InChild(const std::function<std::string()>& judge) {
@@ -52,23 +53,17 @@ std::string InChild(const std::function<std::string()>& judge) {
   }
   ::close(ends[1]);
   std::string answer;
-  pollfd watched{ends[0], POLLIN, 0};
-  bool timedOut = false;
   for (;;) {
-    if (::poll(&watched, 1, ChildWallMilliseconds) <= 0) {
-      timedOut = true;
-      ::kill(child, SIGKILL);
-      break;
-    }
     char buffer[4096];
     const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     answer.append(buffer, size_t(n));
   }
   ::close(ends[0]);
   int status = 0;
-  ::waitpid(child, &status, 0);
-  if (timedOut) return "no answer within the time limit";
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
   if (WIFSIGNALED(status))
     return WTERMSIG(status) == SIGXCPU ? "no answer within the CPU limit" : "died by signal " + std::to_string(WTERMSIG(status));
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
