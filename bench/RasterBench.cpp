@@ -7,18 +7,25 @@
 // - random single cells (a fixed seed, 10^7 a run) with GetPixel and SetPixel
 //   on a 2048 x 2048 raster, beside the same cells of an array in memory, and
 //   GetPixel on the large raster opened with a view size of 10 MiB (10^5
-//   cells a run).
+//   cells a run, 10^4 through a window);
+// - the strips and the random cells of the large raster through a window of
+//   10 MiB ("Window" in the name): the object opened while a limit on the
+//   address space left no room for the whole file, the limit lifted for the
+//   run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/BenchFolder.h"
 #include "raster/files/RasterFile.h"
 #include "raster/files/TiledRaster.h"
+#include "tests/core/AddressSpace.h"
 
 namespace {
 
@@ -51,6 +58,21 @@ std::string RasterFile(int side) {
   return name;
 }
 
+// The large raster read-only with a view of viewMB, mapped whole, or
+// (windowed) opened under a limit on the address space that leaves half the
+// file's size, so that it maps a window.
+std::unique_ptr<TRaster> OpenBig(int viewMB, bool windowed) {
+  const std::string name = RasterFile(kBig);
+  rlimit unlimited;
+  if (getrlimit(RLIMIT_AS, &unlimited) != 0) std::abort();
+  rlimit limit = unlimited;
+  if (windowed) limit.rlim_cur = rlim_t(AddressSpace() + kBigBytes / 2);
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::abort();
+  auto raster = std::make_unique<TRaster>(name.c_str(), viewMB, true);
+  if (setrlimit(RLIMIT_AS, &unlimited) != 0) std::abort();
+  return raster;
+}
+
 // The cell positions of the random benchmarks: a xorshift generator, fixed seed.
 struct TRandomCells {
   uint64_t state = 0x9E3779B97F4A7C15u;
@@ -70,10 +92,10 @@ void ReadStrips(TRaster& raster, std::vector<uint8_t>& strip) {
 }
 
 void StripsGetPixelBlock(benchmark::State& state) {
-  TRaster raster(RasterFile(kBig).c_str(), int(state.range(0)), true);
+  const std::unique_ptr<TRaster> raster = OpenBig(int(state.range(0)), state.range(1) != 0);
   std::vector<uint8_t> strip(static_cast<size_t>(kStripBytes));
-  ReadStrips(raster, strip);
-  for (auto _ : state) ReadStrips(raster, strip);
+  ReadStrips(*raster, strip);
+  for (auto _ : state) ReadStrips(*raster, strip);
   state.SetBytesProcessed(int64_t(state.iterations()) * kBigBytes);
 }
 
@@ -107,19 +129,22 @@ void PlainBlocks(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * kBigBytes);
 }
 
-// The large raster's run reads 10^5 cells instead of 10^7, as it did when a
-// 10 MiB view was moved by nearly every cell, so that the figures compare.
+// The large raster's runs read 10^5 cells instead of 10^7, as they did when
+// a 10 MiB view was moved by nearly every cell, so that the figures compare;
+// through a window, which does move so, 10^4.
 void RandomGetPixel(benchmark::State& state) {
   const int side = int(state.range(0));
-  const int count = side == kBig ? kRandomCells / 100 : kRandomCells;
-  TRaster raster(RasterFile(side).c_str(), 10, true);
+  const bool windowed = state.range(1) != 0;
+  const int count = side != kBig ? kRandomCells : windowed ? kRandomCells / 1000 : kRandomCells / 100;
+  const std::unique_ptr<TRaster> raster =
+      side == kBig ? OpenBig(10, windowed) : std::make_unique<TRaster>(RasterFile(side).c_str(), 10, true);
   uint16_t cell = 0;
   uint64_t sum = 0;
   for (auto _ : state) {
     TRandomCells random;
     for (int i = 0; i < count; ++i) {
       const uint64_t r = random.Next();
-      raster.GetPixel(int(r % uint64_t(side)), int((r >> 32) % uint64_t(side)), &cell);
+      raster->GetPixel(int(r % uint64_t(side)), int((r >> 32) % uint64_t(side)), &cell);
       sum += cell;
     }
   }
@@ -157,11 +182,13 @@ void RandomArrayCell(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(StripsGetPixelBlock)->Arg(300)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(StripsGetPixelBlock)->Args({300, 0})->Args({10, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(StripsGetPixelBlock)->Name("StripsGetPixelBlockWindow")->Args({10, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBlocks<false>)->Name("StripsPread")->Unit(benchmark::kMillisecond);
 BENCHMARK(StripsSetPixelBlock)->Arg(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainBlocks<true>)->Name("StripsPwrite")->Unit(benchmark::kMillisecond);
-BENCHMARK(RandomGetPixel)->Arg(kSmall)->Arg(kBig)->Unit(benchmark::kMillisecond);
+BENCHMARK(RandomGetPixel)->Args({kSmall, 0})->Args({kBig, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(RandomGetPixel)->Name("RandomGetPixelWindow")->Args({kBig, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(RandomSetPixel)->Unit(benchmark::kMillisecond);
 BENCHMARK(RandomArrayCell)->Unit(benchmark::kMillisecond);
 

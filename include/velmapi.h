@@ -1200,18 +1200,22 @@ typedef struct ITransformedRaster ITransformedRaster;
 
 /* A transformed raster on a raster file or tile list (count 0), also when no
  * transform can be loaded; geo: the corner file holds world y before world x.
- * Guarded: null when the name opens no raster. A writable open takes disk
- * space, and fails for want of it, as OpenRaster does. */
+ * Guarded: null when the name opens no raster. The raster opens as
+ * OpenRaster opens it with a view of 10 MiB: a raster file costs its size in
+ * address space, or a window of 10 MiB under a limit that leaves no room for
+ * it. A writable open takes disk space, and fails for want of it, as
+ * OpenRaster does. */
 ITransformedRaster* OpenTransformedRaster(const char* fileName, bool readOnly, bool geo);
 
-/* Height models (guarded). OpenDem opens the name read-only, taking no disk
- * space, and answers it only with a valid transform and 2-byte cells, else
- * null. DemHeight interpolates bilinearly between the 2 x 2 cells around the
- * world point: 9998 counts as 0, a cell above 9998 gives way to its neighbour
- * (of two such cells the second one's value is answered). WrappedDemHeight
- * wraps columns round the raster's width. Both answer 9999.0 for a null
- * model, a model whose cells are not 2 bytes, a point off every present tile
- * or that cannot be converted. CloseDem releases the model; null is ignored.
+/* Height models (guarded). OpenDem opens the name read-only as
+ * OpenTransformedRaster does, taking no disk space, and answers it only with
+ * a valid transform and 2-byte cells, else null. DemHeight interpolates
+ * bilinearly between the 2 x 2 cells around the world point: 9998 counts as
+ * 0, a cell above 9998 gives way to its neighbour (of two such cells the
+ * second one's value is answered). WrappedDemHeight wraps columns round the
+ * raster's width. Both answer 9999.0 for a null model, a model whose cells
+ * are not 2 bytes, a point off every present tile or that cannot be
+ * converted. CloseDem releases the model; null is ignored.
  *
  * At the right and bottom edges the block reaches past the last cell. Where
  * an edge tile holds padding there (cells of a new file are 0), the padding
@@ -1296,14 +1300,22 @@ IRaster* OpenTawsesRaster(const char* listName, bool readOnly);
 bool WriteTawsesBound(const char* listName);
 ITransform* LoadTawsTransform(const char* listName);
 
-/* OpenRaster (guarded): the name as a raster file, else as a tile list (viewMB is the
- * raster file's view size in MiB); count 0, null when it is neither. A
- * writable open of a raster file takes the file's whole size on disk at once
- * (a sparse file's holes are filled) and fails without that room; a tile
- * list opens as OpenTawsesRaster does. Only a file that was read and does
- * not start with "_raster_" is tried as a tile list: a raster file that
- * cannot be opened (a writable open of a read-only file, a damaged head) and
- * a file whose start cannot be read (an I/O error) answer null.
+/* OpenRaster (guarded): the name as a raster file, else as a tile list
+ * (viewMB is the raster file's view size in MiB); count 0, null when it is
+ * neither. An object on a raster file maps the whole file, taking address
+ * space of the file's size (memory only for the pages that cells are read
+ * from), each object again. Where a limit on the address space (RLIMIT_AS,
+ * ulimit -v) leaves no room for that, it maps a window of viewMB MiB instead
+ * (at most 300; at least one tile and 64 KiB) and moves it to the tiles
+ * asked for: every call answers as with the whole file, slower where the
+ * window moves, and the object costs its window whatever the file's size;
+ * null only where not even the window fits. A writable open of a raster file
+ * takes the file's whole size on disk at once (a sparse file's holes are
+ * filled) and fails without that room; a tile list opens as OpenTawsesRaster
+ * does. Only a file that was read and does not start with "_raster_" is
+ * tried as a tile list: a raster file that cannot be opened (a writable open
+ * of a read-only file, a damaged head) and a file whose start cannot be read
+ * (an I/O error) answer null.
  * IsRaster: whether the name is a raster file proper (a tile list is not).
  * ReadRasterHeadEx: reads size bytes of a raster file's head into buf and
  * answers its headLength; for a tile list it writes a head in the same
@@ -1418,9 +1430,12 @@ typedef struct IRasterView IRasterView;
  * extension (ASCII case ignored; hidden names never), raster files or tile
  * lists: the widest is the base, and a narrower one of the same cell size
  * whose width and height quotients against the base are one ratio of 2 or
- * more is a reduced level. Count 0; null when no file is a raster, and when a
- * file of that base name cannot be read (an I/O error on it, its list or
- * its list's first tile): it might be the base.
+ * more is a reduced level. Count 0; null when no file is a raster, when the
+ * base cannot be opened, and when a file of that base name cannot be read
+ * (an I/O error on it, its list or its list's first tile): it might be the
+ * base. A level that cannot be opened is never drawn from (Prepare answers
+ * false where it would be chosen). Every level opens read-only as OpenRaster
+ * opens it with a view of 10 MiB, costing address space as said there.
  * IsRasterPreviewPresent: whether two or more raster files proper (tile
  * lists not counted) share the path's folder and base name. */
 bool VisibleRect2(int rasterW, int rasterH, int x, int y, int scale, int winW, int winH, int* vx, int* vy, int* vw,

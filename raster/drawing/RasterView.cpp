@@ -1,7 +1,5 @@
 #include "raster/drawing/RasterView.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -13,18 +11,9 @@
 
 namespace {
 
-// A level that is a raster file asks for a view as large as the file, at
-// least 10 MiB: a window sliding over a large base costs a fresh page fault
-// for every page each draw touches. The raster caps its view, so a level
-// larger than the cap is still served through a sliding window.
-int32_t LevelViewMB(const std::string& fileName) {
-  constexpr int64_t kMiB = 1 << 20;
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (error) return 10;
-  return int32_t(std::clamp<int64_t>(int64_t(std::min<uintmax_t>(size, INT64_MAX - kMiB) + kMiB - 1) / kMiB, 10,
-                                     INT32_MAX));
-}
+// A level that is a raster file maps itself whole; where the address space
+// has no room for that, it maps a window of this many MiB.
+constexpr int kLevelViewMB = 10;
 
 // The files that share the path's folder and base name, full names, sorted.
 // A backslash is part of the name, as the files are opened.
@@ -75,6 +64,8 @@ TRasterView::TRasterView(const char* path) {
     const int64_t ratio = base.width / width;
     if (&candidate.head == &base) {
       AddLevel(candidate.fileName, 1);
+      // A view without its base would draw nothing and measure 0 x 0.
+      if (!FLevels.front().raster) throw "can't open file";
     } else if (ratio >= 2 && ratio == base.height / candidate.head.height &&
                candidate.head.cellSize == base.cellSize) {
       AddLevel(candidate.fileName, int32_t(ratio));
@@ -85,7 +76,7 @@ TRasterView::TRasterView(const char* path) {
 void TRasterView::AddLevel(const std::string& fileName, int32_t ratio) {
   FLevels.reserve(FLevels.size() + 1);
   FLevels.push_back({std::unique_ptr<IRaster, TReleaseRaster>(
-                         raster::OpenRaster(fileName.c_str(), LevelViewMB(fileName), true)),
+                         raster::OpenRaster(fileName.c_str(), kLevelViewMB, true)),
                      ratio});
 }
 
@@ -168,15 +159,9 @@ bool TRasterView::Blit(HDC hdc, int dcX, int dcY, IPalette* palette, DWORD rop) 
   return raster::BlitVisible(hdc, dcX, dcY, *FDibSection, FVisible, rop);
 }
 
-int TRasterView::Width() {
-  IRaster* base = FLevels.front().raster.get();
-  return base ? base->Width() : 0;
-}
+int TRasterView::Width() { return FLevels.front().raster->Width(); }
 
-int TRasterView::Height() {
-  IRaster* base = FLevels.front().raster.get();
-  return base ? base->Height() : 0;
-}
+int TRasterView::Height() { return FLevels.front().raster->Height(); }
 
 namespace raster {
 

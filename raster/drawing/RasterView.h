@@ -2,7 +2,9 @@
 // that share a base name: the widest is the base, and each narrower one of
 // the same cell size whose width and height quotients against the base are
 // one ratio of 2 or more is a reduced copy (a level). Every file is opened
-// read-only once, at construction; a raster file or a tile list serves.
+// read-only once, at construction; a raster file or a tile list serves. A
+// level that cannot be opened is left out of every draw that would choose
+// it; a base that cannot be opened fails the construction.
 //
 // Prepare reads a window into the cell buffer from the coarsest level whose
 // ratio divides the requested reduction and makes the bitmap; Blit converts
@@ -26,9 +28,10 @@
 class TRasterView : public TApiObject<IRasterView> {
  public:
   // Opens the pyramid of the path (any one of its files); throws "can't open
-  // file" when no file of its base name is a raster file or a tile list, and
-  // "can't read file" when one of them cannot be read (an I/O error): the
-  // widest file is the base, and an unread one may be it.
+  // file" when no file of its base name is a raster file or a tile list or
+  // the base cannot be opened, and "can't read file" when one of them cannot
+  // be read (an I/O error): the widest file is the base, and an unread one
+  // may be it.
   explicit TRasterView(const char* path);
 
   bool Draw(HDC hdc, int dcX, int dcY, int w, int h, int x, int y, int scale, IPalette* palette, DWORD rop) override;
@@ -37,7 +40,7 @@ class TRasterView : public TApiObject<IRasterView> {
   int GetBufferSize() override;
   int GetCellSize() override;
   bool Blit(HDC hdc, int dcX, int dcY, IPalette* palette, DWORD rop) override;
-  // The base level's size; 0 when its file could not be opened.
+  // The base level's size.
   int Width() override;
   int Height() override;
   ~TRasterView() override = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/Bytes.h"
 #include "core/Paths.h"
@@ -11,19 +12,29 @@
 namespace {
 
 constexpr int kMaxViewMB = 300;
+constexpr int64_t kMiB = 1048576;
+constexpr int64_t kGranularity = int64_t(os::kAllocationGranularity);
 
 os::FileHandle OpenRasterFile(const std::string& name, bool readOnly) {
   return readOnly ? os::FileHandle::OpenRead(name.c_str()) : os::FileHandle::OpenReadWrite(name.c_str());
 }
 
+// The window mapped where the whole file does not fit: the view size, wide
+// enough from the start for a raw tile anywhere in its first granule, so
+// that no cell or block access ever has to widen it.
+int64_t WindowBytes(int viewMB, int64_t tileBytes) {
+  const int64_t bytes = std::max(viewMB * kMiB, tileBytes + kGranularity);
+  return (bytes + kGranularity - 1) / kGranularity * kGranularity;
+}
+
 }  // namespace
 
-// The view size is kept only for clones, as the window it once was: at most
-// 300 MiB, 0 for none. The mapping holds the file, so no descriptor is kept.
+// The view size sets the window, at most 300 MiB, 0 for the least that holds
+// a tile; clones take it over.
 TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
     : FFileName(AbsoluteFileName(fileName)), FViewMB(std::clamp(viewMB, 0, kMaxViewMB)), FReadOnly(readOnly) {
   raster::TRasterClass<TRaster>::Record(this);
-  const os::FileHandle file = OpenRasterFile(FFileName, readOnly);
+  os::FileHandle file = OpenRasterFile(FFileName, readOnly);
   if (!file) throw "can not create file view for raster";
   uint8_t head[raster::kHeadBytes];
   if (!file.ReadAt(0, head, sizeof head) || !raster::HasMagic(head)) throw "bad raster file format";
@@ -31,27 +42,28 @@ TRaster::TRaster(const char* fileName, int viewMB, bool readOnly)
   if (!file.Size(realSize) || !raster::ReadLayout(LoadLE<RASTERHEAD>(head), int64_t(realSize), FLayout)) {
     throw "can't open raster file";
   }
-  MapWholeFile(file);
   if (FLayout.Sequential()) {
     FSequentialTiles = StoredSequentialTiles();
   } else {
     ReadTileTable(file);
   }
+  MapFile(std::move(file));
 }
 
-// A writer reserves the blocks under its mapping first: a write into a hole
-// of a sparse file on a full disk would otherwise kill the process. Pages
-// are not touched here, so an open costs the same for any file size.
-void TRaster::MapWholeFile(const os::FileHandle& file) {
-  const uint64_t length = uint64_t(FLayout.fileEnd);
-  if (!FReadOnly && !file.Reserve(0, length)) throw "can not create file view for raster";
-  FFileView = os::MappedView::Map(file, 0, length, FReadOnly ? os::ViewAccess::Read : os::ViewAccess::Write);
-  if (!FFileView) throw "can not create file view for raster";
+// A writer reserves the blocks of the whole file first, whatever is mapped:
+// a write into a hole of a sparse file on a full disk would otherwise kill
+// the process. Pages are not touched here, so an open costs the same for any
+// file size. A window keeps the file open; the whole mapping holds it alone.
+void TRaster::MapFile(os::FileHandle file) {
+  if (!FReadOnly && !file.Reserve(0, uint64_t(FLayout.fileEnd))) throw "can not create file view for raster";
+  FMapping = raster::TRasterMapping(std::move(file), FLayout.fileEnd, WindowBytes(FViewMB, FLayout.tileBytes),
+                                    FReadOnly ? os::ViewAccess::Read : os::ViewAccess::Write);
 }
 
 // The table lies inside the file end (ReadLayout checked), which bounds the
 // memory it takes by the file's size. It is read, not taken from the
-// mapping, so that a file shortened meanwhile fails the open.
+// mapping, and before the mapping is made, which fails for a file shortened
+// meanwhile.
 void TRaster::ReadTileTable(const os::FileHandle& file) {
   FTileTable.Resize(int32_t(FLayout.TileCount()));
   const uint64_t tableBytes = uint64_t(FLayout.TileCount() * raster::kTileRecordBytes);
@@ -68,7 +80,7 @@ int64_t TRaster::FileSize() { return FLayout.head.fileLength; }
 uint8_t* TRaster::CellsOfRecord(const RASTERTILE& record, bool forWrite) {
   switch (raster::FormOf(FLayout, record)) {
     case raster::TileForm::Raw:
-      return FileBytes(record.offset);
+      return FMapping.Bytes(record.offset, FLayout.tileBytes);
     case raster::TileForm::Coded:
       return forWrite ? nullptr : DecodeTile(record);
     case raster::TileForm::Absent:
@@ -82,7 +94,7 @@ uint8_t* TRaster::CellsOfRecord(const RASTERTILE& record, bool forWrite) {
 // be had throws std::bad_alloc: that tile is not absent, and a block must not
 // be answered without it.
 uint8_t* TRaster::DecodeTile(const RASTERTILE& record) {
-  const uint8_t* stored = FileBytes(record.offset);
+  const uint8_t* stored = FMapping.Bytes(record.offset, record.size);
   if (LoadLE<uint16_t>(stored) != raster::kRunLengthMethod) return nullptr;
   const uint8_t* runs = stored + sizeof raster::kRunLengthMethod;
   const int64_t runBytes = int64_t(record.size) - int64_t(sizeof raster::kRunLengthMethod);
@@ -118,10 +130,14 @@ bool TRaster::GetPixel(int x, int y, void* out) {
 bool TRaster::SetPixel(int x, int y, const void* in) {
   const RASTERHEAD& head = FLayout.head;
   if (FReadOnly || !in || x < 0 || y < 0 || x >= head.width || y >= head.height) return false;
-  uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, true);
-  if (!tile) return false;
-  std::memcpy(tile + raster::CellOffsetInTile(FLayout, x, y), in, size_t(head.cellSize));
-  return true;
+  try {
+    uint8_t* tile = CellsOfTile(x / head.tileWidth, y / head.tileHeight, true);
+    if (!tile) return false;
+    std::memcpy(tile + raster::CellOffsetInTile(FLayout, x, y), in, size_t(head.cellSize));
+    return true;
+  } catch (...) {
+    return false;
+  }
 }
 
 // Copies rows first..last - 1 of a tile row between the tiles' segments and
@@ -146,12 +162,14 @@ void TRaster::CopyRows(const TRowSegment* segments, size_t count, int64_t first,
 
 // Visits the tiles the block meets, clamped to the grid, a tile row at a
 // time, and copies each row segment; the caller's cells outside the grid or
-// in skipped tiles stay as they were. A coded tile is copied at once, before
-// the next decode reuses the buffer; the raw tiles of the tile row are then
+// in skipped tiles stay as they were. Cells that last only until the next
+// tile is asked for (a coded tile's, any tile's through a window) are copied
+// at once; the raw tiles of the tile row in the whole mapping are then
 // copied together. Answers whether any row of a present tile was visited.
 // The segments' room is taken before the first cell moves, so a block write
-// that fails for memory changes nothing; only a coded tile's decode can throw
-// later, and writes decode nothing.
+// that fails for memory changes nothing; later, only a coded tile's decode
+// can throw, and writes decode nothing, and a window move, which needs no
+// new address space.
 template <bool Write, class Byte>
 bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer) {
   const RASTERHEAD& head = FLayout.head;
@@ -183,7 +201,7 @@ bool TRaster::CopyBlock(int64_t x, int64_t y, int64_t w, int64_t h, Byte* buffer
       visited = true;
       if (rowBytes == 0) continue;
       const TRowSegment segment{tile + x0 * cellSize, (left + x0 - x) * cellSize, rowBytes};
-      if (tile == FDecoded.data) {
+      if (tile == FDecoded.data || !FMapping.Whole()) {
         CopyRows<Write>(&segment, 1, y0, y1, tileWidth * cellSize, callerRows, w * cellSize);
       } else {
         FRowSegments.push_back(segment);

@@ -7,7 +7,8 @@
 #include "raster/files/TiledRaster.h"
 
 // The view size of 10 MiB is the one the raster has always been opened
-// with; a raster file maps itself whole whatever the size.
+// with: a raster file maps itself whole, or a window of that size where the
+// address space has no room for the whole file.
 TTransformedRaster::TTransformedRaster(const char* fileName, bool readOnly, bool geo)
     : FGeo(geo) {
   raster::TRasterClass<TTransformedRaster>::Record(this);
