@@ -617,7 +617,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
  * exact file name and the format; its base name is that name without its
- * extension. A spatial reader's index is <base>.bindex or <base>.index. Where
+ * extension. A spatial reader's index, made by CreateSR or by CreateExSR
+ * alike, is <base>.bindex or <base>.index. Where
  * the base name holds a dot (roads.v2) and has no index of its own, the
  * index of the base name without its last dotted part (roads.bindex) is
  * taken only when it describes the data file: every live record of the file
