@@ -34,17 +34,16 @@ constexpr std::string_view kPastLargestPrint = "1797693134862317";
 // power: the value 0.d1d2...dn times 10 to the power.
 class TMantissa {
  public:
-  // One more digit of the integer part (fraction false) or of the fraction.
-  void Add(char digit, bool fraction) {
-    if (FCount == 0 && digit == '0') {
-      if (fraction) --FPower;
-      return;
+  // The mantissa of the number text from first up to last: its digits up to
+  // the exponent mark, a point starting the fraction (a second one ignored).
+  TMantissa(const char* first, const char* last) {
+    bool fraction = false;
+    for (const char* p = first; p != last && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.')
+        fraction = true;
+      else
+        Add(*p, fraction);
     }
-    if (!fraction) ++FPower;
-    if (FCount < kKeptDigits)
-      FDigits[FCount++] = digit;
-    else if (digit != '0')
-      FPastKept = true;
   }
 
   bool IsZero() const { return FCount == 0; }
@@ -73,6 +72,18 @@ class TMantissa {
  private:
   static double Infinite() { return std::numeric_limits<double>::infinity(); }
 
+  void Add(char digit, bool fraction) {
+    if (FCount == 0 && digit == '0') {
+      if (fraction) --FPower;
+      return;
+    }
+    if (!fraction) ++FPower;
+    if (FCount < kKeptDigits)
+      FDigits[FCount++] = digit;
+    else if (digit != '0')
+      FPastKept = true;
+  }
+
   // The kept digits without trailing zeros, and one digit more for the
   // nonzero ones past them.
   size_t Significant() {
@@ -95,9 +106,10 @@ class TMantissa {
 
 // The grammar is the digit reader's: the exponent is still summed digit by
 // digit in doubles (a second 'e' goes on with it, a point in it starts its
-// fraction), while the mantissa keeps its digits, so that a whole exponent
-// gives the double nearest to the number, rounded once, and a write and read
-// settles after the first.
+// fraction), while the mantissa is read from its digits, so that a whole
+// exponent gives the double nearest to the number, rounded once, and a write
+// and read settles after the first. A number written as from_chars reads one
+// (all that DoubleToText writes) goes to it directly.
 double TextToDouble(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
@@ -109,14 +121,19 @@ double TextToDouble(const char* text) {
     sign = -1.0;
     ++p;
   }
-  TMantissa mantissa;
+  const char* const number = p;
   double exponent = 0.0, exponentSign = 1.0, divisor = 0.0;
   bool inExponent = false;
+  // Whether the number is written as from_chars reads one: a point at most,
+  // in the mantissa, and one exponent mark.
+  bool plain = true;
   for (;; ++p) {
     const char c = *p;
     if (c == '.') {
+      plain = plain && divisor == 0.0 && !inExponent;
       if (divisor == 0.0) divisor = 10.0;
     } else if (c == 'e' || c == 'E') {
+      plain = plain && !inExponent;
       inExponent = true;
       divisor = 0.0;
       if (p[1] == '+') {
@@ -125,19 +142,20 @@ double TextToDouble(const char* text) {
         exponentSign = -1.0;
         ++p;
       }
-    } else if (IsDigit(c)) {
-      if (!inExponent) {
-        mantissa.Add(c, divisor != 0.0);
-      } else if (divisor == 0.0) {
+    } else if (!IsDigit(c)) {
+      break;
+    } else if (inExponent) {  // the mantissa's digits are read by TMantissa
+      if (divisor == 0.0) {
         exponent = exponent * 10.0 + double(c - '0');
       } else {
         exponent = exponent + double(c - '0') / divisor;
         divisor = divisor * 10.0;
       }
-    } else {
-      break;
     }
   }
+  double value = 0.0;
+  if (plain && std::from_chars(number, p, value).ec == std::errc()) return sign * value;
+  TMantissa mantissa(number, p);
   // A zero mantissa gives a signed zero whatever the exponent.
   if (mantissa.IsZero()) return sign * 0.0;
   const double power = exponentSign * exponent;
