@@ -1,38 +1,115 @@
 #include "core/TextConvert.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string_view>
+#include <system_error>
 
 #include "core/TextUtils.h"
 
 namespace {
 
-// The largest double prints ("%-.16g") as 1.797693134862316e+308, a little
-// beyond the range of double; this is the next number that print can show,
-// taken down by 10^300 so that it compares within the range.
-constexpr double kPastLargestPrint = 1.797693134862317e8;
+// Significant digits of a mantissa that are kept: whether a decimal lies
+// above or below a point halfway between two doubles shows within its first
+// 768, so a nonzero digit past the kept ones only breaks a tie, and one kept
+// digit stands for all of them.
+constexpr size_t kKeptDigits = 800;
 
-// number times 10 raised to exponent. A power that is no normal double has
-// lost digits (10^-324 is 0), so below that range it is applied in two steps,
-// which keep a result down to the smallest subnormal. A result beyond the
-// range that is still below the next print past the largest double is the
-// largest double as printed, and reads as it rather than as infinity.
-double ScaleByPowerOfTen(double number, double exponent) {
-  const double power = std::pow(10.0, exponent);
-  // A mantissa beyond the range stays infinite; times a power of 0 it gives a
-  // signed zero, not a not-a-number.
-  if (std::isinf(number)) return power == 0.0 ? std::copysign(0.0, number) : number;
-  if (power < std::numeric_limits<double>::min()) return number * std::pow(10.0, exponent + 300) * 1e-300;
-  const double scaled = number * power;
-  if (std::isinf(scaled) && std::fabs(number) * std::pow(10.0, exponent - 300) < kPastLargestPrint)
-    return std::copysign(std::numeric_limits<double>::max(), number);
-  return scaled;
-}
+// Beyond these powers of ten the number lies past the largest double or
+// below half the smallest subnormal, whatever its significant digits.
+constexpr int64_t kPowerPastLargest = 309;
+constexpr int64_t kPowerBelowSmallest = -323;
+constexpr double kFarExponent = 1e18;
+
+// The largest double prints ("%-.16g") as 1.797693134862316e+308, a little
+// beyond the range of double; numbers below the next print past it, these
+// significant digits at the power kPowerPastLargest, read as the largest
+// double rather than as infinity.
+constexpr std::string_view kPastLargestPrint = "1797693134862317";
+
+// A mantissa as significant digits d1 d2 ... dn (no leading zeros) and a
+// power: the value 0.d1d2...dn times 10 to the power.
+class TMantissa {
+ public:
+  // The mantissa of the number text from first up to last: its digits up to
+  // the exponent mark, a point starting the fraction (a second one ignored).
+  TMantissa(const char* first, const char* last) {
+    bool fraction = false;
+    for (const char* p = first; p != last && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.')
+        fraction = true;
+      else
+        Add(*p, fraction);
+    }
+  }
+
+  bool IsZero() const { return FCount == 0; }
+
+  // The double nearest to the mantissa times 10 to the exponent (a whole
+  // number), rounded once, as from_chars rounds.
+  double Nearest(double exponent) {
+    // The power of a mantissa is bounded by the length of its text, so an
+    // exponent cut to kFarExponent still leaves a number past either end.
+    const int64_t power = FPower + int64_t(std::clamp(exponent, -kFarExponent, kFarExponent));
+    if (power > kPowerPastLargest) return Infinite();
+    if (power < kPowerBelowSmallest) return 0.0;
+    const size_t count = Significant();
+    char text[kKeptDigits + 32];
+    std::memcpy(text, FDigits, count);
+    text[count] = 'e';
+    const auto end = std::to_chars(text + count + 1, text + sizeof text, power - int64_t(count)).ptr;
+    double value = 0.0;
+    if (std::from_chars(text, end, value).ec == std::errc()) return value;
+    // Out of range: beyond the largest double or below the smallest subnormal.
+    if (power < kPowerPastLargest) return 0.0;
+    if (std::string_view(FDigits, count) < kPastLargestPrint) return std::numeric_limits<double>::max();
+    return Infinite();
+  }
+
+ private:
+  static double Infinite() { return std::numeric_limits<double>::infinity(); }
+
+  void Add(char digit, bool fraction) {
+    if (FCount == 0 && digit == '0') {
+      if (fraction) --FPower;
+      return;
+    }
+    if (!fraction) ++FPower;
+    if (FCount < kKeptDigits)
+      FDigits[FCount++] = digit;
+    else if (digit != '0')
+      FPastKept = true;
+  }
+
+  // The kept digits without trailing zeros, and one digit more for the
+  // nonzero ones past them.
+  size_t Significant() {
+    size_t count = FCount;
+    if (FPastKept) {
+      FDigits[count++] = '1';
+    } else {
+      while (count > 0 && FDigits[count - 1] == '0') --count;
+    }
+    return count;
+  }
+
+  char FDigits[kKeptDigits + 1];
+  size_t FCount = 0;
+  int64_t FPower = 0;
+  bool FPastKept = false;
+};
 
 }  // namespace
 
+// The grammar is the digit reader's: the exponent is still summed digit by
+// digit in doubles (a second 'e' goes on with it, a point in it starts its
+// fraction), while the mantissa is read from its digits, so that a whole
+// exponent gives the double nearest to the number, rounded once, and a write
+// and read settles after the first. A number written as from_chars reads one
+// (all that DoubleToText writes) goes to it directly.
 double TextToDouble(const char* text) {
   if (!text) return 0.0;
   const char* p = text;
@@ -44,15 +121,19 @@ double TextToDouble(const char* text) {
     sign = -1.0;
     ++p;
   }
-  // Every step is stored back as a double, so a long mantissa accumulates
-  // rounding exactly as the digit-by-digit reader always has.
-  double value = 0.0, exponent = 0.0, exponentSign = 1.0, divisor = 0.0;
+  const char* const number = p;
+  double exponent = 0.0, exponentSign = 1.0, divisor = 0.0;
   bool inExponent = false;
+  // Whether the number is written as from_chars reads one: a point at most,
+  // in the mantissa, and one exponent mark.
+  bool plain = true;
   for (;; ++p) {
     const char c = *p;
     if (c == '.') {
+      plain = plain && divisor == 0.0 && !inExponent;
       if (divisor == 0.0) divisor = 10.0;
     } else if (c == 'e' || c == 'E') {
+      plain = plain && !inExponent;
       inExponent = true;
       divisor = 0.0;
       if (p[1] == '+') {
@@ -61,25 +142,28 @@ double TextToDouble(const char* text) {
         exponentSign = -1.0;
         ++p;
       }
-    } else if (IsDigit(c)) {
-      const double digit = double(c - '0');
-      double& target = inExponent ? exponent : value;
+    } else if (!IsDigit(c)) {
+      break;
+    } else if (inExponent) {  // the mantissa's digits are read by TMantissa
       if (divisor == 0.0) {
-        target = target * 10.0 + digit;
+        exponent = exponent * 10.0 + double(c - '0');
       } else {
-        target = target + digit / divisor;
+        exponent = exponent + double(c - '0') / divisor;
         divisor = divisor * 10.0;
       }
-    } else {
-      break;
     }
   }
-  // A zero mantissa gives a signed zero: a power beyond the range of double
-  // would otherwise make 0 times infinity, a not-a-number.
-  if (value == 0.0) return sign * 0.0;
-  const double result = sign * value;
-  if (exponent == 0.0) return result;
-  return ScaleByPowerOfTen(result, exponentSign * exponent);
+  double value = 0.0;
+  if (plain && std::from_chars(number, p, value).ec == std::errc()) return sign * value;
+  TMantissa mantissa(number, p);
+  // A zero mantissa gives a signed zero whatever the exponent.
+  if (mantissa.IsZero()) return sign * 0.0;
+  const double power = exponentSign * exponent;
+  const double whole = std::floor(power);
+  if (whole == power) return sign * mantissa.Nearest(power);
+  // A fractional exponent names no decimal: its whole part is taken with the
+  // digits, the rest by the power function.
+  return sign * mantissa.Nearest(whole) * std::pow(10.0, power - whole);
 }
 
 double TextToAnyDouble(const char* text) {

@@ -5,16 +5,21 @@
 #include <cstdint>
 #include <string>
 
-// Reads the number at the start of the text, digit by digit: spaces and tabs
-// before it are skipped, one sign may lead, '.' starts the fraction (a second
-// point is ignored), 'e' or 'E' with an optional sign starts the exponent. The
-// first other character ends the number. A null or empty text, or one that
-// holds no number, gives 0.0. A zero mantissa gives a signed zero whatever the
-// exponent, so the result is never not-a-number; a number below the smallest
-// subnormal gives a signed zero, one beyond the largest double infinity,
-// except that what DoubleToText prints for the largest double (beyond it in
-// its 16th digit) reads as that double. There are no words for infinity or
-// not-a-number: "+INF" gives 0.
+// Reads the number at the start of the text as the double nearest to it,
+// rounded once (as from_chars rounds in the classic locale), so that what
+// DoubleToText writes reads back as one double and a second write and read
+// changes no bit. Spaces and tabs before it are skipped, one sign may lead,
+// '.' starts the fraction (a second point is ignored), 'e' or 'E' with an
+// optional sign starts the exponent (a second one goes on with its digits, a
+// point in it starts a fraction of the exponent, which the power function
+// applies). The first other character ends the number. A null or empty text,
+// or one that holds no number, gives 0.0. A zero mantissa gives a signed zero
+// whatever the exponent, so the result is never not-a-number; a number below
+// half the smallest subnormal gives a signed zero, one beyond the largest
+// double infinity, except that what DoubleToText prints for the largest
+// double (beyond it in its 16th digit), and what lies below the next print,
+// reads as that double. There are no words for infinity or not-a-number:
+// "+INF" gives 0.
 double TextToDouble(const char* text);
 
 // Reads back every text DoubleToText writes: a text that is, after spaces and

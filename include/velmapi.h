@@ -617,7 +617,8 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * ".bspatial" or ".battribute" in any case, else the text set; the base name
  * is the name without its extension. The CreateEx... functions take the
  * exact file name and the format; its base name is that name without its
- * extension. A spatial reader's index is <base>.bindex or <base>.index. Where
+ * extension. A spatial reader's index, made by CreateSR or by CreateExSR
+ * alike, is <base>.bindex or <base>.index. Where
  * the base name holds a dot (roads.v2) and has no index of its own, the
  * index of the base name without its last dotted part (roads.bindex) is
  * taken only when it describes the data file: every live record of the file
@@ -668,11 +669,17 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * Numbers in text files (coordinates and heights, double attributes, and the
  * passport's bound) are written with 16 significant digits ("%-.16g" in the
  * classic locale), an infinity as +INF or -INF and a not-a-number as +NAN or
- * -NAN, and the readers take these words back as the values. So infinities,
- * not-a-number (with its sign, not its payload), the largest double and the
- * subnormals that 16 digits name (the smallest among them) read back as
- * written; other values read back to their 16 digits. Binary files keep every
- * double as it is.
+ * -NAN, and the readers take these words back as the values. A number is read
+ * as the double nearest to its text, rounded once (as strtod rounds in the
+ * classic locale), except that the 16 digits written for the largest double,
+ * which lie just beyond it, read as that double. So infinities, not-a-number
+ * (with its sign, not its payload), the largest double and the subnormals
+ * that 16 digits name (the smallest among them) read back as written; other
+ * values read back as the double nearest to their 16 digits (the smallest
+ * normal double as the largest subnormal, which 16 digits name more
+ * closely), and a value read and written again writes the same text and
+ * reads back bit for bit: copies of copies do not drift. Binary files keep
+ * every double as it is.
  *
  * Every SR and SW function catches every failure and answers its failure
  * value: a null handle, false, 0, -1 for the geometry kinds, a 64-bit -1 for

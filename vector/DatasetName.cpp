@@ -26,6 +26,10 @@ std::string AttributeFileName(const char* name, bool binary, bool appendExtensio
   return DataFileName(name, appendExtension, binary ? ".battribute" : ".attribute");
 }
 
+std::string DatasetBase(const char* name, bool appendExtension) {
+  return appendExtension ? std::string(name) : ReplaceFileExt(name, nullptr);
+}
+
 TSpatialIndexNames SpatialIndexNames(const char* name, bool binary, bool appendExtension) {
   const char* extension = binary ? ".bindex" : ".index";
   const std::string replaced = ReplaceFileExt(name, extension);

@@ -4,8 +4,10 @@
 // <base>.bspatial, <base>.battribute and <base>.bindex as binary.
 // A name given to a Create... export selects the binary set when its
 // extension, upper-cased, is ".BSPATIAL" or ".BATTRIBUTE"; the base name is
-// the name without its extension. Names on disk are case-sensitive: the
-// extensions made here are the lower-case ones above.
+// the name without its extension; a CreateEx... export takes the data file's
+// exact name, whose base name is likewise that name without its extension.
+// Names on disk are case-sensitive: the extensions made here are the
+// lower-case ones above.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +31,21 @@ TDatasetName DatasetName(const char* name);
 std::string SpatialFileName(const char* name, bool binary, bool appendExtension);
 std::string AttributeFileName(const char* name, bool binary, bool appendExtension);
 
-// The index files a spatial reader built on name may take. Its own is the
-// dataset's base name followed by ".bindex" or ".index": name followed by it
-// when appendExtension is set (name is then the base name), else name with
-// its extension replaced. Where a base name holds a dot, the name with its
-// last dotted part replaced (roads.v2 gives roads.bindex) is a second one,
-// which the reader takes only when its own is absent and that index
-// describes its data file; there is no second one (it is empty) where the
-// dotted part is all the base name has (.hidden does not give .bindex).
+// The base name of the dataset of a facade built on name: name itself when
+// appendExtension is set (the Create... exports pass the base name), else
+// name without its extension (the CreateEx... exports pass the data file),
+// so that both find the same index.
+std::string DatasetBase(const char* name, bool appendExtension);
+
+// The index files a spatial reader may take. With appendExtension set, name
+// is the dataset's base name and its own index is name followed by ".bindex"
+// or ".index"; where the base name holds a dot, the name with its last
+// dotted part replaced (roads.v2 gives roads.bindex) is a second one, which
+// the reader takes only when its own is absent and that index describes its
+// data file; there is no second one (it is empty) where the dotted part is
+// all the base name has (.hidden does not give .bindex). With appendExtension
+// cleared, the index of the name itself alone: its extension replaced. The
+// reader asks for the names of its DatasetBase, with appendExtension set.
 struct TSpatialIndexNames {
   std::string own;
   std::string shortened;

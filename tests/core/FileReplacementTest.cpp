@@ -1,17 +1,39 @@
 #include "core/FileReplacement.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
+#include "core/SaveText.h"
 #include "tests/core/ChildProcess.h"
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/FolderState.h"
+#include "tests/core/IoFaults.h"
 #include "tests/core/UnprivilegedUser.h"
+
+namespace {
+
+// What runs once, on the next lock a file call of this binary takes, before
+// the lock is taken.
+std::function<void()> gBeforeLock;
+
+}  // namespace
+
+// The test binary takes every advisory lock through this one, which passes
+// it on to the C library's own after the hook, if one is set.
+extern "C" int flock(int fd, int operation) {
+  static auto* const next = reinterpret_cast<int (*)(int, int)>(::dlsym(RTLD_NEXT, "flock"));
+  if (gBeforeLock) std::exchange(gBeforeLock, nullptr)();
+  return next(fd, operation);
+}
 
 namespace {
 
@@ -132,6 +154,67 @@ TEST(FileReplacement, CreateWholeNamesOnlyAWholeFile) {
     EXPECT_EQ(ReadBytes(folder / "made"), "stands");
     EXPECT_EQ(FolderNames(folder.Path()), Names{"made"});
   }
+}
+
+// A rename that a signal interrupts (EINTR, having done nothing) is made
+// again: the replacement answers true with the new file in the target's
+// place, called alone and through a whole-file save.
+TEST(FileReplacement, AnInterruptedRenameIsMadeAgain) {
+  const struct {
+    const char* what;
+    std::function<bool(const std::string& path)> replace;
+  } callers[] = {
+      {"RenameOver",
+       [](const std::string& path) {
+         TTarget target;
+         std::string name;
+         if (!FindTarget(path.c_str(), O_RDWR, target)) return false;
+         const os::FileHandle file = CreateBeside(target.name, false, name);
+         return file && file.WriteAt(0, "new", 3) && RenameOver(target, name) == TReplace::Done;
+       }},
+      {"SaveText", [](const std::string& path) { return SaveText(path.c_str(), "new"); }},
+  };
+  for (const auto& caller : callers) {
+    SCOPED_TRACE(caller.what);
+    TTestFolder folder;
+    const std::string path = folder / "target";
+    WriteBytes(path, "old");
+    const io_faults::TFaultRun run = io_faults::RunUnderFault(
+        {.folder = folder.Path(), .kinds = io_faults::kRename, .action = io_faults::TFaultAction::Interrupt},
+        [&] { return caller.replace(path); });
+    EXPECT_TRUE(run.reached);
+    EXPECT_EQ(run.answer, TChildAnswer::True);
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(FolderNames(folder.Path()), Names{"target"});
+  }
+}
+
+// A temporary name swapped between the create and the lock (a cleaner took
+// the new file for a leftover and removed it, another call made its own file
+// under that name) is left to the file that now holds it: the maker, having
+// locked a file that name no longer names, leaves that file as it is and
+// makes its own under the next name.
+TEST(FileReplacement, ANameSwappedBeforeTheLockIsLeftToItsOwner) {
+  TTestFolder folder;
+  const os::FinalName where = Where(folder, "target");
+  std::string swapped;
+  gBeforeLock = [&] {
+    const Names names = FolderNames(folder.Path());
+    if (names.size() != 1) return;
+    swapped = *names.begin();
+    ::unlink((folder / swapped).c_str());
+    WriteBytes(folder / swapped, "theirs");
+  };
+  const TMade made = MakeTemporary(where, false);
+  gBeforeLock = nullptr;
+  ASSERT_FALSE(swapped.empty());
+  EXPECT_NE(made.name, swapped);
+  EXPECT_EQ(FolderNames(folder.Path()), (Names{swapped, made.name}));
+  EXPECT_EQ(ReadBytes(folder / swapped), "theirs");
+  struct stat named, held;
+  ASSERT_EQ(::stat((folder / made.name).c_str(), &named), 0);
+  ASSERT_EQ(::fstat(made.file.Descriptor(), &held), 0);
+  EXPECT_EQ(named.st_ino, held.st_ino);
 }
 
 }  // namespace

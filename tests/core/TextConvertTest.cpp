@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "tests/core/FileTestFolder.h"
@@ -123,31 +126,89 @@ TEST(TextConvert, ResultsDoNotChangeUnderACommaDecimalLocale) {
   CheckConversions();
 }
 
-// A mantissa too long for a double is infinite; a power of ten too small for
-// one is 0. Together they give a signed zero, not 0 times infinity.
-TEST(TextConvert, AnInfiniteMantissaWithAVanishingPowerGivesZero) {
+TEST(TextConvert, WrittenNumbersReadBackExactly) {
+  for (double value : {0.1, 1.0 / 3.0, 123.456, -2.5e-7, 6.02214076e23}) {
+    EXPECT_EQ(TextToDouble(DoubleToText(value).c_str()), value);
+  }
+}
+
+// The number a text names, read by strtod in the C locale: the oracle for
+// the texts whose grammar the two share.
+double Strtod(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// Worked examples of the double nearest to a text: a sum digit by digit, or a
+// power applied after it, lands some units in the last place off these.
+TEST(TextConvert, ReadsTheDoubleNearestToItsText) {
+  constexpr double kMin = std::numeric_limits<double>::min();
+  const TReadCase cases[] = {
+      {"0.3333333333333333", 1.0 / 3.0},
+      {"9.999999999999999e+22", 1e23},
+      {"0.1", 0.1},
+      {"123456789012345678", 123456789012345678.0},
+      {"2.225073858507201e-308", std::nextafter(kMin, 0.0)},  // the largest subnormal
+      {"2.225073858507201e-00308", std::nextafter(kMin, 0.0)},
+      {"2.2250738585072014e-308", kMin},
+      {"4.9406564584124654e-324", std::numeric_limits<double>::denorm_min()},
+      {"9007199254740993", 9007199254740992.0},  // halfway: to the even one
+      {"9007199254740995", 9007199254740996.0},
+      {"0.000000000000000000001e21", 1.0},
+      {"100000000000000000000000e-22", 10.0},
+  };
+  for (const TReadCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Bits(TextToDouble(c.text)), Bits(c.expected));
+    EXPECT_EQ(Bits(TextToDouble(c.text)), Bits(Strtod(c.text)));
+  }
+}
+
+// A mantissa of more digits than decide any rounding: one nonzero digit far
+// past a halfway point still rounds up, as strtod rounds; zeros alone do not.
+// A mantissa beyond the range of double that an exponent brings back reads
+// as the number it names, and never as not-a-number.
+TEST(TextConvert, ALongMantissaReadsAsTheNumberItNames) {
+  const std::string zeros(900, '0');
   const std::string nines(400, '9');
   const struct {
     std::string text;
     double expected;
   } cases[] = {
-      {nines + "e-400", 0.0},
-      {"-" + nines + "e-400", -0.0},
+      {"9007199254740993." + zeros + "1", 9007199254740994.0},
+      {"9007199254740993." + zeros, 9007199254740992.0},
+      {"9007199254740993" + zeros + "1e-901", 9007199254740994.0},
+      {"0." + zeros + "9007199254740993" + "e916", 9007199254740992.0},
+      {nines + "e-400", 1.0},
+      {"-" + nines + "e-400", -1.0},
       {nines + "e-" + nines, 0.0},
+      {"-" + nines + "e-" + nines, -0.0},
       {nines + "e400", kInf},
+      {"1e" + nines, kInf},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 1) + "..." + c.text.substr(c.text.find('e'), 6));
+    SCOPED_TRACE(c.text.substr(0, 20) + "..." + c.text.substr(c.text.size() - 8));
     const double value = TextToDouble(c.text.c_str());
-    EXPECT_FALSE(std::isnan(value));
-    EXPECT_EQ(value, c.expected);
-    EXPECT_EQ(std::signbit(value), std::signbit(c.expected));
+    EXPECT_EQ(Bits(value), Bits(c.expected));
+    EXPECT_EQ(Bits(value), Bits(Strtod(c.text)));
   }
 }
 
-TEST(TextConvert, WrittenNumbersReadBackExactly) {
-  for (double value : {0.1, 1.0 / 3.0, 123.456, -2.5e-7, 6.02214076e23}) {
-    EXPECT_NEAR(TextToDouble(DoubleToText(value).c_str()), value, std::abs(value) * 1e-15);
+// Doubles of every magnitude and class, from random bits: the text
+// DoubleToText writes, and the 17 digits that name each double exactly, read
+// as strtod reads them; a second write and read of what was read changes no
+// bit.
+TEST(TextConvert, EveryWrittenNumberReadsAsStrtodReadsIt) {
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 200000; ++i) {
+    const double value = std::bit_cast<double>(random());
+    if (!std::isfinite(value)) continue;
+    const std::string written = DoubleToText(value);
+    const double read = TextToDouble(written.c_str());
+    ASSERT_EQ(Bits(read), Bits(Strtod(written))) << written;
+    ASSERT_EQ(DoubleToText(read), written);
+    char exact[32];
+    std::snprintf(exact, sizeof exact, "%.17g", value);
+    ASSERT_EQ(Bits(TextToDouble(exact)), Bits(value)) << exact;
   }
 }
 
