@@ -162,6 +162,14 @@ class TSmallestAround {
   std::vector<int32_t> FCandidates;
 };
 
+// No step of an operation is defined for a coordinate that is not finite:
+// boxes, grids and point tests would each answer something else.
+bool AllFinite(const TAttrMetric& operand) {
+  const TAttrVertex* v = operand.Vertices();
+  return std::all_of(v, v + operand.VertexCount(),
+                     [](const TAttrVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 // Rings of the operand that pass one point touch there.
 bool RingsShareAPoint(const TAttrMetric& operand) {
   std::unordered_map<TPointKey, int32_t, TPointKeyHash> ringAt;
@@ -343,6 +351,7 @@ void TCrossPolyPolygonM::UnionWithoutCrossings() {
 
 bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   FResults->Clear();
+  if (!AllFinite(*FOperandA) || !AllFinite(*FOperandB)) return Fail(code, OverlayNodingFailed);
   if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
   if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
   FRingsTouch = false;

@@ -45,10 +45,12 @@
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
 // the union. An operation answers false with an OverlayFailureCode and keeps
-// what it has done up to the failing step; an overlay by nodes and faces
-// whose noding still crosses after snap rounding, or whose rings leave a
-// hole outside every outer ring, answers OverlayNodingFailed rather than a
-// result. The engine owns everything it holds. It is not re-entrant: the
+// what it has done up to the failing step. An operand with a coordinate
+// that is not finite (NaN or an infinity, anywhere in either operand)
+// answers OverlayNodingFailed before any step, its operands unchanged; so
+// does an overlay by nodes and faces whose noding still crosses after snap
+// rounding, or whose rings leave a hole outside every outer ring, rather
+// than a result. The engine owns everything it holds. It is not re-entrant: the
 // message pump that the intersection walk calls must not call back into the
 // engine (checked in debug builds).
 #pragma once
@@ -77,8 +79,10 @@ enum OverlayFailureCode : int32_t {
   OverlayTagFailed = 16,       // tagging the vertices
   OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
   OverlaySplitFailed = 18,     // splitting the union into polygons
-  // The overlay by nodes and faces: a coordinate that is not finite, edges
-  // that still cross after snap rounding, or a hole that no outer ring holds
+  // A coordinate of either operand that is not finite (checked before any
+  // other step, changing nothing but emptying the results), or in the
+  // overlay by nodes and faces edges that still cross after snap rounding or
+  // a hole that no outer ring holds
   OverlayNodingFailed = 19,
 };
 
@@ -146,8 +150,8 @@ class TCrossPolyPolygonM {
   // The results become a copy of the operand; false when it has no vertex.
   bool ResultsFrom(const TAttrMetric& operand);
 
-  // The first steps of every operation: results emptied, rings closed (11),
-  // repeated vertices removed (12).
+  // The first steps of every operation: results emptied, every coordinate
+  // finite (19), rings closed (11), repeated vertices removed (12).
   bool BeginOperation(int32_t& code);
   // Makes every point where rings of the operand meet (a hole touching
   // another hole or the outer ring inside an edge) a vertex of both rings,
