@@ -43,6 +43,11 @@ class TPlanarGraph {
   // numbers.
   void Build();
   bool InResult(TOverlayOp op, int32_t face) const;
+  // Whether an edge still bounds operand op once built: snap rounding may
+  // reduce an operand narrower than the grid to nothing.
+  bool Bounds(int32_t op) const {
+    return std::any_of(FEdges.begin(), FEdges.end(), [op](const TEdge& e) { return e.winding[op] != 0; });
+  }
   std::vector<std::vector<TAttrVertex>> Boundary(TOverlayOp op, const std::function<void(size_t)>& beforeVertex) const;
 
  private:
@@ -369,6 +374,7 @@ TDoublePoint TNodedOverlay::FromGrid(const TGridPoint& point) const {
 bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
                           std::vector<std::vector<TAttrVertex>>& rings, const std::function<void(size_t)>& beforeVertex) {
   rings.clear();
+  FReduced[0] = FReduced[1] = false;
   FSegments.clear();
   FSegments.reserve(size_t(a.VertexCount()) + size_t(b.VertexCount()));
   AddSegments(a, 0);
@@ -384,6 +390,7 @@ bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp
   TPlanarGraph graph(pieces.size());
   for (const TGridSegment& s : pieces) graph.AddPiece(FromGrid(s.from), FromGrid(s.to), s.winding);
   graph.Build();
+  for (int32_t k = 0; k < 2; ++k) FReduced[k] = !graph.Bounds(k);
   rings = graph.Boundary(op, beforeVertex);
   return true;
 }

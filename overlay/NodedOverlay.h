@@ -58,6 +58,9 @@ class TNodedOverlay {
   // coordinate that is not finite or a noding that the check refuses.
   bool Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op, std::vector<std::vector<TAttrVertex>>& rings,
              const std::function<void(size_t)>& beforeVertex = {});
+  // Whether snap rounding reduced operand op (0 for a, 1 for b) to nothing
+  // in the last Rings: no piece of it bounds anything.
+  bool Reduced(int32_t op) const { return FReduced[op]; }
   // The work of the last noding: candidate pairs examined.
   uint64_t NodingWork() const { return FRounding.Examined(); }
 
@@ -80,4 +83,5 @@ class TNodedOverlay {
   std::vector<TSegment> FSegments;
   TSnapRounding FRounding;
   int FStepExponent[2] = {0, 0};  // the grid's step in x and in y is 2^FStepExponent
+  bool FReduced[2] = {false, false};
 };

@@ -40,7 +40,11 @@
 // most the finder's reach for ends (64 units in the last place of the
 // largest coordinate); over nodes and faces every point, vertices included,
 // by at most half a unit in the last place of the largest x of both
-// operands in x, and of the largest y in y.
+// operands in x, and of the largest y in y. An operand narrower than that
+// grid everywhere, which snap rounding reduces to nothing, counts as empty
+// there: a union answers the other operand as given, an intersection
+// nothing, a difference A as given or nothing (where both are reduced, the
+// one of less area counts as empty).
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
@@ -193,6 +197,8 @@ class TCrossPolyPolygonM {
   // The overlay by nodes and faces, for operands that touch; false when the
   // noding or the assembly fails (OverlayNodingFailed).
   bool WalkNoded(TOverlayOp walk);
+  // The results when snap rounding reduced an operand to nothing.
+  void AnswerWithoutReduced(TOverlayOp walk);
   // The results become the outer rings (counter-clockwise) with the holes
   // (clockwise) that each holds, a hole in the smallest outer ring around it;
   // false for a hole that no outer ring holds.
