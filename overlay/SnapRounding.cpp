@@ -283,7 +283,8 @@ TCoordinate TFineGrid::Fine(double value, int axis) const {
   if constexpr (std::is_same_v<TCoordinate, int64_t>) {
     if (value == 0) return 0;
     int exponent = 0;
-    const int64_t magnitude = int64_t(TWideInteger::OddPart(value, exponent) << (exponent - FLowest[axis]));
+    const uint64_t odd = TWideInteger::OddPart(value, exponent);
+    const int64_t magnitude = int64_t(odd << (exponent - FLowest[axis]));
     return value < 0 ? -magnitude : magnitude;
   } else {
     return TWideInteger::OfDouble(value, FLowest[axis]);

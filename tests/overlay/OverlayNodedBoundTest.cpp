@@ -29,17 +29,26 @@ TSample Ring(std::vector<TDoublePoint> points) {
   return TSample{std::move(points), {n}};
 }
 
-// The results of a op b as text, every coordinate with 17 digits, or the
-// failure code.
-std::string Answer(const TSample& a, const TSample& b, TOp op) {
+// The results of a op b; "code N" when it fails with code N, else empty.
+std::string Results(const TSample& a, const TSample& b, TOp op, std::vector<TSample>& results) {
   TCrossPolyPolygonM engine;
   engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
   engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
   int32_t code = 0;
   if (!Apply(engine, op, code)) return "code " + std::to_string(code);
+  results = ResultSamples(engine);
+  return {};
+}
+
+// The results of a op b as text, every coordinate with 17 digits, or the
+// failure code.
+std::string Answer(const TSample& a, const TSample& b, TOp op) {
+  std::vector<TSample> results;
+  const std::string failure = Results(a, b, op, results);
+  if (!failure.empty()) return failure;
   std::ostringstream text;
   text.precision(17);
-  for (const TSample& result : ResultSamples(engine)) {
+  for (const TSample& result : results) {
     text << "(";
     for (const TDoublePoint& p : result.points) text << p.x << " " << p.y << ",";
     text << ")";
@@ -132,13 +141,11 @@ std::string BoundFault(const TSample& a, const TSample& b, const std::vector<TDo
 
 // BoundFault of the engine's results of a op b, or its failure.
 std::string EngineBoundFault(const TSample& a, const TSample& b, TOp op) {
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  if (!Apply(engine, op, code)) return "failed with code " + std::to_string(code);
+  std::vector<TSample> results;
+  const std::string failure = Results(a, b, op, results);
+  if (!failure.empty()) return "failed with " + failure;
   std::vector<TDoublePoint> vertices;
-  for (const TSample& result : ResultSamples(engine)) vertices.insert(vertices.end(), result.points.begin(), result.points.end());
+  for (const TSample& result : results) vertices.insert(vertices.end(), result.points.begin(), result.points.end());
   return BoundFault(a, b, vertices);
 }
 
