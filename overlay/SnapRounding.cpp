@@ -83,8 +83,51 @@ TGridWide Along(const TGridPoint& a, const TGridPoint& b, const TGridPoint& c) {
   return TGridWide(c.x - a.x) * (b.x - a.x) + TGridWide(c.y - a.y) * (b.y - a.y);
 }
 
-TGridBox BoxOf(const TGridPoint& a, const TGridPoint& b) {
-  return TGridBox{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+// The box trees take their boxes in one of a few frames turned by small
+// integer rotations, u = p x + q y and v = p y - q x (axes at 0, 26.6, 45
+// and 63.4 degrees and square to them): the one in which the segments'
+// boxes cover least. The pieces of a boundary that all slant one way (a
+// wavy cut along a diagonal) have large boxes that overlap each other along
+// the grid's axes, but thin ones along their own direction, so that the
+// pairs met grow with the pieces whatever their direction. A frame changes
+// no answer, only which candidates the trees hand out.
+struct TFrame {
+  int64_t p;
+  int64_t q;
+  int64_t U(const TGridPoint& c) const { return p * c.x + q * c.y; }
+  int64_t V(const TGridPoint& c) const { return p * c.y - q * c.x; }
+  // The box of a-b in the frame, widened by margin on every side.
+  TGridBox Box(const TGridPoint& a, const TGridPoint& b, int64_t margin = 0) const {
+    return TGridBox{std::min(U(a), U(b)) - margin, std::min(V(a), V(b)) - margin, std::max(U(a), U(b)) + margin,
+                    std::max(V(a), V(b)) + margin};
+  }
+  // How far the frame's coordinates of a point of a segment may lie beyond
+  // those of its ends' pixels, and of a pixel it meets beyond those of the
+  // point: along the grid's own axes rounding keeps the order, so nowhere;
+  // turned, half a pixel's reach in u and v twice.
+  int64_t RoundingMargin() const { return q == 0 ? 0 : p + q; }
+};
+
+constexpr TFrame Frames[] = {{1, 0}, {2, 1}, {1, 1}, {1, 2}};
+
+// The frame in which the boxes of the segments cover least, each frame's
+// areas taken back to the grid's scale.
+TFrame LeastCovering(const std::vector<std::pair<TGridPoint, TGridPoint>>& segments) {
+  TFrame best = Frames[0];
+  double least = 0;
+  for (const TFrame& frame : Frames) {
+    double covered = 0;
+    for (const auto& [a, b] : segments) {
+      const TGridBox box = frame.Box(a, b);
+      covered += (double(box.x1 - box.x0) + 1) * (double(box.y1 - box.y0) + 1);
+    }
+    covered /= double(frame.p * frame.p + frame.q * frame.q);
+    if (&frame == &Frames[0] || covered < least) {
+      best = frame;
+      least = covered;
+    }
+  }
+  return best;
 }
 
 // c lies on a-b strictly between its ends.
@@ -301,8 +344,6 @@ void TSnapRounding::Snap(const std::vector<TDoubleSegment>& segments, const TFin
   ends.reserve(segments.size());
   std::vector<TGridPoint> pixels;
   pixels.reserve(2 * segments.size());
-  std::vector<TGridBox> boxes;
-  boxes.reserve(segments.size());
   for (const TDoubleSegment& s : segments) {
     const auto& [from, to] = fine.emplace_back(
         TPoint{grid.Fine<TCoordinate>(s.from.x, 0), grid.Fine<TCoordinate>(s.from.y, 1)},
@@ -310,10 +351,13 @@ void TSnapRounding::Snap(const std::vector<TDoubleSegment>& segments, const TFin
     const auto& [a, b] = ends.emplace_back(PixelOf(from, grid), PixelOf(to, grid));
     pixels.push_back(a);
     pixels.push_back(b);
-    // Rounding keeps the order of coordinates, so every pixel the segment
-    // meets, a crossing's included, lies in the box of its ends' pixels.
-    boxes.push_back(BoxOf(a, b));
   }
+  // Every pixel a segment meets, a crossing's included, lies in the box of
+  // its ends' pixels widened by the frame's rounding margin.
+  const TFrame frame = LeastCovering(ends);
+  std::vector<TGridBox> boxes;
+  boxes.reserve(segments.size());
+  for (const auto& [a, b] : ends) boxes.push_back(frame.Box(a, b, frame.RoundingMargin()));
   TBoxTree(boxes).Pairs([&](size_t i, size_t j) {
     ++FExamined;
     const auto& [p1, p2] = fine[i];
@@ -324,7 +368,7 @@ void TSnapRounding::Snap(const std::vector<TDoubleSegment>& segments, const TFin
   pixels.erase(std::unique(pixels.begin(), pixels.end()), pixels.end());
   std::vector<TGridBox> pixelBoxes;
   pixelBoxes.reserve(pixels.size());
-  for (const TGridPoint& c : pixels) pixelBoxes.push_back(TGridBox{c.x, c.y, c.x, c.y});
+  for (const TGridPoint& c : pixels) pixelBoxes.push_back(frame.Box(c, c));
   const TBoxTree index(pixelBoxes);
   pieces.reserve(2 * segments.size());
   for (size_t i = 0; i < segments.size(); ++i) {
@@ -361,9 +405,10 @@ bool TSnapRounding::Clean(const std::vector<TGridSegment>& pieces) {
   for (const TGridSegment& s : pieces) distinct.emplace_back(std::min(s.from, s.to), std::max(s.from, s.to));
   std::sort(distinct.begin(), distinct.end());
   distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  const TFrame frame = LeastCovering(distinct);
   std::vector<TGridBox> boxes;
   boxes.reserve(distinct.size());
-  for (const auto& [a, b] : distinct) boxes.push_back(BoxOf(a, b));
+  for (const auto& [a, b] : distinct) boxes.push_back(frame.Box(a, b));
   bool clean = true;
   TBoxTree(boxes).Pairs([&](size_t i, size_t j) {
     ++FExamined;

@@ -14,8 +14,9 @@
 // coordinates span few enough bits, on wide integers otherwise. The noding
 // is then checked; a piece crossing another or passing through an end of
 // another fails the call rather than being answered. Every candidate pair
-// (segments, or a segment and a pixel) comes from a box tree, so the work
-// grows as n log n plus the pairs met, whatever the direction of the
+// (segments, or a segment and a pixel) comes from a box tree, its boxes
+// taken in the one of a few turned frames where they cover least, so the
+// work grows as n log n plus the pairs met, whatever the direction of the
 // boundaries. Grid coordinates must lie within 2^53 of zero.
 #pragma once
 
