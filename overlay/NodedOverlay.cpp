@@ -43,6 +43,11 @@ class TPlanarGraph {
   // numbers.
   void Build();
   bool InResult(TOverlayOp op, int32_t face) const;
+  // Whether an edge still bounds operand op once built: snap rounding may
+  // reduce an operand narrower than the grid to nothing.
+  bool Bounds(int32_t op) const {
+    return std::any_of(FEdges.begin(), FEdges.end(), [op](const TEdge& e) { return e.winding[op] != 0; });
+  }
   std::vector<std::vector<TAttrVertex>> Boundary(TOverlayOp op, const std::function<void(size_t)>& beforeVertex) const;
 
  private:
@@ -331,7 +336,7 @@ void TNodedOverlay::AddSegments(const TAttrMetric& operand, int32_t op) {
       const TAttrVertex& v = ring[p];
       const TAttrVertex& u = ring[(p + 1) % n];
       if (SamePlace(v.x, v.y, u.x, u.y)) continue;
-      TSegment segment{{v.x, v.y}, {u.x, u.y}, {0, 0}};
+      TDoubleSegment segment{{v.x, v.y}, {u.x, u.y}, {0, 0}};
       segment.winding[op] = w;
       FSegments.push_back(segment);
     }
@@ -340,7 +345,7 @@ void TNodedOverlay::AddSegments(const TAttrMetric& operand, int32_t op) {
 
 bool TNodedOverlay::ChooseGrid() {
   double largest[2] = {0, 0};
-  for (const TSegment& s : FSegments) {
+  for (const TDoubleSegment& s : FSegments) {
     largest[0] = std::max({largest[0], std::fabs(s.from.x), std::fabs(s.to.x)});
     largest[1] = std::max({largest[1], std::fabs(s.from.y), std::fabs(s.to.y)});
   }
@@ -353,15 +358,6 @@ bool TNodedOverlay::ChooseGrid() {
   return true;
 }
 
-int64_t TNodedOverlay::ToGrid(double value, int axis) const {
-  // Scaling by a power of two is exact; halves round upwards.
-  const double scaled = std::ldexp(value, -FStepExponent[axis]);
-  const double below = std::floor(scaled);
-  return int64_t(below) + (scaled - below >= 0.5 ? 1 : 0);
-}
-
-TGridPoint TNodedOverlay::ToGrid(const TDoublePoint& point) const { return TGridPoint{ToGrid(point.x, 0), ToGrid(point.y, 1)}; }
-
 TDoublePoint TNodedOverlay::FromGrid(const TGridPoint& point) const {
   return TDoublePoint{std::ldexp(double(point.x), FStepExponent[0]), std::ldexp(double(point.y), FStepExponent[1])};
 }
@@ -369,21 +365,20 @@ TDoublePoint TNodedOverlay::FromGrid(const TGridPoint& point) const {
 bool TNodedOverlay::Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op,
                           std::vector<std::vector<TAttrVertex>>& rings, const std::function<void(size_t)>& beforeVertex) {
   rings.clear();
+  FReduced[0] = FReduced[1] = false;
   FSegments.clear();
   FSegments.reserve(size_t(a.VertexCount()) + size_t(b.VertexCount()));
   AddSegments(a, 0);
   AddSegments(b, 1);
   if (!ChooseGrid()) return false;
-  std::vector<TGridSegment> segments;
-  segments.reserve(FSegments.size());
-  for (const TSegment& s : FSegments)
-    segments.push_back(TGridSegment{ToGrid(s.from), ToGrid(s.to), {s.winding[0], s.winding[1]}});
-  FSegments.clear();
   std::vector<TGridSegment> pieces;
-  if (!FRounding.Node(segments, pieces)) return false;
+  const bool noded = FRounding.Node(FSegments, FStepExponent, pieces);
+  FSegments.clear();
+  if (!noded) return false;
   TPlanarGraph graph(pieces.size());
   for (const TGridSegment& s : pieces) graph.AddPiece(FromGrid(s.from), FromGrid(s.to), s.winding);
   graph.Build();
+  for (int32_t k = 0; k < 2; ++k) FReduced[k] = !graph.Bounds(k);
   rings = graph.Boundary(op, beforeVertex);
   return true;
 }

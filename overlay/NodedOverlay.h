@@ -2,18 +2,19 @@
 // touch, share pieces or run within rounding of each other, by nodes and
 // faces instead of a vertex walk.
 //
-// Noding: the vertices of both operands are rounded to a grid whose step in
-// x (in y) is 1 unit in the last place of the largest x (y) (2^-53 of the
-// power of two above it), and the edges between them are noded by snap rounding
-// (TSnapRounding): every vertex and every point where edges cross is a hot
-// pixel, and every edge is split at the centre of each hot pixel it passes
-// through, once, so edges that run along each other within rounding come to
-// share their pieces, whatever their direction. No point of the result lies
-// farther than half a grid step, in x and in y, from the boundary of the
-// operands (half a unit in the last place of the largest x, and of the
-// largest y). The
-// noding is checked exactly; where pieces would still cross the overlay
-// answers failure instead of a result.
+// Noding: the edges of both operands are noded by snap rounding
+// (TSnapRounding) on a grid whose step in x (in y) is 1 unit in the last
+// place of the largest x (y) (2^-53 of the power of two above it): every
+// vertex and every point where the operands' own edges cross, computed
+// exactly, is rounded once to a hot pixel, and every edge is split at the
+// centre of each hot pixel it passes through, once, so edges that run along
+// each other within rounding come to share their pieces, whatever their
+// direction. Every vertex of the result lies within half a grid step, in x
+// and in y, of a vertex of the operands or of an exact crossing of their
+// edges, and every point of it within half a step of the operands'
+// boundary (half a unit in the last place of the largest x, and of the
+// largest y). The noding is checked exactly; where pieces would still cross
+// the overlay answers failure instead of a result.
 //
 // Faces: the cut pieces are the edges of a planar graph; pieces that
 // coincide are one edge, which knows by how much each operand's winding
@@ -58,26 +59,20 @@ class TNodedOverlay {
   // coordinate that is not finite or a noding that the check refuses.
   bool Rings(const TAttrMetric& a, const TAttrMetric& b, TOverlayOp op, std::vector<std::vector<TAttrVertex>>& rings,
              const std::function<void(size_t)>& beforeVertex = {});
+  // Whether snap rounding reduced operand op (0 for a, 1 for b) to nothing
+  // in the last Rings: no piece of it bounds anything.
+  bool Reduced(int32_t op) const { return FReduced[op]; }
   // The work of the last noding: candidate pairs examined.
   uint64_t NodingWork() const { return FRounding.Examined(); }
 
  private:
-  // A piece of an operand's boundary; winding[op] tells by how much the
-  // winding number of operand op is higher left of from->to than right of it.
-  struct TSegment {
-    TDoublePoint from;
-    TDoublePoint to;
-    int32_t winding[2];
-  };
-
   void AddSegments(const TAttrMetric& operand, int32_t op);
   // The grid's steps from the largest x and y; false when one is not finite.
   bool ChooseGrid();
-  int64_t ToGrid(double value, int axis) const;
-  TGridPoint ToGrid(const TDoublePoint& point) const;
   TDoublePoint FromGrid(const TGridPoint& point) const;
 
-  std::vector<TSegment> FSegments;
+  std::vector<TDoubleSegment> FSegments;
   TSnapRounding FRounding;
   int FStepExponent[2] = {0, 0};  // the grid's step in x and in y is 2^FStepExponent
+  bool FReduced[2] = {false, false};
 };

@@ -162,6 +162,22 @@ class TSmallestAround {
   std::vector<int32_t> FCandidates;
 };
 
+// No step of an operation is defined for a coordinate that is not finite:
+// boxes, grids and point tests would each answer something else.
+bool AllFinite(const TAttrMetric& operand) {
+  const TAttrVertex* v = operand.Vertices();
+  return std::all_of(v, v + operand.VertexCount(),
+                     [](const TAttrVertex& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+// The outer ring's area less the holes', doubled.
+double TwiceOperandArea(const TAttrMetric& operand) {
+  double twice = 0;
+  for (int32_t k = 1; k <= operand.RingCount(); ++k)
+    twice += (k == 1 ? 1 : -1) * std::fabs(TwiceSignedArea(operand.RingVertices(k), operand.RingSize(k)));
+  return twice;
+}
+
 // Rings of the operand that pass one point touch there.
 bool RingsShareAPoint(const TAttrMetric& operand) {
   std::unordered_map<TPointKey, int32_t, TPointKeyHash> ringAt;
@@ -343,6 +359,7 @@ void TCrossPolyPolygonM::UnionWithoutCrossings() {
 
 bool TCrossPolyPolygonM::BeginOperation(int32_t& code) {
   FResults->Clear();
+  if (!AllFinite(*FOperandA) || !AllFinite(*FOperandB)) return Fail(code, OverlayNodingFailed);
   if (!CloseOperands()) return Fail(code, OverlayCloseFailed);
   if (!DedupBoth()) return Fail(code, OverlayDedupFailed);
   FRingsTouch = false;
@@ -857,7 +874,25 @@ bool TCrossPolyPolygonM::WalkNoded(TOverlayOp walk) {
   for (int32_t op : {1, 2}) {
     for (int32_t i = 0; i < Operand(op).VertexCount(); ++i) Operand(op).Vertices()[i].visited = 1;
   }
-  return noded && AssemblePolygons(rings);
+  if (!noded) return false;
+  if (FNoded->Reduced(0) || FNoded->Reduced(1)) {
+    AnswerWithoutReduced(walk);
+    return true;
+  }
+  return AssemblePolygons(rings);
+}
+
+// An operand that snap rounding reduces to nothing is narrower than the
+// grid's step everywhere, so the exact answer lies within the grid's reach
+// of the answer without it: the other operand as given, or nothing. Where
+// both are reduced, the one of less area counts as nothing.
+void TCrossPolyPolygonM::AnswerWithoutReduced(TOverlayOp walk) {
+  const bool reducedA = FNoded->Reduced(0);
+  const bool reducedB = FNoded->Reduced(1);
+  const bool withoutA = reducedA && (!reducedB || TwiceOperandArea(*FOperandA) <= TwiceOperandArea(*FOperandB));
+  FResults->Clear();
+  if (walk == TOverlayOp::Union) FResults->AddCopy(withoutA ? *FOperandB : *FOperandA);
+  if (walk == TOverlayOp::Difference && !withoutA) FResults->AddCopy(*FOperandA);
 }
 
 // Rings that turn counter-clockwise bound a result from outside; each of

@@ -40,15 +40,21 @@
 // most the finder's reach for ends (64 units in the last place of the
 // largest coordinate); over nodes and faces every point, vertices included,
 // by at most half a unit in the last place of the largest x of both
-// operands in x, and of the largest y in y.
+// operands in x, and of the largest y in y. An operand narrower than that
+// grid everywhere, which snap rounding reduces to nothing, counts as empty
+// there: a union answers the other operand as given, an intersection
+// nothing, a difference A as given or nothing (where both are reduced, the
+// one of less area counts as empty).
 //
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
 // the union. An operation answers false with an OverlayFailureCode and keeps
-// what it has done up to the failing step; an overlay by nodes and faces
-// whose noding still crosses after snap rounding, or whose rings leave a
-// hole outside every outer ring, answers OverlayNodingFailed rather than a
-// result. The engine owns everything it holds. It is not re-entrant: the
+// what it has done up to the failing step. An operand with a coordinate
+// that is not finite (NaN or an infinity, anywhere in either operand)
+// answers OverlayNodingFailed before any step, its operands unchanged; so
+// does an overlay by nodes and faces whose noding still crosses after snap
+// rounding, or whose rings leave a hole outside every outer ring, rather
+// than a result. The engine owns everything it holds. It is not re-entrant: the
 // message pump that the intersection walk calls must not call back into the
 // engine (checked in debug builds).
 #pragma once
@@ -77,8 +83,10 @@ enum OverlayFailureCode : int32_t {
   OverlayTagFailed = 16,       // tagging the vertices
   OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
   OverlaySplitFailed = 18,     // splitting the union into polygons
-  // The overlay by nodes and faces: a coordinate that is not finite, edges
-  // that still cross after snap rounding, or a hole that no outer ring holds
+  // A coordinate of either operand that is not finite (checked before any
+  // other step, changing nothing but emptying the results), or in the
+  // overlay by nodes and faces edges that still cross after snap rounding or
+  // a hole that no outer ring holds
   OverlayNodingFailed = 19,
 };
 
@@ -146,8 +154,8 @@ class TCrossPolyPolygonM {
   // The results become a copy of the operand; false when it has no vertex.
   bool ResultsFrom(const TAttrMetric& operand);
 
-  // The first steps of every operation: results emptied, rings closed (11),
-  // repeated vertices removed (12).
+  // The first steps of every operation: results emptied, every coordinate
+  // finite (19), rings closed (11), repeated vertices removed (12).
   bool BeginOperation(int32_t& code);
   // Makes every point where rings of the operand meet (a hole touching
   // another hole or the outer ring inside an edge) a vertex of both rings,
@@ -189,6 +197,8 @@ class TCrossPolyPolygonM {
   // The overlay by nodes and faces, for operands that touch; false when the
   // noding or the assembly fails (OverlayNodingFailed).
   bool WalkNoded(TOverlayOp walk);
+  // The results when snap rounding reduced an operand to nothing.
+  void AnswerWithoutReduced(TOverlayOp walk);
   // The results become the outer rings (counter-clockwise) with the holes
   // (clockwise) that each holds, a hole in the smallest outer ring around it;
   // false for a hole that no outer ring holds.

@@ -6,12 +6,7 @@
 // Each runs in a child process under a CPU limit, so that an operation
 // that never returns fails its test rather than the run.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -21,54 +16,11 @@
 
 #include "overlay/NodedOverlay.h"
 #include "overlay/OverlayEngine.h"
+#include "tests/overlay/JudgeInChild.h"
 #include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
-
-// Generous for a sanitised build; an operation that loops reaches it, one
-// that answers needs milliseconds. CPU time, not time on the clock: a busy
-// machine slows the child without bringing it nearer the limit, and a child
-// that computes nothing cannot loop.
-constexpr rlim_t ChildCpuSeconds = 30;
-
-// What judge answered in a child process, or why it did not answer.
-std::string InChild(const std::function<std::string()>& judge) {
-  int ends[2];
-  if (::pipe(ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no child";
-  if (child == 0) {
-    ::close(ends[0]);
-    // SIGXCPU at the soft limit ends the child; the hard one kills it.
-    const rlimit limit{ChildCpuSeconds, ChildCpuSeconds + 5};
-    ::setrlimit(RLIMIT_CPU, &limit);
-    const std::string answer = judge();
-    for (size_t written = 0; written < answer.size();) {
-      const ssize_t n = ::write(ends[1], answer.data() + written, answer.size() - written);
-      if (n <= 0) ::_exit(2);
-      written += size_t(n);
-    }
-    ::_exit(0);
-  }
-  ::close(ends[1]);
-  std::string answer;
-  for (;;) {
-    char buffer[4096];
-    const ssize_t n = ::read(ends[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    answer.append(buffer, size_t(n));
-  }
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFSIGNALED(status))
-    return WTERMSIG(status) == SIGXCPU ? "no answer within the CPU limit" : "died by signal " + std::to_string(WTERMSIG(status));
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
-  return answer;
-}
 
 // What rounding may change of an area: both operands' perimeters moved by a
 // unit in the last place of their largest coordinate, once by GEOS and once
@@ -357,9 +309,16 @@ TEST(OverlayNearRounding, DissolvingCellsMovedByUlpsAgreesWithGeos) {
   }
 }
 
-// Two halves of a box sharing a wiggly cut of n vertices, the cut running
-// across the wider side (north-south in a wide pair) or along it.
-void LoadSharedCut(int n, bool wide, TAttrMetric& a, TAttrMetric& b) {
+// How a shared cut runs: across the wider side of a box (north-south in a
+// wide pair), along it, or along the box's diagonal.
+enum class TCutDirection { Across, Along, Diagonal };
+
+const char* Name(TCutDirection direction) {
+  return direction == TCutDirection::Across ? "across" : direction == TCutDirection::Along ? "along" : "diagonal";
+}
+
+// Two halves of a box sharing a wiggly cut of n vertices.
+void LoadSharedCut(int n, TCutDirection direction, TAttrMetric& a, TAttrMetric& b) {
   std::mt19937 random(41);
   std::uniform_real_distribution<double> wiggle(-0.5, 0.5);
   std::vector<TDoublePoint> cut;
@@ -368,9 +327,12 @@ void LoadSharedCut(int n, bool wide, TAttrMetric& a, TAttrMetric& b) {
   west.insert(west.end(), {{-4, 0}, {-4, 2}});
   std::vector<TDoublePoint> east = cut;
   east.insert(east.end(), {{4, 2}, {4, 0}});
-  if (!wide) {
-    for (std::vector<TDoublePoint>* ring : {&west, &east})
-      for (TDoublePoint& p : *ring) p = {p.y, p.x};
+  for (std::vector<TDoublePoint>* ring : {&west, &east}) {
+    for (TDoublePoint& p : *ring) {
+      if (direction == TCutDirection::Along) p = {p.y, p.x};
+      // Turned by 45 degrees (and scaled): each piece of the cut slants.
+      if (direction == TCutDirection::Diagonal) p = {p.x - p.y, p.x + p.y};
+    }
   }
   const int32_t size = int32_t(west.size());
   a.LoadPoints(west.data(), &size, 1);
@@ -379,27 +341,28 @@ void LoadSharedCut(int n, bool wide, TAttrMetric& a, TAttrMetric& b) {
 
 // The noding's work, counted as the candidate pairs its box trees hand out,
 // grows as n log n along a shared boundary whatever its direction: 8 times
-// the vertices cost well under 64 times the work, and a wide pair no more
-// than a tall one.
+// the vertices cost well under 64 times the work, and no direction much
+// more than another. Along a diagonal the pieces' boxes overlap each other
+// along the grid's axes (the work grew 16 times for 4 times the vertices).
 TEST(OverlayNearRounding, NodingWorkAlongASharedBoundaryGrowsAsNLogN) {
-  const auto work = [](int n, bool wide) {
+  const auto work = [](int n, TCutDirection direction) {
     TAttrMetric a;
     TAttrMetric b;
-    LoadSharedCut(n, wide, a, b);
+    LoadSharedCut(n, direction, a, b);
     TNodedOverlay noded;
     std::vector<std::vector<TAttrVertex>> rings;
     EXPECT_TRUE(noded.Rings(a, b, TOverlayOp::Union, rings));
     EXPECT_EQ(rings.size(), 1u);
     return double(noded.NodingWork());
   };
-  for (bool wide : {true, false}) {
-    const double small = work(2000, wide);
-    const double large = work(16000, wide);
-    EXPECT_LT(large / small, 12) << (wide ? "wide" : "tall");
+  const double across = work(16000, TCutDirection::Across);
+  for (TCutDirection direction : {TCutDirection::Across, TCutDirection::Along, TCutDirection::Diagonal}) {
+    const double small = work(2000, direction);
+    const double large = work(16000, direction);
+    EXPECT_LT(large / small, 12) << Name(direction);
+    EXPECT_LT(large / across, 1.5) << Name(direction);
+    EXPECT_GT(large / across, 1 / 1.5) << Name(direction);
   }
-  const double ratio = work(16000, true) / work(16000, false);
-  EXPECT_LT(ratio, 1.5);
-  EXPECT_GT(ratio, 1 / 1.5);
 }
 
 }  // namespace
