@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -34,21 +35,23 @@ void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric
   }
 }
 
-// Whether a ring lies in or on another. The rings of one result do not cross
-// but may touch, so a point of the ring that is not on the other decides: a
+// Whether a ring lies in or on another, whose positions locate(point)
+// answers as PointInRingExactly. The rings of one result do not cross but
+// may touch, so a point of the ring that is not on the other decides: a
 // vertex, or else the middle of an edge; a ring lying wholly on the other
 // counts as within it. A first vertex beyond the other's box decides at
 // once, as the ray test would.
-bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
+template <class Locate>
+bool RingWithinRing(const TAttrVertex* ring, int32_t n, Locate locate, const TRingBox& otherBox) {
   if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
   for (int32_t p = 0; p < n; ++p) {
-    const RingPosition position = PointInRingExactly(other, m, {ring[p].x, ring[p].y});
+    const RingPosition position = locate(TDoublePoint{ring[p].x, ring[p].y});
     if (position != RingOnBoundary) return position == RingInside;
   }
   for (int32_t p = 0; p < n; ++p) {
     const TAttrVertex& v = ring[p];
     const TAttrVertex& w = ring[(p + 1) % n];
-    const RingPosition position = PointInRingExactly(other, m, {(v.x + w.x) * 0.5, (v.y + w.y) * 0.5});
+    const RingPosition position = locate(TDoublePoint{(v.x + w.x) * 0.5, (v.y + w.y) * 0.5});
     if (position != RingOnBoundary) return position == RingInside;
   }
   return true;
@@ -86,7 +89,32 @@ class TRingsAround {
 
   const TRingBox& Box(int32_t i) const { return FBoxes[size_t(i - 1)]; }
 
+  // Whether the ring of n vertices lies in or on ring i (RingWithinRing).
+  // A long ring asked more than once is asked through an index of its
+  // edges, so that many rings tested against one long ring cost log n each.
+  bool Holds(int32_t i, const TAttrVertex* ring, int32_t n) {
+    const auto [vertices, size] = FRing(i);
+    if (FLocated.size() < size_t(i)) FLocated.resize(size_t(i));
+    TLocated& located = FLocated[size_t(i - 1)];
+    if (!located.index && size > IndexedRingSize && located.asked) {
+      located.index = std::make_unique<TIndexedRing>();
+      located.index->ring.AddRing(vertices, size);
+      located.index->locator.Build(located.index->ring);
+    }
+    located.asked = true;
+    if (located.index)
+      return RingWithinRing(ring, n, [&](const TDoublePoint& p) { return located.index->locator.InOuterRingExactly(p); }, Box(i));
+    return RingWithinRing(ring, n, [&](const TDoublePoint& p) { return PointInRingExactly(vertices, size, p); }, Box(i));
+  }
+
  private:
+  // Rings of fewer vertices are scanned: their index would cost more.
+  static constexpr int32_t IndexedRingSize = 64;
+  struct TIndexedRing {
+    TAttrMetric ring;
+    TPointLocator locator;
+  };
+
   void Refresh(int32_t count) {
     const int32_t known = int32_t(FBoxes.size());
     for (int32_t i = known + 1; i <= count; ++i) {
@@ -116,6 +144,11 @@ class TRingsAround {
   std::vector<int32_t> FFiled;    // ring numbers of the filed boxes
   std::vector<int32_t> FUnfiled;  // rings tested every time, ascending
   int32_t FInfinite = 0;          // of them, the rings whose boxes are not finite
+  struct TLocated {
+    bool asked = false;
+    std::unique_ptr<TIndexedRing> index;  // null until built
+  };
+  std::vector<TLocated> FLocated;  // of rings 1 up
 };
 
 // The polygon of a list with the smallest outer ring that holds a ring,
@@ -134,8 +167,7 @@ class TSmallestAround {
     int32_t around = 0;
     double least = 0;
     for (int32_t i : FCandidates) {
-      const TAttrMetric& poly = *FList.GetItem(i);
-      if (!RingWithinRing(ring, n, poly.RingVertices(1), poly.RingSize(1), FOuterRings.Box(i))) continue;
+      if (!FOuterRings.Holds(i, ring, n)) continue;
       const double twice = TwiceArea(i);
       if (around == 0 || twice < least) {
         around = i;
@@ -919,10 +951,8 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
     rings.Candidates(poly.RingVertices(i), poly.RingSize(i), poly.RingCount(), candidates);
-    const bool contained = std::any_of(candidates.begin(), candidates.end(), [&](int32_t k) {
-      return k != i && RingWithinRing(poly.RingVertices(i), poly.RingSize(i), poly.RingVertices(k), poly.RingSize(k),
-                                      rings.Box(k));
-    });
+    const bool contained = std::any_of(candidates.begin(), candidates.end(),
+                                       [&](int32_t k) { return k != i && rings.Holds(k, poly.RingVertices(i), poly.RingSize(i)); });
     if (contained) continue;
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);
