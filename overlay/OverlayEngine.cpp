@@ -75,19 +75,17 @@ class TRingsAround {
   // ring without a finite first vertex.
   void Candidates(const TAttrVertex* ring, int32_t n, int32_t count, std::vector<int32_t>& candidates) {
     candidates.clear();
+    Refresh(count);
     if (n < 1 || !std::isfinite(ring[0].x) || !std::isfinite(ring[0].y)) {
       for (int32_t i = 1; i <= count; ++i) candidates.push_back(i);
       return;
     }
-    Refresh(count);
     FIndex.Holding(ring[0].x, ring[0].y, candidates);
     for (int32_t& i : candidates) i = FFiled[size_t(i)];
     for (int32_t i : FUnfiled)
       if (i <= count) candidates.push_back(i);
     std::sort(candidates.begin(), candidates.end());
   }
-
-  const TRingBox& Box(int32_t i) const { return FBoxes[size_t(i - 1)]; }
 
   // Whether the ring of n vertices lies in or on ring i (RingWithinRing).
   // A long ring asked more than once is asked through an index of its
@@ -108,6 +106,12 @@ class TRingsAround {
   }
 
  private:
+  // Ring i's box, filed with those before it when not yet known.
+  const TRingBox& Box(int32_t i) {
+    if (FBoxes.size() < size_t(i)) Refresh(i);
+    return FBoxes[size_t(i - 1)];
+  }
+
   // Rings of fewer vertices are scanned: their index would cost more.
   static constexpr int32_t IndexedRingSize = 64;
   struct TIndexedRing {
@@ -205,6 +209,20 @@ bool RingsShareAPoint(const TAttrMetric& operand) {
     }
   }
   return false;
+}
+
+// Every hole of the operand (a real ring from ring 2 on) lies in or on its
+// outer ring. An outer ring of no area holds nothing, and the operand's
+// polygon goes with its holes as the results do.
+bool OuterRingHoldsItsHoles(const TAttrMetric& operand) {
+  if (operand.RingCount() < 2 || !IsRealRing(operand.RingVertices(1), operand.RingSize(1))) return true;
+  TRingsAround outer([&operand](int32_t) { return std::pair(operand.RingVertices(1), operand.RingSize(1)); });
+  for (int32_t k = 2; k <= operand.RingCount(); ++k) {
+    const TAttrVertex* hole = operand.RingVertices(k);
+    const int32_t n = operand.RingSize(k);
+    if (IsRealRing(hole, n) && !outer.Holds(1, hole, n)) return false;
+  }
+  return true;
 }
 
 // Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
@@ -415,6 +433,11 @@ void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
   operand.RemoveDuplicates(0);
 }
 
+bool TCrossPolyPolygonM::HolesHeld(int32_t& code) const {
+  if (!OuterRingHoldsItsHoles(*FOperandA) || !OuterRingHoldsItsHoles(*FOperandB)) return Fail(code, OverlayNodingFailed);
+  return true;
+}
+
 // The walk over labelled pieces reads no tag, so operands that touch are
 // not tagged; they are only held to having vertices, as tagging would.
 bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
@@ -440,7 +463,7 @@ bool TCrossPolyPolygonM::Pruned(bool done) {
 
 bool TCrossPolyPolygonM::UnionSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
     ResultsFromA();
     return true;
@@ -468,7 +491,7 @@ bool TCrossPolyPolygonM::UnionSteps(int32_t& code) {
 
 bool TCrossPolyPolygonM::DifferenceSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) return true;
   int32_t count = 0;
   if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
@@ -477,7 +500,7 @@ bool TCrossPolyPolygonM::DifferenceSteps(int32_t& code) {
 
 bool TCrossPolyPolygonM::IntersectionSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
     ResultsFromA();
     return true;

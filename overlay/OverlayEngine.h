@@ -45,10 +45,10 @@
 // The operands are changed in place by every operation and the changes stay,
 // whether it succeeds or not; a union leaves B empty and A holding the holes of
 // the union. An operation answers false with an OverlayFailureCode and keeps
-// what it has done up to the failing step; an overlay by nodes and faces
-// whose noding still crosses after snap rounding, or whose rings leave a
-// hole outside every outer ring, answers OverlayNodingFailed rather than a
-// result. The engine owns everything it holds. It is not re-entrant: the
+// what it has done up to the failing step; an operand with a hole that its
+// outer ring does not hold, and an overlay by nodes and faces whose noding
+// still crosses after snap rounding, or whose rings leave a hole outside
+// every outer ring, answer OverlayNodingFailed rather than a result. The engine owns everything it holds. It is not re-entrant: the
 // message pump that the intersection walk calls must not call back into the
 // engine (checked in debug builds).
 #pragma once
@@ -77,8 +77,9 @@ enum OverlayFailureCode : int32_t {
   OverlayTagFailed = 16,       // tagging the vertices
   OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
   OverlaySplitFailed = 18,     // splitting the union into polygons
-  // The overlay by nodes and faces: a coordinate that is not finite, edges
-  // that still cross after snap rounding, or a hole that no outer ring holds
+  // A hole of an operand outside its outer ring; the overlay by nodes and
+  // faces: a coordinate that is not finite, edges that still cross after
+  // snap rounding, or a hole that no outer ring holds
   OverlayNodingFailed = 19,
 };
 
@@ -154,6 +155,9 @@ class TCrossPolyPolygonM {
   // so that a result ring passing there passes it as a vertex and is split
   // there.
   void InsertRingTouches(TAttrMetric& operand);
+  // False, with OverlayNodingFailed, when a hole of either operand lies
+  // outside its outer ring: the operand bounds no area there.
+  bool HolesHeld(int32_t& code) const;
   bool UnionSteps(int32_t& code);
   bool IntersectionSteps(int32_t& code);
   bool DifferenceSteps(int32_t& code);
