@@ -17,6 +17,7 @@
 #include "overlay/BoxIndex.h"
 #include "overlay/OverlayEngine.h"
 #include "tests/core/CpuCost.h"
+#include "tests/overlay/HeapKept.h"
 #include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/GrowthOperands.h"
 #include "tests/overlay/Samples.h"
@@ -91,11 +92,12 @@ TOutcome Overlay(TOp op, const TSample& a, const TSample& b) {
 // crossings along an edge by taking the nearest again and again, collecting
 // each ring's crossings from all of them, or testing each hole or piece
 // against the whole of a ring around it costs N^2: at 8 times the teeth,
-// about 60 times the time, where n log n takes 10 to 25 (the larger
-// operands' memory is mapped afresh each time).
+// about 60 times the time, where n log n takes about 10.
 TEST(OverlayGrowth, ManyCrossingsOnOneEdgeGrowNoFasterThanNLogN) {
   constexpr int kSmall = 1000;
   constexpr int kLarge = 8000;
+  // Twice what n log n takes; a third of what N^2 takes.
+  constexpr double kMostCrossingRatio = 20;
   struct TCrossingCase {
     const char* what;
     std::pair<TSample, TSample> (*operands)(int);
@@ -115,6 +117,7 @@ TEST(OverlayGrowth, ManyCrossingsOnOneEdgeGrowNoFasterThanNLogN) {
       // above and below the box, the halves of the holes notches
       {"holes crossed by a box, difference", HolesCrossedByBox, TOp::Difference, {2, 2, 0.65 * n}},
   };
+  const THeapKept heapKept;
   for (const TCrossingCase& c : cases) {
     const auto [smallA, smallB] = c.operands(kSmall);
     const auto [largeA, largeB] = c.operands(kLarge);
@@ -122,7 +125,7 @@ TEST(OverlayGrowth, ManyCrossingsOnOneEdgeGrowNoFasterThanNLogN) {
     EXPECT_EQ(outcome.polygons, c.expected.polygons) << c.what;
     EXPECT_EQ(outcome.rings, c.expected.rings) << c.what;
     EXPECT_NEAR(outcome.area, c.expected.area, 1e-9 * c.expected.area) << c.what;
-    EXPECT_LT(CostRatio([&] { Overlay(c.op, largeA, largeB); }, [&] { Overlay(c.op, smallA, smallB); }), kMostRatio)
+    EXPECT_LT(CostRatio([&] { Overlay(c.op, largeA, largeB); }, [&] { Overlay(c.op, smallA, smallB); }), kMostCrossingRatio)
         << c.what;
   }
 }
