@@ -17,9 +17,9 @@
 #include "overlay/BoxIndex.h"
 #include "overlay/OverlayEngine.h"
 #include "tests/core/CpuCost.h"
-#include "tests/overlay/HeapKept.h"
-#include "tests/overlay/OverlayAreas.h"
 #include "tests/overlay/GrowthOperands.h"
+#include "tests/overlay/HeapKept.h"
+#include "tests/overlay/OverlayOutcome.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
@@ -28,14 +28,9 @@ constexpr double kMostRatio = 32;
 
 // The union of a and b; answers how many polygons and rings it has.
 std::pair<int32_t, int32_t> Union(const TSample& a, const TSample& b) {
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  EXPECT_TRUE(engine.Union(code)) << code;
-  int32_t rings = 0;
-  for (int32_t i = 1; i <= engine.Results().Count(); ++i) rings += engine.Results().GetItem(i)->RingCount();
-  return {engine.Results().Count(), rings};
+  const TOverlayOutcome outcome = OverlayOutcome(TOp::Union, a, b);
+  EXPECT_TRUE(outcome.done) << outcome.code;
+  return {outcome.polygons, outcome.rings};
 }
 
 struct TGrowthCase {
@@ -67,25 +62,6 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
   }
 }
 
-// One operation on a and b; answers how many polygons and rings it leaves,
-// and their area.
-struct TOutcome {
-  int32_t polygons;
-  int32_t rings;
-  double area;
-};
-
-TOutcome Overlay(TOp op, const TSample& a, const TSample& b) {
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  EXPECT_TRUE(Apply(engine, op, code)) << code;
-  int32_t rings = 0;
-  for (int32_t i = 1; i <= engine.Results().Count(); ++i) rings += engine.Results().GetItem(i)->RingCount();
-  return {engine.Results().Count(), rings, ResultArea(engine)};
-}
-
 // Many crossings on one edge, and many rings each crossed: a comb of N
 // teeth crossed by a thin box, and a slab with N holes in a row crossed by
 // a thin box, 2N crossings on each long edge of the box. Ordering the
@@ -102,30 +78,31 @@ TEST(OverlayGrowth, ManyCrossingsOnOneEdgeGrowNoFasterThanNLogN) {
     const char* what;
     std::pair<TSample, TSample> (*operands)(int);
     TOp op;
-    TOutcome expected;  // at kSmall
+    TOverlayOutcome expected;  // at kSmall
   };
   constexpr double n = kSmall;
   const TCrossingCase cases[] = {
       // the gaps between the teeth closed by the box become N - 1 holes
-      {"comb crossed by a box, union", CombCrossedByBox, TOp::Union, {1, kSmall, 6.25 * n + 1}},
-      {"comb crossed by a box, intersection", CombCrossedByBox, TOp::Intersection, {kSmall, kSmall, 0.25 * n}},
+      {"comb crossed by a box, union", CombCrossedByBox, TOp::Union, {true, 0, 1, kSmall, 6.25 * n + 1}},
+      {"comb crossed by a box, intersection", CombCrossedByBox, TOp::Intersection, {true, 0, kSmall, kSmall, 0.25 * n}},
       // the spine with the stubs of the teeth, and the tops of the teeth
-      {"comb crossed by a box, difference", CombCrossedByBox, TOp::Difference, {kSmall + 1, kSmall + 1, 5.75 * n}},
+      {"comb crossed by a box, difference", CombCrossedByBox, TOp::Difference, {true, 0, kSmall + 1, kSmall + 1, 5.75 * n}},
       // every hole cut in two
-      {"holes crossed by a box, union", HolesCrossedByBox, TOp::Union, {1, 2 * kSmall + 1, 0.85 * n + 0.4}},
-      {"holes crossed by a box, intersection", HolesCrossedByBox, TOp::Intersection, {kSmall + 1, kSmall + 1, 0.1 * n}},
+      {"holes crossed by a box, union", HolesCrossedByBox, TOp::Union, {true, 0, 1, 2 * kSmall + 1, 0.85 * n + 0.4}},
+      {"holes crossed by a box, intersection", HolesCrossedByBox, TOp::Intersection, {true, 0, kSmall + 1, kSmall + 1, 0.1 * n}},
       // above and below the box, the halves of the holes notches
-      {"holes crossed by a box, difference", HolesCrossedByBox, TOp::Difference, {2, 2, 0.65 * n}},
+      {"holes crossed by a box, difference", HolesCrossedByBox, TOp::Difference, {true, 0, 2, 2, 0.65 * n}},
   };
   const THeapKept heapKept;
   for (const TCrossingCase& c : cases) {
     const auto [smallA, smallB] = c.operands(kSmall);
     const auto [largeA, largeB] = c.operands(kLarge);
-    const TOutcome outcome = Overlay(c.op, smallA, smallB);
+    const TOverlayOutcome outcome = OverlayOutcome(c.op, smallA, smallB);
+    EXPECT_TRUE(outcome.done) << c.what << ": code " << outcome.code;
     EXPECT_EQ(outcome.polygons, c.expected.polygons) << c.what;
     EXPECT_EQ(outcome.rings, c.expected.rings) << c.what;
     EXPECT_NEAR(outcome.area, c.expected.area, 1e-9 * c.expected.area) << c.what;
-    EXPECT_LT(CostRatio([&] { Overlay(c.op, largeA, largeB); }, [&] { Overlay(c.op, smallA, smallB); }), kMostCrossingRatio)
+    EXPECT_LT(CostRatio([&] { OverlayOutcome(c.op, largeA, largeB); }, [&] { OverlayOutcome(c.op, smallA, smallB); }), kMostCrossingRatio)
         << c.what;
   }
 }

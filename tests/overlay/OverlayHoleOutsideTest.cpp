@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "overlay/OverlayEngine.h"
-#include "tests/overlay/OverlayAreas.h"
+#include "tests/overlay/OverlayOutcome.h"
 #include "tests/overlay/OverlayOperands.h"
 #include "tests/overlay/Samples.h"
 
@@ -24,22 +24,6 @@ TSample WithHole(const TSample& outer, const TSample& hole) {
   holed.points.insert(holed.points.end(), hole.points.begin(), hole.points.end());
   holed.sizes.push_back(hole.sizes[0]);
   return holed;
-}
-
-struct TOutcome {
-  bool done;
-  int32_t code;
-  int32_t results;
-  double area;
-};
-
-TOutcome Overlay(TOp op, const TSample& a, const TSample& b) {
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  const bool done = Apply(engine, op, code);
-  return {done, done ? 0 : code, engine.Results().Count(), ResultArea(engine)};
 }
 
 TEST(OverlayHoleOutside, EveryOperationOnEveryPathAnswersCode19) {
@@ -60,10 +44,10 @@ TEST(OverlayHoleOutside, EveryOperationOnEveryPathAnswersCode19) {
   for (const TPath& path : paths) {
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
       for (bool inA : {true, false}) {
-        const TOutcome outcome = inA ? Overlay(op, astray, path.other) : Overlay(op, path.other, astray);
+        const TOverlayOutcome outcome = inA ? OverlayOutcome(op, astray, path.other) : OverlayOutcome(op, path.other, astray);
         EXPECT_FALSE(outcome.done) << path.what << ", " << Name(op) << (inA ? ", in A" : ", in B");
         EXPECT_EQ(outcome.code, OverlayNodingFailed) << path.what << ", " << Name(op) << (inA ? ", in A" : ", in B");
-        EXPECT_EQ(outcome.results, 0) << path.what << ", " << Name(op) << (inA ? ", in A" : ", in B");
+        EXPECT_EQ(outcome.polygons, 0) << path.what << ", " << Name(op) << (inA ? ", in A" : ", in B");
       }
     }
   }
@@ -89,7 +73,7 @@ TEST(OverlayHoleOutside, HolesHeldByTheirOuterRingAnswer) {
   for (const THeld& h : held) {
     int i = 0;
     for (TOp op : {TOp::Union, TOp::Intersection, TOp::Difference}) {
-      const TOutcome outcome = Overlay(op, h.a, b);
+      const TOverlayOutcome outcome = OverlayOutcome(op, h.a, b);
       EXPECT_TRUE(outcome.done) << h.what << ", " << Name(op) << ": code " << outcome.code;
       EXPECT_NEAR(outcome.area, h.areas[i++], 1e-9) << h.what << ", " << Name(op);
     }
