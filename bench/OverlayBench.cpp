@@ -5,8 +5,8 @@
 // seeds); two neighbouring regions sharing a boundary of 5,000 to 20,000
 // vertices; a square with m x m holes against a box over its lower half and
 // against its own outer box; the halves of a box, wide or tall, sharing a
-// cut of 16,000 to 64,000 vertices, along an axis or turned onto a
-// diagonal; a comb of N teeth 100 units long against a shifted copy (union
+// cut of 16,000 to 64,000 vertices along an axis, or of 4,000 to 64,000
+// turned onto a diagonal; a comb of N teeth 100 units long against a shifted copy (union
 // only); and a comb of 1,000 to 16,000 teeth and a slab with as many holes
 // in a row, each crossed by a thin box. Each timing covers one operation;
 // the engine's includes loading its two operands, since every operation
@@ -295,11 +295,15 @@ const TOperands& DiagonalOperands(int n, int kind) {
   });
 }
 
+void DiagonalArguments(benchmark::internal::Benchmark* benchmark) {
+  ArgumentTable(benchmark, "tall", {4000, 16000, 64000});
+}
+
 VELM_OVERLAY_CASE(Holes, HoleOperands, HoleArguments)
 VELM_OVERLAY_CASE(Halves, HalvesOperands, HalvesArguments)
 VELM_OVERLAY_CASE(Comb, CombOperands, CombArguments)
 VELM_OVERLAY_CASE(Crossed, CrossedOperands, CrossedArguments)
-VELM_OVERLAY_CASE(Diagonal, DiagonalOperands, HalvesArguments)
+VELM_OVERLAY_CASE(Diagonal, DiagonalOperands, DiagonalArguments)
 
 #ifdef VELM_HAVE_CLIPPER
 constexpr double ClipperScale = 1e6;
