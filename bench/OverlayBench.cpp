@@ -5,8 +5,10 @@
 // seeds); two neighbouring regions sharing a boundary of 5,000 to 20,000
 // vertices; a square with m x m holes against a box over its lower half and
 // against its own outer box; the halves of a box, wide or tall, sharing a
-// cut of 16,000 to 64,000 vertices; and a comb of N teeth 100 units long
-// against a shifted copy (union only). Each timing covers one operation;
+// cut of 16,000 to 64,000 vertices along an axis, or of 4,000 to 64,000
+// turned onto a diagonal; a comb of N teeth 100 units long against a shifted copy (union
+// only); and a comb of 1,000 to 16,000 teeth and a slab with as many holes
+// in a row, each crossed by a thin box. Each timing covers one operation;
 // the engine's includes loading its two operands, since every operation
 // changes them in place. The counter "area" is the area of the result, to
 // compare the two. Arguments: size, op 0 union, 1 intersection, 2
@@ -267,9 +269,41 @@ void CombArguments(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond);
 }
 
+// Many crossings on one edge: kind 0, a comb of N teeth crossed by a thin
+// box; kind 1, a slab with N holes in a row crossed by a thin box.
+const TOperands& CrossedOperands(int n, int kind) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, n, kind, [](int size, int shape) {
+    auto [a, b] = shape == 0 ? CombCrossedByBox(size) : HolesCrossedByBox(size);
+    return TOperands{std::move(a), std::move(b)};
+  });
+}
+
+void CrossedArguments(benchmark::internal::Benchmark* benchmark) { ArgumentTable(benchmark, "holes", {1000, 4000, 16000}); }
+
+// The halves of a box (kind 0: 2 wide and 1 tall; kind 1: 2 wide and 8
+// tall) turned by 45 degrees, so that their shared cut runs along a
+// diagonal; both halves turn each point of the cut alike, so it stays shared.
+const TOperands& DiagonalOperands(int n, int kind) {
+  static std::map<std::pair<int, int>, TOperands> made;
+  return MadeOnce(made, n, kind, [](int size, int shape) {
+    auto [west, east] = Halves(size, 2, shape == 0 ? 1 : 8);
+    const double turn = std::numbers::sqrt2 / 2;
+    for (TSample* half : {&west, &east})
+      for (TDoublePoint& p : half->points) p = {turn * (p.x - p.y), turn * (p.x + p.y)};
+    return TOperands{std::move(west), std::move(east)};
+  });
+}
+
+void DiagonalArguments(benchmark::internal::Benchmark* benchmark) {
+  ArgumentTable(benchmark, "tall", {4000, 16000, 64000});
+}
+
 VELM_OVERLAY_CASE(Holes, HoleOperands, HoleArguments)
 VELM_OVERLAY_CASE(Halves, HalvesOperands, HalvesArguments)
 VELM_OVERLAY_CASE(Comb, CombOperands, CombArguments)
+VELM_OVERLAY_CASE(Crossed, CrossedOperands, CrossedArguments)
+VELM_OVERLAY_CASE(Diagonal, DiagonalOperands, DiagonalArguments)
 
 #ifdef VELM_HAVE_CLIPPER
 constexpr double ClipperScale = 1e6;

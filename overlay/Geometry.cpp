@@ -71,22 +71,24 @@ RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double p
   return byRay == RingUndecided ? PointInRingByAngle(ring, n, px, py) : byRay;
 }
 
+bool OnEdgeOrWinding(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p, int32_t& winding) {
+  if (SamePlace(a, p)) return true;
+  if (a.y == p.y && b.y == p.y) return (a.x < p.x) != (b.x < p.x);
+  if ((a.y <= p.y) == (b.y <= p.y)) return false;
+  // The edge spans p's y, its lower end level with p or below.
+  const int side = Orient2d(a, b, p);
+  if (side == 0) return true;
+  if (b.y > a.y && side > 0) ++winding;
+  if (b.y < a.y && side < 0) --winding;
+  return false;
+}
+
 RingPosition PointInRingExactly(const TAttrVertex* ring, int32_t n, const TDoublePoint& p) {
   int32_t winding = 0;
   for (int32_t i = 0; i < n; ++i) {
     const TDoublePoint a{ring[i].x, ring[i].y};
     const TDoublePoint b{ring[(i + 1) % n].x, ring[(i + 1) % n].y};
-    if (SamePlace(a, p)) return RingOnBoundary;
-    if (a.y == p.y && b.y == p.y) {
-      if ((a.x < p.x) != (b.x < p.x)) return RingOnBoundary;
-      continue;
-    }
-    if ((a.y <= p.y) == (b.y <= p.y)) continue;
-    // The edge spans p's y, its lower end level with p or below.
-    const int side = Orient2d(a, b, p);
-    if (side == 0) return RingOnBoundary;
-    if (b.y > a.y && side > 0) ++winding;
-    if (b.y < a.y && side < 0) --winding;
+    if (OnEdgeOrWinding(a, b, p, winding)) return RingOnBoundary;
   }
   return winding != 0 ? RingInside : RingOutside;
 }
@@ -366,16 +368,39 @@ RingPosition TPointLocator::Locate(double px, double py) const {
   if (FPlain || !std::isfinite(px) || !std::isfinite(py)) return PointInPolyPolygon(*FPoly, px, py);
   // The ray along x misses every edge of a point beyond the box but to the left.
   if (py < FRows.yMin || py > FRows.yMax || px > FRows.xMax || px < FRows.xMin) return RingOutside;
-  // The bands across a boundary that runs along x list most of its edges;
-  // the turned ray then takes the bands along x, when they list far fewer.
-  // A path that lists a fourth of all edges and more is a sign of such a
-  // boundary; fewer do not pay for building the bands along x.
+  return Turned(px, py) ? LocateIn(FColumns, py, px) : LocateIn(FRows, px, py);
+}
+
+// The bands across a boundary that runs along x list most of its edges;
+// the turned ray then takes the bands along x, when they list far fewer.
+// A path that lists a fourth of all edges and more is a sign of such a
+// boundary; fewer do not pay for building the bands along x.
+bool TPointLocator::Turned(double px, double py) const {
   const size_t rowLoad = FRows.PathLoad(FRows.Band(py));
-  if (rowLoad > 64 && rowLoad >= FRows.edges.size() / 4) {
-    const TBandTree* columns = Columns();
-    if (columns && columns->PathLoad(columns->Band(px)) * 4 < rowLoad) return LocateIn(*columns, py, px);
-  }
-  return LocateIn(FRows, px, py);
+  if (rowLoad <= 64 || rowLoad < FRows.edges.size() / 4) return false;
+  const TBandTree* columns = Columns();
+  return columns && columns->PathLoad(columns->Band(px)) * 4 < rowLoad;
+}
+
+// The winding number does not depend on the ray's direction, and every
+// decision on the way is exact, so the edges of the outer ring whose range
+// along the turned or the plain ray's axis holds the point answer as all
+// of them do.
+RingPosition TPointLocator::InOuterRingExactly(const TDoublePoint& p) const {
+  if (!FPoly || FPoly->VertexCount() < 1) return RingOutside;
+  if (FPlain || !std::isfinite(p.x) || !std::isfinite(p.y)) return PointInRingExactly(FPoly->Vertices(), FPoly->RingSize(1), p);
+  if (p.y < FRows.yMin || p.y > FRows.yMax || p.x > FRows.xMax || p.x < FRows.xMin) return RingOutside;
+  const bool turned = Turned(p.x, p.y);
+  const TBandTree& tree = turned ? FColumns : FRows;
+  const TDoublePoint q = turned ? TDoublePoint{p.y, p.x} : p;
+  int32_t winding = 0;
+  bool onBoundary = false;
+  tree.ForEachOnPath(tree.Band(q.y), q.y, q.y, [&](const TEdge& e) {
+    onBoundary = e.ring == 1 && OnEdgeOrWinding(e.from, e.to, q, winding);
+    return !onBoundary;
+  });
+  if (onBoundary) return RingOnBoundary;
+  return winding != 0 ? RingInside : RingOutside;
 }
 
 RingPosition TPointLocator::LocateIn(const TBandTree& tree, double px, double py) const {

@@ -54,6 +54,11 @@ RingPosition PointInRing(const TAttrVertex* ring, int32_t n, double px, double p
 // Where p lies against the ring, every side decided exactly (Orient2d):
 // on an edge or a vertex, inside (a non-zero winding number) or outside.
 RingPosition PointInRingExactly(const TAttrVertex* ring, int32_t n, const TDoublePoint& p);
+// The part of the edge a->b in that test: true when p lies on it (at a
+// included); otherwise adds to winding how the edge winds round p (+1 or -1
+// where it crosses the ray from p to +x upwards or downwards). Only an edge
+// whose y-range holds p's y takes part.
+bool OnEdgeOrWinding(const TDoublePoint& a, const TDoublePoint& b, const TDoublePoint& p, int32_t& winding);
 bool PointInOrOnRing(const TAttrVertex* ring, int32_t n, double px, double py);
 // The box of a ring; finite is false for no vertex or a coordinate that is
 // not finite.
@@ -113,6 +118,10 @@ class TPointLocator {
  public:
   void Build(const TAttrMetric& poly);
   RingPosition Locate(double px, double py) const;
+  // Answers PointInRingExactly against the outer ring alone, as it does,
+  // visiting only the ring's edges whose range along the ray's axis holds
+  // the point.
+  RingPosition InOuterRingExactly(const TDoublePoint& p) const;
 
  private:
   struct TEdge {
@@ -152,6 +161,9 @@ class TPointLocator {
   // The tree over the swapped edges; null where their x-range cannot be cut
   // into bands.
   const TBandTree* Columns() const;
+  // Whether a point is best located with the turned ray: the bands along x
+  // list far fewer edges near it (built then).
+  bool Turned(double px, double py) const;
   RingPosition LocateIn(const TBandTree& tree, double px, double py) const;
   void FindNear(const TBandTree& tree, double low, double high) const;
   // A ring's position from its edges near the point: forEdges(visit) hands

@@ -52,8 +52,6 @@ int32_t CellIndex(double index, int32_t count) {
   return std::isnan(index) ? 1 : int32_t(std::clamp(index, 1.0, double(count)));
 }
 
-bool SameTagId(const TDoublePoint& tagId, int32_t tag, double id) { return tagId.x == double(tag) && tagId.y == id; }
-
 // The largest absolute coordinate of the points.
 double LargestCoordinate(std::initializer_list<TDoublePoint> points) {
   double largest = 0;
@@ -135,10 +133,7 @@ TIntersect::TIntersect()
       FVerticesOnEdges(new TDoubleDoubleCont),
       FCoincidentVertices(new TDoubleDoubleCont),
       FOrderedPoints(new TDoubleDoubleCont),
-      FOrderedPositions(new TIntCont),
-      FCandidates(new T3DoubleCont),
-      FOutput(new T3DoubleCont),
-      FGroup(new T3DoubleCont) {
+      FOrderedPositions(new TIntCont) {
   Clear();
 }
 
@@ -177,7 +172,8 @@ void TIntersect::EmptyResultLists() {
   for (TIntCont* list :
        {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get(), FOrderedPositions.Get()})
     list->Clear();
-  for (T3DoubleCont* list : {FCandidates.Get(), FOutput.Get(), FGroup.Get()}) list->Clear();
+  std::vector<TCollected>().swap(FCollected);
+  FCollectedValid = false;
 }
 
 void TIntersect::AddVertex(const TDoublePoint& point, int32_t tag1, int32_t tag2, int32_t source) {
@@ -601,6 +597,7 @@ bool TIntersect::FindEdgeCrossings(int32_t mode, int32_t& count, TCrossingRecord
   FMet.clear();
   for (TDoubleDoubleCont* list : {FCrossings.Get(), FTagId1.Get(), FTagId2.Get()}) list->Reset();
   for (TIntCont* list : {FEndVertex1.Get(), FEndVertex2.Get(), FPosition1.Get(), FPosition2.Get()}) list->Reset();
+  FCollectedValid = false;
   ClearSI(FStringIndex);
   const auto test = [&](int32_t a, int32_t b) {
     const TIntersectEdge& e1 = FEdges[size_t(a - 1)];
@@ -654,61 +651,75 @@ int32_t TIntersect::CrowdedEdges() {
   return crowded;
 }
 
+// Every crossing on every edge is filed once per run, sorted by poly-polygon
+// and in the order in which CollectCrossings hands them out, so that each
+// poly-polygon's crossings are a range found by halving, however many
+// poly-polygons ask.
+void TIntersect::FileCollected() {
+  FCollected.clear();
+  FCollected.reserve(size_t(FCrossings->Count()) * 2);
+  const auto file = [this](int32_t crossing, const TDoublePoint& tagId, int32_t endVertex, int32_t position) {
+    const TDoublePoint p = FCrossings->GetItem(crossing);
+    const TDoublePoint v = Point(endVertex);
+    const double distance = (p.x - v.x) * (p.x - v.x) + (p.y - v.y) * (p.y - v.y);
+    // A distance that is not a number sorts last, as one beyond every bound.
+    const double along = std::isnan(distance) ? std::numeric_limits<double>::infinity() : distance;
+    FCollected.push_back(TCollected{tagId, position, endVertex, along, crossing});
+  };
+  for (int32_t i = 1; i <= FCrossings->Count(); ++i) {
+    file(i, FTagId1->GetItem(i), FEndVertex1->GetItem(i), FPosition1->GetItem(i));
+    file(i, FTagId2->GetItem(i), FEndVertex2->GetItem(i), FPosition2->GetItem(i));
+  }
+  std::sort(FCollected.begin(), FCollected.end(), [](const TCollected& a, const TCollected& b) {
+    if (a.tagId.x != b.tagId.x) return a.tagId.x < b.tagId.x;
+    if (a.tagId.y != b.tagId.y) return a.tagId.y < b.tagId.y;
+    if (a.position != b.position) return a.position > b.position;
+    if (a.endVertex != b.endVertex) return a.endVertex > b.endVertex;
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.crossing < b.crossing;
+  });
+  // A crossing filed twice on one edge (both its edges belong to the
+  // poly-polygon and are one) counts once.
+  FCollected.erase(std::unique(FCollected.begin(), FCollected.end(),
+                               [](const TCollected& a, const TCollected& b) {
+                                 return SamePlace(a.tagId, b.tagId) && a.position == b.position &&
+                                        a.endVertex == b.endVertex && a.crossing == b.crossing;
+                               }),
+                   FCollected.end());
+  FCollectedValid = true;
+}
+
 bool TIntersect::CollectCrossings(int32_t tag, double id) {
   if (FCrossings->Count() == 0) return false;
   FOrderedPoints->Reset();
   FOrderedPositions->Reset();
-  FCandidates->Reset();
-  FOutput->Reset();
-  FGroup->Reset();
-  for (int32_t i = 1; i <= FCrossings->Count(); ++i) {
-    if (SameTagId(FTagId1->GetItem(i), tag, id))
-      FCandidates->Add(TDoubleTriple{{double(i), double(FEndVertex1->GetItem(i)), double(FPosition1->GetItem(i))}});
-    if (SameTagId(FTagId2->GetItem(i), tag, id))
-      FCandidates->Add(TDoubleTriple{{double(i), double(FEndVertex2->GetItem(i)), double(FPosition2->GetItem(i))}});
-  }
-  if (FCandidates->Count() == 0) return false;
-  FCandidates->SortByColumn(3);
-  FCandidates->RemoveDuplicates(0);
-  int32_t start = FCandidates->Count();
-  while (start >= 1) {
-    const double endVertex = FCandidates->GetItem(start).v[1];
-    int32_t low = start;
-    while (low > 1 && FCandidates->GetItem(low - 1).v[1] == endVertex) --low;
-    if (low == start) {
-      FOutput->Add(FCandidates->GetItem(start));
+  if (!FCollectedValid) FileCollected();
+  const auto [first, last] =
+      std::equal_range(FCollected.begin(), FCollected.end(), TDoublePoint{double(tag), id},
+                       [](const auto& a, const auto& b) {
+                         const TDoublePoint& x = TagIdOf(a);
+                         const TDoublePoint& y = TagIdOf(b);
+                         return x.x != y.x ? x.x < y.x : x.y < y.y;
+                       });
+  if (first == last) return false;
+  const auto output = [this](const TCollected& c) {
+    FOrderedPoints->Add(FCrossings->GetItem(c.crossing));
+    FOrderedPositions->Add(c.position);
+  };
+  for (auto edge = first; edge != last;) {
+    auto end = edge;
+    while (end != last && end->position == edge->position && end->endVertex == edge->endVertex) ++end;
+    if (end - edge == 1) {
+      output(*edge);
     } else {
       // Within one edge: nearest to the end vertex first; a point on the end
-      // vertex itself is already a vertex and is not handed out.
-      FGroup->Reset();
-      for (int32_t i = start; i >= low; --i) FGroup->Add(FCandidates->GetItem(i));
-      const TDoublePoint v = Point(int32_t(endVertex));
-      while (FGroup->Count() > 0) {
-        double nearest = BoxSentinel;
-        int32_t chosen = 0;
-        for (int32_t i = 1; i <= FGroup->Count(); ++i) {
-          const TDoublePoint p = FCrossings->GetItem(int32_t(FGroup->GetItem(i).v[0]));
-          const double distance = (p.x - v.x) * (p.x - v.x) + (p.y - v.y) * (p.y - v.y);
-          if (distance < nearest) {
-            nearest = distance;
-            chosen = i;
-          }
-        }
-        if (chosen == 0) break;
-        if (nearest != 0) FOutput->Add(FGroup->GetItem(chosen));
-        FGroup->Delete(chosen);
-      }
+      // vertex itself is already a vertex and is not handed out, nor is one
+      // beyond every distance.
+      for (auto c = edge; c != end && c->distance < BoxSentinel; ++c)
+        if (c->distance != 0) output(*c);
     }
-    start = low - 1;
+    edge = end;
   }
-  for (int32_t i = 1; i <= FOutput->Count(); ++i) {
-    const TDoubleTriple& out = FOutput->GetItem(i);
-    FOrderedPoints->Add(FCrossings->GetItem(int32_t(out.v[0])));
-    FOrderedPositions->Add(int32_t(out.v[2]));
-  }
-  FCandidates->Reset();
-  FOutput->Reset();
-  FGroup->Reset();
   return true;
 }
 

@@ -251,7 +251,18 @@ class TIntersect {
   TPtr<TDoubleDoubleCont> FCoincidentVertices;
   TPtr<TDoubleDoubleCont> FOrderedPoints;
   TPtr<TIntCont> FOrderedPositions;
-  TPtr<T3DoubleCont> FCandidates;
-  TPtr<T3DoubleCont> FOutput;
-  TPtr<T3DoubleCont> FGroup;
+  // A crossing on an edge of a poly-polygon, as CollectCrossings hands it
+  // out; distance is the squared distance from the edge's end vertex.
+  struct TCollected {
+    TDoublePoint tagId;
+    int32_t position;
+    int32_t endVertex;
+    double distance;
+    int32_t crossing;  // from 1
+  };
+  static const TDoublePoint& TagIdOf(const TCollected& c) { return c.tagId; }
+  static const TDoublePoint& TagIdOf(const TDoublePoint& tagId) { return tagId; }
+  void FileCollected();
+  std::vector<TCollected> FCollected;  // filed at the first CollectCrossings of a run
+  bool FCollectedValid = false;
 };

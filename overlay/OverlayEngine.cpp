@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -34,21 +35,23 @@ void AppendHoles(TAttrMetric& target, const TAttrMetric& from, const TAttrMetric
   }
 }
 
-// Whether a ring lies in or on another. The rings of one result do not cross
-// but may touch, so a point of the ring that is not on the other decides: a
+// Whether a ring lies in or on another, whose positions locate(point)
+// answers as PointInRingExactly. The rings of one result do not cross but
+// may touch, so a point of the ring that is not on the other decides: a
 // vertex, or else the middle of an edge; a ring lying wholly on the other
 // counts as within it. A first vertex beyond the other's box decides at
 // once, as the ray test would.
-bool RingWithinRing(const TAttrVertex* ring, int32_t n, const TAttrVertex* other, int32_t m, const TRingBox& otherBox) {
+template <class Locate>
+bool RingWithinRing(const TAttrVertex* ring, int32_t n, Locate locate, const TRingBox& otherBox) {
   if (n > 0 && RayMissesBox(otherBox, ring[0].x, ring[0].y)) return false;
   for (int32_t p = 0; p < n; ++p) {
-    const RingPosition position = PointInRingExactly(other, m, {ring[p].x, ring[p].y});
+    const RingPosition position = locate(TDoublePoint{ring[p].x, ring[p].y});
     if (position != RingOnBoundary) return position == RingInside;
   }
   for (int32_t p = 0; p < n; ++p) {
     const TAttrVertex& v = ring[p];
     const TAttrVertex& w = ring[(p + 1) % n];
-    const RingPosition position = PointInRingExactly(other, m, {(v.x + w.x) * 0.5, (v.y + w.y) * 0.5});
+    const RingPosition position = locate(TDoublePoint{(v.x + w.x) * 0.5, (v.y + w.y) * 0.5});
     if (position != RingOnBoundary) return position == RingInside;
   }
   return true;
@@ -72,11 +75,11 @@ class TRingsAround {
   // ring without a finite first vertex.
   void Candidates(const TAttrVertex* ring, int32_t n, int32_t count, std::vector<int32_t>& candidates) {
     candidates.clear();
+    Refresh(count);
     if (n < 1 || !std::isfinite(ring[0].x) || !std::isfinite(ring[0].y)) {
       for (int32_t i = 1; i <= count; ++i) candidates.push_back(i);
       return;
     }
-    Refresh(count);
     FIndex.Holding(ring[0].x, ring[0].y, candidates);
     for (int32_t& i : candidates) i = FFiled[size_t(i)];
     for (int32_t i : FUnfiled)
@@ -84,9 +87,38 @@ class TRingsAround {
     std::sort(candidates.begin(), candidates.end());
   }
 
-  const TRingBox& Box(int32_t i) const { return FBoxes[size_t(i - 1)]; }
+  // Whether the ring of n vertices lies in or on ring i (RingWithinRing).
+  // A long ring asked more than once is asked through an index of its
+  // edges, so that many rings tested against one long ring cost log n each.
+  bool Holds(int32_t i, const TAttrVertex* ring, int32_t n) {
+    const auto [vertices, size] = FRing(i);
+    if (FLocated.size() < size_t(i)) FLocated.resize(size_t(i));
+    TLocated& located = FLocated[size_t(i - 1)];
+    if (!located.index && size > IndexedRingSize && located.asked) {
+      located.index = std::make_unique<TIndexedRing>();
+      located.index->ring.AddRing(vertices, size);
+      located.index->locator.Build(located.index->ring);
+    }
+    located.asked = true;
+    if (located.index)
+      return RingWithinRing(ring, n, [&](const TDoublePoint& p) { return located.index->locator.InOuterRingExactly(p); }, Box(i));
+    return RingWithinRing(ring, n, [&](const TDoublePoint& p) { return PointInRingExactly(vertices, size, p); }, Box(i));
+  }
 
  private:
+  // Ring i's box, filed with those before it when not yet known.
+  const TRingBox& Box(int32_t i) {
+    if (FBoxes.size() < size_t(i)) Refresh(i);
+    return FBoxes[size_t(i - 1)];
+  }
+
+  // Rings of fewer vertices are scanned: their index would cost more.
+  static constexpr int32_t IndexedRingSize = 64;
+  struct TIndexedRing {
+    TAttrMetric ring;
+    TPointLocator locator;
+  };
+
   void Refresh(int32_t count) {
     const int32_t known = int32_t(FBoxes.size());
     for (int32_t i = known + 1; i <= count; ++i) {
@@ -116,6 +148,11 @@ class TRingsAround {
   std::vector<int32_t> FFiled;    // ring numbers of the filed boxes
   std::vector<int32_t> FUnfiled;  // rings tested every time, ascending
   int32_t FInfinite = 0;          // of them, the rings whose boxes are not finite
+  struct TLocated {
+    bool asked = false;
+    std::unique_ptr<TIndexedRing> index;  // null until built
+  };
+  std::vector<TLocated> FLocated;  // of rings 1 up
 };
 
 // The polygon of a list with the smallest outer ring that holds a ring,
@@ -134,8 +171,7 @@ class TSmallestAround {
     int32_t around = 0;
     double least = 0;
     for (int32_t i : FCandidates) {
-      const TAttrMetric& poly = *FList.GetItem(i);
-      if (!RingWithinRing(ring, n, poly.RingVertices(1), poly.RingSize(1), FOuterRings.Box(i))) continue;
+      if (!FOuterRings.Holds(i, ring, n)) continue;
       const double twice = TwiceArea(i);
       if (around == 0 || twice < least) {
         around = i;
@@ -189,6 +225,20 @@ bool RingsShareAPoint(const TAttrMetric& operand) {
     }
   }
   return false;
+}
+
+// Every hole of the operand (a real ring from ring 2 on) lies in or on its
+// outer ring. An outer ring of no area holds nothing, and the operand's
+// polygon goes with its holes as the results do.
+bool OuterRingHoldsItsHoles(const TAttrMetric& operand) {
+  if (operand.RingCount() < 2 || !IsRealRing(operand.RingVertices(1), operand.RingSize(1))) return true;
+  TRingsAround outer([&operand](int32_t) { return std::pair(operand.RingVertices(1), operand.RingSize(1)); });
+  for (int32_t k = 2; k <= operand.RingCount(); ++k) {
+    const TAttrVertex* hole = operand.RingVertices(k);
+    const int32_t n = operand.RingSize(k);
+    if (IsRealRing(hole, n) && !outer.Holds(1, hole, n)) return false;
+  }
+  return true;
 }
 
 // Sets a flag for the lifetime of a scope, also when the scope is left by an exception.
@@ -400,6 +450,11 @@ void TCrossPolyPolygonM::InsertRingTouches(TAttrMetric& operand) {
   operand.RemoveDuplicates(0);
 }
 
+bool TCrossPolyPolygonM::HolesHeld(int32_t& code) const {
+  if (!OuterRingHoldsItsHoles(*FOperandA) || !OuterRingHoldsItsHoles(*FOperandB)) return Fail(code, OverlayNodingFailed);
+  return true;
+}
+
 // The walk over labelled pieces reads no tag, so operands that touch are
 // not tagged; they are only held to having vertices, as tagging would.
 bool TCrossPolyPolygonM::PrepareWalk(bool deduplicated, int32_t& code) {
@@ -425,7 +480,7 @@ bool TCrossPolyPolygonM::Pruned(bool done) {
 
 bool TCrossPolyPolygonM::UnionSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
     ResultsFromA();
     return true;
@@ -453,7 +508,7 @@ bool TCrossPolyPolygonM::UnionSteps(int32_t& code) {
 
 bool TCrossPolyPolygonM::DifferenceSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) return true;
   int32_t count = 0;
   if (!InsertCrossings(count)) return Fail(code, OverlayCrossingFailed);
@@ -462,7 +517,7 @@ bool TCrossPolyPolygonM::DifferenceSteps(int32_t& code) {
 
 bool TCrossPolyPolygonM::IntersectionSteps(int32_t& code) {
   CheckNotPumping();
-  if (!BeginOperation(code)) return false;
+  if (!BeginOperation(code) || !HolesHeld(code)) return false;
   if (SameAttrMetric(FOperandA.Get(), FOperandB.Get())) {
     ResultsFromA();
     return true;
@@ -954,10 +1009,8 @@ bool TCrossPolyPolygonM::SplitOuterRings(TAttrMetric& poly, cArrAttrMetric& list
   for (int32_t i = poly.RingCount(); i >= 1; --i) {
     if (poly.RingSize(i) < 1) continue;
     rings.Candidates(poly.RingVertices(i), poly.RingSize(i), poly.RingCount(), candidates);
-    const bool contained = std::any_of(candidates.begin(), candidates.end(), [&](int32_t k) {
-      return k != i && RingWithinRing(poly.RingVertices(i), poly.RingSize(i), poly.RingVertices(k), poly.RingSize(k),
-                                      rings.Box(k));
-    });
+    const bool contained = std::any_of(candidates.begin(), candidates.end(),
+                                       [&](int32_t k) { return k != i && rings.Holds(k, poly.RingVertices(i), poly.RingSize(i)); });
     if (contained) continue;
     SetRingAlone(poly, i);
     list.AddCopy(*FWorkRing);

@@ -52,7 +52,8 @@
 // what it has done up to the failing step. An operand with a coordinate
 // that is not finite (NaN or an infinity, anywhere in either operand)
 // answers OverlayNodingFailed before any step, its operands unchanged; so
-// does an overlay by nodes and faces whose noding still crosses after snap
+// does an operand with a hole that its outer ring does not hold, and an
+// overlay by nodes and faces whose noding still crosses after snap
 // rounding, or whose rings leave a hole outside every outer ring, rather
 // than a result. The engine owns everything it holds. It is not re-entrant: the
 // message pump that the intersection walk calls must not call back into the
@@ -84,9 +85,9 @@ enum OverlayFailureCode : int32_t {
   OverlayNotSingle = 17,       // the union walk did not leave one result with vertices
   OverlaySplitFailed = 18,     // splitting the union into polygons
   // A coordinate of either operand that is not finite (checked before any
-  // other step, changing nothing but emptying the results), or in the
-  // overlay by nodes and faces edges that still cross after snap rounding or
-  // a hole that no outer ring holds
+  // other step, changing nothing but emptying the results); a hole of an
+  // operand outside its outer ring; in the overlay by nodes and faces, edges
+  // that still cross after snap rounding or a hole that no outer ring holds
   OverlayNodingFailed = 19,
 };
 
@@ -162,6 +163,9 @@ class TCrossPolyPolygonM {
   // so that a result ring passing there passes it as a vertex and is split
   // there.
   void InsertRingTouches(TAttrMetric& operand);
+  // False, with OverlayNodingFailed, when a hole of either operand lies
+  // outside its outer ring: the operand bounds no area there.
+  bool HolesHeld(int32_t& code) const;
   bool UnionSteps(int32_t& code);
   bool IntersectionSteps(int32_t& code);
   bool DifferenceSteps(int32_t& code);

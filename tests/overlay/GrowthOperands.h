@@ -60,3 +60,23 @@ inline std::pair<TSample, TSample> CombPair(int teeth) {
   for (TDoublePoint& p : comb.points) p.x *= spacing;
   return {comb, Shifted(comb, 0.25 * spacing, 0.3)};
 }
+
+// A comb of `teeth` teeth 10 units long (Comb) and a thin box across all of
+// them, wider than the comb: each long edge of the box crosses both edges of
+// every tooth, 2 x teeth crossings on one edge, as a road across parcels.
+inline std::pair<TSample, TSample> CombCrossedByBox(int teeth) {
+  return {Comb(teeth, 11, false), Rect(-1, 5.25, teeth + 1, 5.75)};
+}
+
+// A slab teeth units long with a square hole of side 0.5 in the middle of
+// each unit, and a thin box along the slab, longer than it, through every
+// hole: each long edge of the box crosses two edges of every hole.
+inline std::pair<TSample, TSample> HolesCrossedByBox(int holes) {
+  TSample slab = Rect(0, 0, holes, 1);
+  for (int i = 0; i < holes; ++i) {
+    const TSample hole = Rect(i + 0.25, 0.25, i + 0.75, 0.75);
+    slab.points.insert(slab.points.end(), hole.points.begin(), hole.points.end());
+    slab.sizes.push_back(4);
+  }
+  return {slab, Rect(-1, 0.4, holes + 1, 0.6)};
+}

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "overlay/Intersect.h"
+#include "tests/core/CpuCost.h"
+#include "tests/overlay/HeapKept.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
@@ -340,6 +342,64 @@ TEST(Intersect, ClosingEdgeCrossingsTakeThePositionOfTheClosingPoint) {
   EXPECT_EQ(finder.OrderedPositions().GetItem(1), 4);
   EXPECT_EQ(finder.OrderedPoints().GetItem(1).y, 6);
   EXPECT_EQ(finder.OrderedPositions().GetItem(2), 2);
+}
+
+// A box's bottom edge (-1, 1) -> (5, 1) runs through four thin squares of
+// another id, eight crossings on that one edge; a triangle's corner lies on
+// the box's corner (5, 5), the end of its right edge.
+// The eight come out from the nearest to the edge's end (5, 1) to the
+// farthest, once each; the one on the right edge comes out although it is
+// that edge's end, being the only crossing there.
+TEST(Intersect, OrdersManyCrossingsOnOneEdgeFromItsEndBack) {
+  TIntersect finder;
+  const TDoublePoint box[] = {{-1, 1}, {5, 1}, {5, 5}, {-1, 5}, {-1, 1}};
+  std::vector<TDoublePoint> squares;
+  std::vector<int32_t> sizes;
+  for (double x : {0.0, 1.0, 2.0, 3.0}) {
+    for (TDoublePoint p : {TDoublePoint{x, 0}, {x + 0.5, 0}, {x + 0.5, 2}, {x, 2}, {x, 0}}) squares.push_back(p);
+    sizes.push_back(5);
+  }
+  for (TDoublePoint p : {TDoublePoint{5, 5}, {6, 4}, {6, 6}, {5, 5}}) squares.push_back(p);
+  sizes.push_back(4);
+  const int32_t boxSize[] = {5};
+  finder.AddPolyPolygon(box, boxSize, 1, 0, 0, 1, 1);
+  finder.AddPolyPolygon(squares.data(), sizes.data(), int32_t(sizes.size()), 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  ASSERT_TRUE(finder.CollectCrossings(1, 1.0));
+  std::vector<std::pair<int32_t, double>> handedOut;
+  for (int32_t i = 1; i <= finder.OrderedPoints().Count(); ++i) {
+    EXPECT_EQ(finder.OrderedPoints().GetItem(i).y, i == 1 ? 5 : 1);
+    handedOut.emplace_back(finder.OrderedPositions().GetItem(i), finder.OrderedPoints().GetItem(i).x);
+  }
+  const std::vector<std::pair<int32_t, double>> expected = {
+      {3, 5}, {2, 3.5}, {2, 3}, {2, 2.5}, {2, 2}, {2, 1.5}, {2, 1}, {2, 0.5}, {2, 0}};
+  EXPECT_EQ(handedOut, expected);
+}
+
+// Each poly-polygon's crossings are found by halving one list filed per
+// run: asking for every one of N squares' crossings with a box through all
+// of them costs about N log N, where going through every crossing for each
+// costs N^2 (8 times the squares: about 11 against 64 times the time).
+TEST(Intersect, CollectingTheCrossingsOfEachOfManyPolyPolygonsGrowsAsNLogN) {
+  const auto collectAll = [](int n) {
+    return [n] {
+      TIntersect finder;
+      const TDoublePoint box[] = {{-1, 1}, {n + 1.0, 1}, {n + 1.0, 2}, {-1, 2}, {-1, 1}};
+      const int32_t five[] = {5};
+      finder.AddPolyPolygon(box, five, 1, 0, 0, 1, 1);
+      for (int i = 0; i < n; ++i) {
+        const TDoublePoint square[] = {{double(i), 0}, {i + 0.5, 0}, {i + 0.5, 3}, {double(i), 3}, {double(i), 0}};
+        finder.AddPolyPolygon(square, five, 1, 0, 0, 2, i + 2);
+      }
+      ASSERT_TRUE(finder.Run(2, true, nullptr));
+      for (int i = 0; i < n; ++i) {
+        ASSERT_TRUE(finder.CollectCrossings(2, i + 2.0));
+        ASSERT_EQ(finder.OrderedPoints().Count(), 4);
+      }
+    };
+  };
+  const THeapKept heapKept;
+  EXPECT_LT(CostRatio(collectAll(16000), collectAll(2000)), 24);
 }
 
 }  // namespace

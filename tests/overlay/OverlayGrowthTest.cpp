@@ -18,6 +18,8 @@
 #include "overlay/OverlayEngine.h"
 #include "tests/core/CpuCost.h"
 #include "tests/overlay/GrowthOperands.h"
+#include "tests/overlay/HeapKept.h"
+#include "tests/overlay/OverlayOutcome.h"
 #include "tests/overlay/Samples.h"
 
 namespace {
@@ -26,14 +28,9 @@ constexpr double kMostRatio = 32;
 
 // The union of a and b; answers how many polygons and rings it has.
 std::pair<int32_t, int32_t> Union(const TSample& a, const TSample& b) {
-  TCrossPolyPolygonM engine;
-  engine.SetA(a.points.data(), a.sizes.data(), a.RingCount());
-  engine.SetB(b.points.data(), b.sizes.data(), b.RingCount());
-  int32_t code = 0;
-  EXPECT_TRUE(engine.Union(code)) << code;
-  int32_t rings = 0;
-  for (int32_t i = 1; i <= engine.Results().Count(); ++i) rings += engine.Results().GetItem(i)->RingCount();
-  return {engine.Results().Count(), rings};
+  const TOverlayOutcome outcome = OverlayOutcome(TOp::Union, a, b);
+  EXPECT_TRUE(outcome.done) << outcome.code;
+  return {outcome.polygons, outcome.rings};
 }
 
 struct TGrowthCase {
@@ -62,6 +59,51 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
     const auto [largeA, largeB] = c.operands(c.large);
     EXPECT_EQ(Union(smallA, smallB), c.expected(c.small)) << c.what;
     EXPECT_LT(CostRatio([&] { Union(largeA, largeB); }, [&] { Union(smallA, smallB); }), kMostRatio) << c.what;
+  }
+}
+
+// Many crossings on one edge, and many rings each crossed: a comb of N
+// teeth crossed by a thin box, and a slab with N holes in a row crossed by
+// a thin box, 2N crossings on each long edge of the box. Ordering the
+// crossings along an edge by taking the nearest again and again, collecting
+// each ring's crossings from all of them, or testing each hole or piece
+// against the whole of a ring around it costs N^2: at 8 times the teeth,
+// about 60 times the time, where n log n takes about 10.
+TEST(OverlayGrowth, ManyCrossingsOnOneEdgeGrowNoFasterThanNLogN) {
+  constexpr int kSmall = 1000;
+  constexpr int kLarge = 8000;
+  // Twice what n log n takes; a third of what N^2 takes.
+  constexpr double kMostCrossingRatio = 20;
+  struct TCrossingCase {
+    const char* what;
+    std::pair<TSample, TSample> (*operands)(int);
+    TOp op;
+    TOverlayOutcome expected;  // at kSmall
+  };
+  constexpr double n = kSmall;
+  const TCrossingCase cases[] = {
+      // the gaps between the teeth closed by the box become N - 1 holes
+      {"comb crossed by a box, union", CombCrossedByBox, TOp::Union, {true, 0, 1, kSmall, 6.25 * n + 1}},
+      {"comb crossed by a box, intersection", CombCrossedByBox, TOp::Intersection, {true, 0, kSmall, kSmall, 0.25 * n}},
+      // the spine with the stubs of the teeth, and the tops of the teeth
+      {"comb crossed by a box, difference", CombCrossedByBox, TOp::Difference, {true, 0, kSmall + 1, kSmall + 1, 5.75 * n}},
+      // every hole cut in two
+      {"holes crossed by a box, union", HolesCrossedByBox, TOp::Union, {true, 0, 1, 2 * kSmall + 1, 0.85 * n + 0.4}},
+      {"holes crossed by a box, intersection", HolesCrossedByBox, TOp::Intersection, {true, 0, kSmall + 1, kSmall + 1, 0.1 * n}},
+      // above and below the box, the halves of the holes notches
+      {"holes crossed by a box, difference", HolesCrossedByBox, TOp::Difference, {true, 0, 2, 2, 0.65 * n}},
+  };
+  const THeapKept heapKept;
+  for (const TCrossingCase& c : cases) {
+    const auto [smallA, smallB] = c.operands(kSmall);
+    const auto [largeA, largeB] = c.operands(kLarge);
+    const TOverlayOutcome outcome = OverlayOutcome(c.op, smallA, smallB);
+    EXPECT_TRUE(outcome.done) << c.what << ": code " << outcome.code;
+    EXPECT_EQ(outcome.polygons, c.expected.polygons) << c.what;
+    EXPECT_EQ(outcome.rings, c.expected.rings) << c.what;
+    EXPECT_NEAR(outcome.area, c.expected.area, 1e-9 * c.expected.area) << c.what;
+    EXPECT_LT(CostRatio([&] { OverlayOutcome(c.op, largeA, largeB); }, [&] { OverlayOutcome(c.op, smallA, smallB); }), kMostCrossingRatio)
+        << c.what;
   }
 }
 
