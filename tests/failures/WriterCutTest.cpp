@@ -177,7 +177,15 @@ TEST_P(WriterCut, EveryRecordReadBackWasWrittenWhole) {
       const io_faults::TFaultRun run = runAt(folder, nth, cut);
       ASSERT_TRUE(run.reached);
       EXPECT_EQ(run.answer, TChildAnswer::Died);
-      if (std::filesystem::exists(c.kind.Name(folder))) ReadBack(c.kind, c.kind.Name(folder));
+      if (!std::filesystem::exists(c.kind.Name(folder))) continue;
+      ReadBack(c.kind, c.kind.Name(folder));
+      // A text file's first zero byte, where it has one, starts a line: the
+      // first byte of a write-out not yet whole, written last.
+      const std::string bytes = ReadBytes(c.kind.Name(folder));
+      const size_t zero = bytes.find('\0');
+      if (!c.kind.binary && zero != std::string::npos) {
+        EXPECT_TRUE(zero == 0 || bytes[zero - 1] == '\n') << "first zero byte at " << zero;
+      }
       if (::testing::Test::HasFailure()) return;
     }
   }
