@@ -28,7 +28,8 @@
 // acknowledged, without changing the file's length where the file system
 // can (elsewhere the file grows and is cut on destruction): a full disk or a
 // file-size limit makes that Write answer false, never a later write-out, and
-// the file's length is always what was written out. Where a whole unit cannot
+// between write-outs the file's length is what was written out (a grown
+// file's zeros past it read as the mark above). Where a whole unit cannot
 // be had, the reservation takes just the bytes the write needs, and so does
 // every later one, so a file that fits the room is written whole. The file
 // handle asks the file-size limit first, so passing it raises no SIGXFSZ. A
