@@ -19,9 +19,13 @@ TFileWriter64::TFileWriter64(os::FileHandle file, uint32_t window)
 }
 
 // The file ends where the last write-out ended: a file that grew to reserve
-// is cut there. Setting the length it has already gives back the blocks
+// is cut there, before the last head goes out, so that a head never stands
+// over zeros past what it counts that a kill before the cut would leave (a
+// head counting no record over them would read as another writer's file
+// never finished). Setting the length it has already gives back the blocks
 // reserved past it; the file is whole without that.
 TFileWriter64::~TFileWriter64() {
+  if (!FWriteOutFailed && FLength > FCommitted) CutTo(FCommitted);
   WriteOut();
   FFile.SetEnd(FStored);
 }
@@ -145,7 +149,7 @@ bool TFileWriter64::WriteOut() {
   const uint64_t to = std::min({FDirtyTo, FCommitted, FWindow.Start() + FWindow.Size()});
   bool written = true;
   if (from < to) {
-    written = FFile.WriteAt(from, FWindow.Data() + (from - FWindow.Start()), to - from);
+    written = WriteMarked(from, to);
     if (written) {
       FStored = std::max(FStored, to);
       FLength = std::max(FLength, to);
@@ -171,6 +175,18 @@ bool TFileWriter64::WriteOut() {
     CutTo(before);
   }
   return written;
+}
+
+// The file reaches past the bytes before any of them is written, so the
+// piece a kill leaves is followed by zeros, never by the end of the file; the
+// first byte, a zero in the file until then, goes out last.
+bool TFileWriter64::WriteMarked(uint64_t from, uint64_t to) {
+  if (FLength < to) {
+    if (!FFile.SetEnd(to)) return false;
+    FLength = to;
+  }
+  const char* bytes = FWindow.Data() + (from - FWindow.Start());
+  return FFile.WriteAt(from + 1, bytes + 1, to - from - 1) && FFile.WriteAt(from, bytes, 1);
 }
 
 bool TFileWriter64::CutTo(uint64_t end) {

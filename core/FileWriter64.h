@@ -10,21 +10,26 @@
 //
 // A writer whose owner calls Commit writes out only the bytes before its
 // latest commit point (a dataset writer commits after each whole record) and
-// keeps the rest in the window, so the file never holds part of a record;
+// keeps the rest in the window, so every write-out ends at a record's end;
 // with each write-out it rewrites the head given to Commit at the file's
 // start, in a write of its own after the bytes it counts, so that a head
 // which counts the records counts exactly those the file holds once the
-// write-out is done. A process killed inside a write-out leaves the head
-// before it, and past what that counts at most part of the bytes it was
-// writing: readers of such a file read the records that lie whole in it,
-// counted or not, and end before the piece of one. A writer that never
-// commits writes out everything.
+// write-out is done. A writer that never commits writes out everything.
+//
+// A write-out is marked so that a process killed inside it (Linux stops a
+// large write at a page) leaves nothing a reader takes for bytes written
+// whole: the file first reaches past the write-out's bytes (with zeros where
+// it did not reach yet), so a cut one leaves zeros right after its piece;
+// then its bytes go out but the first, and its first byte last, so until all
+// of it is in the file it starts with a zero byte. The bytes before it stay
+// whole; the head, where there is one, counts only them.
 //
 // Space is reserved in window units before the write that needs it is
 // acknowledged, without changing the file's length where the file system
 // can (elsewhere the file grows and is cut on destruction): a full disk or a
 // file-size limit makes that Write answer false, never a later write-out, and
-// the file's length is always what was written out. Where a whole unit cannot
+// between write-outs the file's length is what was written out (a grown
+// file's zeros past it read as the mark above). Where a whole unit cannot
 // be had, the reservation takes just the bytes the write needs, and so does
 // every later one, so a file that fits the room is written whole. The file
 // handle asks the file-size limit first, so passing it raises no SIGXFSZ. A
@@ -94,6 +99,8 @@ class TFileWriter64 {
   // Writes the changed bytes of the window that are committed to the file,
   // then the head.
   bool WriteOut();
+  // Writes the window's bytes [from, to) to the file, marked (see above).
+  bool WriteMarked(uint64_t from, uint64_t to);
   // Cuts the file to end where it is longer; false when the cut fails.
   bool CutTo(uint64_t end);
 

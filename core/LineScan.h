@@ -32,15 +32,17 @@ uint64_t SizeNow(const Size& size) {
 // append(text, n) in pieces, at most max bytes in all: a longer line stops
 // there and leaves the rest, line end included, to the next call. The line end
 // is consumed, not appended. Answers whether the position moved; a failed
-// fetch answers false and leaves the position as it was. ended, when given,
-// tells whether a line end was consumed: false for a line that stops at max
-// bytes or runs to the end of the file without one.
+// fetch answers false and leaves the position as it was. With atZero given, a
+// zero byte ends the text as the end of the file does: the scan stops before
+// it and sets *atZero (the text before it on the line is appended all the
+// same); without it a zero byte is text like any other.
 template <class Size, class Fetch, class Append>
 bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch, Append&& append,
-              bool* ended = nullptr) {
+              bool* atZero = nullptr) {
+  if (atZero) *atZero = false;
+  const auto stops = [atZero](char c) { return IsLineEnd(c) || (atZero && c == '\0'); };
   uint64_t pos = position;
   uint64_t taken = 0;
-  bool lineEnd = false;
   while (pos < SizeNow(size) && taken < max) {
     uint64_t len = std::min(SizeNow(size) - pos, max - taken);
     const char* bytes = fetch(pos, len);
@@ -48,14 +50,17 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
       if (pos < SizeNow(size)) return false;
       break;
     }
-    const char* end = std::find_if(bytes, bytes + len, IsLineEnd);
+    const char* end = std::find_if(bytes, bytes + len, stops);
     const uint64_t n = static_cast<uint64_t>(end - bytes);
     append(bytes, n);
     taken += n;
     pos += n;
     if (n == len) continue;
+    if (*end == '\0') {
+      *atZero = true;
+      break;
+    }
     const char partner = *end == '\r' ? '\n' : '\r';
-    lineEnd = true;
     ++pos;
     if (pos < SizeNow(size)) {
       uint64_t one = 1;
@@ -67,7 +72,6 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
   }
   const bool moved = pos != position;
   position = pos;
-  if (ended) *ended = lineEnd;
   return moved;
 }
 
@@ -76,7 +80,7 @@ bool ScanLine(uint64_t& position, const Size& size, uint64_t max, Fetch&& fetch,
 // must hold max + 1 bytes; a zero byte follows the text.
 template <class Size, class Fetch>
 bool ScanLineInto(char* buf, uint32_t max, uint64_t& position, const Size& size, Fetch&& fetch,
-                  bool* ended = nullptr) {
+                  bool* atZero = nullptr) {
   if (!buf) return false;
   uint32_t copied = 0;
   const bool moved = ScanLine(
@@ -85,15 +89,15 @@ bool ScanLineInto(char* buf, uint32_t max, uint64_t& position, const Size& size,
         std::memcpy(buf + copied, text, n);
         copied += static_cast<uint32_t>(n);
       },
-      ended);
+      atZero);
   buf[copied] = 0;
   return moved;
 }
 
 // The next line whole, whatever its length.
 template <class Size, class Fetch>
-bool ScanLineInto(std::string& line, uint64_t& position, const Size& size, Fetch&& fetch, bool* ended = nullptr) {
+bool ScanLineInto(std::string& line, uint64_t& position, const Size& size, Fetch&& fetch, bool* atZero = nullptr) {
   line.clear();
   return ScanLine(
-      position, size, UINT64_MAX, fetch, [&](const char* text, uint64_t n) { line.append(text, n); }, ended);
+      position, size, UINT64_MAX, fetch, [&](const char* text, uint64_t n) { line.append(text, n); }, atZero);
 }

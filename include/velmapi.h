@@ -99,10 +99,8 @@
  *
  *    What another process (or another handle) sees of files being written;
  *    no lock coordinates any of it. A dataset whose writer is still at work
- *    reads as a prefix of the records written out so far (see the writers);
- *    in a text dataset a record whose last line has no line end yet is taken
- *    for one cut off and is not read (a hand-made text file ends its last
- *    line too): open a dataset after its writer is freed. Two writers of one
+ *    reads as a prefix of the records written out so far, each whole (see
+ *    the writers): open a dataset after its writer is freed. Two writers of one
  *    name do not know of each other: each puts its new file in place when it
  *    is made, so the one made last keeps the name and the records of the
  *    other go to a file that no name reaches (where they write in place,
@@ -653,12 +651,39 @@ uint32_t ExecuteOsCommand(const char* commandLine, const char* currentFolder);
  * -1 and nothing more is written. Free... answers nothing, so a failure of
  * its last write-out cannot be reported: a client that must know reads the
  * file back. Whenever a writer stops (freed, failed, or its process killed)
- * its file holds exactly the records written out until then, the first of
- * those answered, and reads as a dataset of them: a binary file's header,
- * written after the records it counts, counts exactly those records and
- * gives their length, and the readers take no byte past that length (a
- * process killed inside a write-out may leave part of the next records
- * there). The library writes no index file.
+ * its file holds the records written out until then, the first of those
+ * answered, and reads as a dataset of exactly them, on every file system
+ * (also where the writer grows the file with zeros ahead of its data, as on
+ * NFSv3 and many FUSE file systems): a reader answers a record only when its
+ * writer marked it whole, never because its bytes look whole. A binary
+ * file's header, written after the records it counts, is that mark: it gives
+ * their length, and the readers take no byte past it (a process killed
+ * inside a write-out may leave whole records, part of one, or zeros there).
+ * Until its first write-out of records is whole a binary file begins with
+ * the 8 bytes "_working" and 8 zero bytes, which reads as a dataset without
+ * records; a freed writer's header is the format's, its length the file's.
+ * A text writer makes the file reach past each write-out before it writes
+ * and writes the write-out's first byte last, and every write-out ends at a
+ * record's end: a write-out cut short starts with a zero byte and its piece
+ * is followed by zeros, and the text readers end at a zero byte as at the
+ * end of the file. The library writes no index file.
+ *
+ * Files that other writers left read as their formats have them. A finished
+ * file reads whole. A hand-made .spatial or .attribute file reads to its
+ * last line, with or without a line end after it (a zero byte in it ends it
+ * there). A .bspatial whose header's length is not the file's is refused,
+ * unless the header is one this library's writer leaves when it stops (the
+ * "_working" head, or a length that counts less than the file holds and
+ * more than the header alone): a writer that writes its header only when it
+ * is freed and never was leaves the placeholder {48, 0, ...}, and such a file
+ * is refused. A .battribute whose header is the placeholder {16, 0} with
+ * records after it comes from a writer that counts its records only when it
+ * is freed and never was: its last record is still open, its header counting
+ * none of the attributes after it, and the file cannot tell that record
+ * from a finished one without attributes. It reads up to and with the first
+ * record without attributes (the open one answered without its attributes),
+ * and no record after that is read. A .battribute header of any other
+ * length than these is not read: its records run to the end of the file.
  *
  * A spatial record: an id, a geometry kind (Localization: 1 point, 2 line,
  * 3 region, 4 text, 5 mixed; Local3D adds 10 when the record has heights),

@@ -17,6 +17,10 @@ namespace {
 
 const char kDamaged[] = "error in battribute file";
 const char kWriteFailed[] = "can't write file";
+constexpr uint64_t HEADER_SIZE = sizeof(BATTRIBUTEHEADER);
+// The placeholder head of a writer that counts its records only when it is
+// destroyed: with bytes past it, a file whose writer never finished.
+constexpr BATTRIBUTEHEADER kPlaceholder = {HEADER_SIZE, 0};
 
 // True when the bytes [from, to) hold a zero byte.
 bool HasTerminator(const uint8_t* from, const uint8_t* to) { return std::memchr(from, 0, size_t(to - from)) != nullptr; }
@@ -38,12 +42,20 @@ struct THeaderBytes {
 
 }  // namespace
 
+// The file starts with the head of a writer at work (WRITER_AT_WORK), which
+// no finished file has: until a write-out of records is whole, the file reads as this
+// library's writer stopped before it, never as a file whose writer left its
+// placeholder head {16, 0} with a record still open.
 TBinaryAttributeWriter::TBinaryAttributeWriter(const char* fileName)
-    : FFile(CreateWriterFile(fileName, THeaderBytes(FHeader))) {}
+    : FFile(CreateWriterFile(fileName, std::string_view(WRITER_AT_WORK, sizeof WRITER_AT_WORK))) {}
 
 // A destructor cannot report: a record that cannot be closed is lost, and the
-// file holds the records closed before it.
-TBinaryAttributeWriter::~TBinaryAttributeWriter() { CloseRecord(); }
+// file holds the records closed before it. A writer with no record still
+// leaves the head of a finished empty file.
+TBinaryAttributeWriter::~TBinaryAttributeWriter() {
+  CloseRecord();
+  FFile->Commit(THeaderBytes(FHeader));
+}
 
 void TBinaryAttributeWriter::WriteRecordHeader() {
   uint8_t header[sizeof(BATTRIBUTERECORD)];
@@ -156,12 +168,61 @@ bool TBinaryAttributeWriter::CloseRecord() {
 
 // ---- reader ----
 
-// The file header is not read: its counts are written last (when the writer
-// is freed, or after each write-out), so a file whose writer never finished
-// holds records that no header counts, and the walk to the end finds them.
+// The file header is the mark of what its writer wrote whole: its file size.
+// A finished file ends there; a writer of this library that stopped (killed,
+// or still at work in another process) leaves a header that counts less than
+// the file holds, past which lie the pieces and zeros of a write-out not yet
+// whole, or the head of a writer at work, which counts nothing. A writer that
+// leaves its placeholder header until it is destroyed and never was leaves
+// its last record open, its header counting none of the items after it: the
+// records end after the first one that counts no items, as such a file cannot
+// tell that record from the open one. Any other header is not read: the
+// records run to the end of the file.
 TBinaryAttributeReader::TBinaryAttributeReader(const char* fileName)
-    : FFile(new TFileReader64(fileName, DATASET_WINDOW)), FSize(FFile->FileSize()) {
+    : FFile(new TFileReader64(fileName, DATASET_WINDOW)), FSize(FFile->FileSize()), FEnd(FSize) {
+  const char* bytes = FFile->Get(0, HEADER_SIZE);
+  if (!bytes && FFile->Inside(0, HEADER_SIZE)) throw kReadFailed;
+  if (bytes) {
+    const BATTRIBUTEHEADER header = LoadLE<BATTRIBUTEHEADER>(bytes);
+    const bool atWork = IsWriterAtWork(bytes);
+    // A header read after the size was taken (another process writing the
+    // file) may count records past it: the size taken now holds them.
+    if (!atWork && header.fileSize > FSize && !FFile->TakeSize()) throw "can't open file";
+    FSize = FFile->FileSize();
+    FEnd = FSize;
+    if (atWork) {
+      FEnd = HEADER_SIZE;
+    } else if (header.fileSize > HEADER_SIZE && header.fileSize < FSize) {
+      FEnd = header.fileSize;
+    } else if (header.fileSize == kPlaceholder.fileSize && header.recordCount == kPlaceholder.recordCount) {
+      FEnd = OpenRecordEnd();
+    }
+  }
   Reset();
+}
+
+// The end of the first record that counts no items, or of the records that
+// fit before damage or the end of the file.
+uint64_t TBinaryAttributeReader::OpenRecordEnd() {
+  uint64_t offset = HEADER_SIZE;
+  while (offset < FEnd) {
+    const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
+    if (!header && FFile->Inside(offset, sizeof(BATTRIBUTERECORD))) throw kReadFailed;
+    if (!header) break;
+    const BATTRIBUTERECORD record = LoadLE<BATTRIBUTERECORD>(header);
+    if (!Fits(record, offset)) break;
+    offset += record.recordSize;
+    if (record.attributeCount == 0) break;
+  }
+  return offset;
+}
+
+// Whether the record lies before the end of the records and claims at least
+// its header and class code: a size of 0 would never move the walk.
+bool TBinaryAttributeReader::Fits(const BATTRIBUTERECORD& record, uint64_t offset) const {
+  return record.classCodeLength != 0 &&
+         uint64_t(record.recordSize) >= sizeof(BATTRIBUTERECORD) + uint64_t(record.classCodeLength) &&
+         record.recordSize <= FEnd - offset;
 }
 
 TBinaryAttributeReader::~TBinaryAttributeReader() = default;
@@ -187,20 +248,13 @@ bool TBinaryAttributeReader::Next() {
   ClearRecord();
   const uint64_t start = FCursor;
   try {
-    while (FCursor < FSize) {
+    while (FCursor < FEnd) {
       const uint64_t offset = FCursor;
+      if (FEnd - offset < sizeof(BATTRIBUTERECORD)) throw kDamaged;
       const char* header = FFile->Get(offset, sizeof(BATTRIBUTERECORD));
       if (!header) throw FFile->Inside(offset, sizeof(BATTRIBUTERECORD)) ? kReadFailed : kDamaged;
       const BATTRIBUTERECORD record = LoadLE<BATTRIBUTERECORD>(header);
-      // The records end before one that does not fit in the file or claims
-      // less than its header and class code: a piece of a record a writer
-      // was killed in, the zeros its window left (a size of 0 would never
-      // move the cursor), or the items of a record still open, whose header
-      // counts none of them yet.
-      if (record.classCodeLength == 0 ||
-          uint64_t(record.recordSize) < sizeof(BATTRIBUTERECORD) + uint64_t(record.classCodeLength) ||
-          record.recordSize > FSize - offset)
-        throw kDamaged;
+      if (!Fits(record, offset)) throw kDamaged;
       FCursor = offset + record.recordSize;
       if (record.id == 0) continue;
       ReadRecord(offset, record);
@@ -215,7 +269,7 @@ bool TBinaryAttributeReader::Next() {
       throw;
     }
     // Nothing after damage can be trusted: the walk ends here.
-    FCursor = FSize;
+    FCursor = FEnd;
     ClearRecord();
   }
   return false;

@@ -6,11 +6,15 @@
 // TBinaryAttributeWriter creates the file anew through CreateWriterFile (an
 // existing file is replaced, nothing else under the name is touched), appends
 // records and items through the file writer's window, and rewrites each record
-// header as the record closes. A closed record is committed whole: the file
-// only ever holds closed records and a file header that counts exactly them,
-// whenever the writer stops (destroyed or failed); a writer killed inside a
-// write-out may leave whole records past them, and a piece of one, which the
-// reader reads as the records written out and the end of the file. A failed
+// header as the record closes. A closed record is committed whole, and the
+// file header, written out after the records it counts, is the mark of what
+// the file holds whole: whenever the writer stops (destroyed, failed or
+// killed) the file reads as the records written out so far. Until its first
+// write-out of records is whole the file header is that of a writer at work
+// (WRITER_AT_WORK, vector/WriterFile.h), which no finished file has, nor a
+// writer that leaves its placeholder header {16, 0} until it is destroyed.
+// A finished file's header is as the format has it, its file size the real
+// one. A failed
 // write throws the text "can't write file" (a failed allocation std::bad_alloc,
 // with the same effect); items added while no record is open are refused
 // (false) and nothing is written. An item that fails (its write, a text or blob
@@ -23,20 +27,24 @@
 // later record throws "can't write file" and nothing more is written.
 //
 // TBinaryAttributeReader walks the records by record size from offset 16 to
-// the end of the file, through a sliding read window with 64-bit positions,
-// skipping deleted records (id 0); it reads no field of the file header, so
-// a file whose writer never finished (its header still {16, 0}) answers the
-// records it holds whole. The walk ends before a record that does not fit in
-// the file or claims less than its header and class code: a piece of a
-// record, a writer's window of zeros, or the items of a record still open
-// (its header, not yet rewritten, counts no items: it is answered with
-// those it counts). The current record lies whole in the window. Every size,
-// length, offset and terminator is checked against the file before use: a
-// damaged record ends the walk and Next answers false. A record that cannot
-// be read (kReadFailed) or fails for memory throws, and the next Next reads
-// it again. An item index outside 0..count-1 throws the text "attribute
-// index out of range". A typed request for an item of another type converts
-// the item's text form, as the text attribute file does.
+// the end of the records, through a sliding read window with 64-bit
+// positions, skipping deleted records (id 0). The records end at the file
+// header's file size where it is the real one (a finished file) or less (a
+// writer of this library stopped: killed, or still at work in another
+// process); at 16 under the header of a writer at work; under the
+// placeholder header {16, 0} with bytes past it (a writer that never
+// finished, whose last record is still open and counts none of its items)
+// after the first record that counts no items, as such a file cannot tell
+// that record from the open one; under any other header at the end of the
+// file. The walk ends before a record that does not fit before that end or
+// claims less than its header and class code. The current record lies whole
+// in the window. Every size, length, offset and terminator is checked
+// against the file before use: a damaged record ends the walk and Next
+// answers false. A record that cannot be read (kReadFailed) or fails for
+// memory throws, and the next Next reads it again. An item index outside
+// 0..count-1 throws the text "attribute index out of range". A typed request
+// for an item of another type converts the item's text form, as the text
+// attribute file does.
 #pragma once
 
 #include <cstddef>
@@ -121,7 +129,7 @@ class TBinaryAttributeReader {
 
   // The next Next reads the first live record.
   void Reset();
-  // Reads the next live record; false at the end of the file or at damage.
+  // Reads the next live record; false at the end of the records or at damage.
   bool Next();
   // Reads the first live record at or after the position. A negative position
   // is a 32-bit offset widened with its sign: its low 32 bits are the offset.
@@ -142,6 +150,8 @@ class TBinaryAttributeReader {
   int64_t GetSize() const { return int64_t(FSize); }
 
  private:
+  uint64_t OpenRecordEnd();
+  bool Fits(const BATTRIBUTERECORD& record, uint64_t offset) const;
   void ReadRecord(uint64_t offset, const BATTRIBUTERECORD& record);
   void Restart(uint64_t start);
   uint32_t CheckItem(uint32_t offset) const;
@@ -150,7 +160,8 @@ class TBinaryAttributeReader {
   void ClearRecord();
 
   TPtr<TFileReader64> FFile;
-  uint64_t FSize = 0;  // the records run to the end of the file
+  uint64_t FSize = 0;
+  uint64_t FEnd = 0;  // where the records end
   BATTRIBUTERECORD FRecord = {};
   const uint8_t* FRecordData = nullptr;  // the current record in the window
   uint64_t FRecordOffset = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "core/Bytes.h"
 #include "vector/DatasetName.h"
@@ -15,6 +14,11 @@ namespace {
 
 constexpr uint32_t HEADER_SIZE = sizeof(BSPATIALHEADER);
 constexpr uint32_t RECORD_HEADER_SIZE = sizeof(BSPATIALRECORD);
+// The head of a file whose writer has written out no record yet.
+struct TWriterAtWorkHead {
+  TWriterAtWorkHead() { std::memcpy(bytes, WRITER_AT_WORK, sizeof WRITER_AT_WORK); }
+  char bytes[HEADER_SIZE] = {};
+};
 
 // The localization field of a new record: the height mark is set exactly when
 // the record carries heights, so no record claims a height block it lacks.
@@ -39,9 +43,15 @@ int64_t RecordBytes(int64_t vectorCount, int64_t vertexCount, bool heights) {
 
 }  // namespace
 
-TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName) : FFile(CreateWriterFile(fileName, HeaderBytes())) {}
+// The file starts with the head of a writer at work (WRITER_AT_WORK), which
+// no finished file has: until a write-out of records is whole, the file
+// reads as this library's writer stopped before it, never as a file whose
+// writer left its placeholder head (refused) or as records of a piece.
+TBinarySpatialWriter::TBinarySpatialWriter(const char* fileName)
+    : FFile(CreateWriterFile(fileName, std::string_view(TWriterAtWorkHead().bytes, HEADER_SIZE))) {}
 
-TBinarySpatialWriter::~TBinarySpatialWriter() = default;
+// A writer with no record still leaves the head of a finished empty file.
+TBinarySpatialWriter::~TBinarySpatialWriter() { FFile->Commit(HeaderBytes()); }
 
 std::string_view TBinarySpatialWriter::HeaderBytes() const {
   return std::string_view(reinterpret_cast<const char*>(&FHeader), HEADER_SIZE);
@@ -136,13 +146,26 @@ TBinarySpatialReader64::TBinarySpatialReader64(const char* fileName)
   const char* header = FFile->Get(0, HEADER_SIZE);
   if (!header) throw "can't open file";
   FHeader = LoadLE<BSPATIALHEADER>(header);
+  const bool atWork = IsWriterAtWork(header);
   // A writer writes the records before the header that counts them, so a
   // header read after the size was taken (another process writing the file)
   // may count records past it: the size taken now holds them.
-  if (FHeader.fileSize > FFile->FileSize() && !FFile->TakeSize()) throw "can't open file";
+  if (!atWork && FHeader.fileSize > FFile->FileSize() && !FFile->TakeSize()) throw "can't open file";
   FFileSize = FFile->FileSize();
-  if (FHeader.fileSize < HEADER_SIZE || FHeader.fileSize > FFileSize) throw "bad bspatial file format";
+  FEnd = atWork ? HEADER_SIZE : RecordsEnd(FHeader.fileSize, FFileSize);
   Reset();
+}
+
+// The header is the mark of what its writer wrote whole: its file size. A
+// finished file ends there. A writer of this library that stopped (killed,
+// or still at work in another process) leaves a header that counts less
+// than the file holds, past which lie the pieces and zeros of a write-out
+// not yet whole, or the head of a writer at work, which counts nothing (told
+// before this is asked). Any other header that does not match the file (a
+// placeholder whose writer never finished, a file cut short) is refused.
+uint64_t TBinarySpatialReader64::RecordsEnd(uint64_t fileSize, uint64_t realSize) {
+  if (fileSize == realSize || (fileSize > HEADER_SIZE && fileSize < realSize)) return fileSize;
+  throw "bad bspatial file format";
 }
 
 void TBinarySpatialReader64::Reset() {
@@ -192,32 +215,27 @@ bool TBinarySpatialReader64::SetPosition(int64_t pos) {
 bool TBinarySpatialReader64::Next() {
   // The views of the last record may die with the window the next Get maps.
   ClearRecord();
-  while (FPosition < FFileSize) {
-    const auto record = RecordHeaderAt(FPosition);
-    if (!record) return false;
-    if (record->id != 0) {
-      TakeRecord(*record);
+  while (FPosition < FEnd) {
+    const BSPATIALRECORD record = RecordHeaderAt(FPosition);
+    if (record.id != 0) {
+      TakeRecord(record);
       return true;
     }
-    FPosition += record->recordSize;
+    FPosition += record.recordSize;
   }
   return false;
 }
 
-// The walk runs to the end of the file. The bytes the header counts are the
-// writer's records, and one of them that does not fit in the file or in its
-// own size is damage. Past them lie records the header does not count yet
-// (a writer never finished, killed inside a write-out, or still writing):
-// those that lie whole in the file are read, and the walk ends quietly
-// before a piece of one, or the zeros a writer's window leaves.
-std::optional<BSPATIALRECORD> TBinarySpatialReader64::RecordHeaderAt(uint64_t position) {
-  const uint64_t room = FFileSize - position;
-  const char* bytes = room < RECORD_HEADER_SIZE ? nullptr : FFile->Get(position, RECORD_HEADER_SIZE);
-  if (!bytes && FFile->Inside(position, RECORD_HEADER_SIZE)) throw kReadFailed;
-  const auto record = bytes ? LoadLE<BSPATIALRECORD>(bytes) : BSPATIALRECORD{};
-  if (record.recordSize >= RECORD_HEADER_SIZE && record.recordSize <= room) return record;
-  if (position < FHeader.fileSize) throw "error in bspatial file";
-  return std::nullopt;
+// Every byte before the end of the records is its writer's: a record that
+// does not fit there or in its own size is damage.
+BSPATIALRECORD TBinarySpatialReader64::RecordHeaderAt(uint64_t position) {
+  const uint64_t room = FEnd - position;
+  if (room < RECORD_HEADER_SIZE) throw "error in bspatial file";
+  const char* bytes = FFile->Get(position, RECORD_HEADER_SIZE);
+  if (!bytes) throw FFile->Inside(position, RECORD_HEADER_SIZE) ? kReadFailed : "error in bspatial file";
+  const auto record = LoadLE<BSPATIALRECORD>(bytes);
+  if (record.recordSize < RECORD_HEADER_SIZE || record.recordSize > room) throw "error in bspatial file";
+  return record;
 }
 
 void TBinarySpatialReader64::TakeRecord(const BSPATIALRECORD& record) {

@@ -11,33 +11,33 @@
 // stored and refuses a record that its reader would refuse. A record that
 // fails (a write, memory) is taken back whole and the failure is final: every
 // later record throws "can't write file" and nothing more is written. Each
-// record is committed whole, so the file only ever holds whole records and a
-// header that counts exactly them: whenever the writer stops (destroyed,
-// failed or killed) the file reads as the records written out so far (a
-// writer killed inside a write-out may leave whole records past the length
-// its header gives, and a piece of one, which the reader reads as the
-// records written out and the end of the file).
+// record is committed whole, and the header, written out after the records
+// it counts, is the mark of what the file holds whole: whenever the writer
+// stops (destroyed, failed or killed) the file reads as the records written
+// out so far. Until its first write-out of records is whole the file's
+// header is that of a writer at work (WRITER_AT_WORK, vector/WriterFile.h),
+// which no finished file and no writer that leaves its placeholder header
+// has. A finished file's header is as the format has it, its file size the
+// real one.
 //
 // TBinarySpatialReader64 reads the live records in file order or from a
 // position, in place through a sliding window: the arrays it hands out stay
 // valid until the next Next, SetPosition or Reset. Data that is not aligned
 // for its type is handed out as an aligned copy that the reader owns. The
-// records run to the end of the file: every record the file holds whole is
-// read, also past the header's file size (a writer never finished or killed
-// inside a write-out leaves records its header does not count yet), and the
-// walk ends quietly before a record past that size that does not fit in the
-// file or in its own header (a piece of a record, a window's zeros). Opening
-// throws "can't open file" or "bad bspatial file format" (a header whose file
-// size is below the header's or past the real one, taken again after the
-// header was read); a record that the header counts but that does not fit in
-// the file or in its own size throws "error in bspatial file", bytes inside
-// the file that cannot be read kReadFailed (the next read tries that record
-// again).
+// records end at the header's file size: a finished file's real size, or
+// less where a writer of this library stopped (killed, or still at work in
+// another process; past that size lie the pieces and zeros of a write-out
+// not yet whole), or nothing where the header is that of a writer at work.
+// Opening throws "can't open file" or "bad bspatial file format" (any other
+// header whose file size does not match the real one, taken again after the
+// header was read: a placeholder header whose writer never finished, a file
+// cut short); a record that does not fit before the end of the records or
+// in its own size throws "error in bspatial file", bytes inside the file
+// that cannot be read kReadFailed (the next read tries that record again).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "core/Array.h"
@@ -124,10 +124,10 @@ class TBinarySpatialReader64 {
 
   // The next Next reads the first live record of the file.
   void Reset();
-  // Reads the next live record; false at the end of the file.
+  // Reads the next live record; false at the end of the records.
   bool Next();
   // Reads the first live record at or after pos; false when pos lies before
-  // the first record or at or past the end of the file.
+  // the first record or at or past the end of the records.
   bool SetPosition(int64_t pos);
 
   // The current record; an empty record (0, null) when there is none.
@@ -149,13 +149,16 @@ class TBinarySpatialReader64 {
 
  private:
   void ClearRecord();
-  // The header of the record at the position when the record fits in the
-  // file; none where the records end.
-  std::optional<BSPATIALRECORD> RecordHeaderAt(uint64_t position);
+  // Where the records end, from the header's file size and the real one.
+  static uint64_t RecordsEnd(uint64_t fileSize, uint64_t realSize);
+  // The header of the record at the position, which fits before the end of
+  // the records.
+  BSPATIALRECORD RecordHeaderAt(uint64_t position);
   void TakeRecord(const BSPATIALRECORD& record);
 
   TPtr<TFileReader64> FFile;
   uint64_t FFileSize = 0;
+  uint64_t FEnd = 0;       // where the records end
   uint64_t FPosition = 0;  // where the next read starts
   int64_t FRecordPosition = 0;
   BSPATIALHEADER FHeader{};

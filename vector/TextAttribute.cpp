@@ -108,7 +108,8 @@ void TAttributeWriter::DropRecord() {
 
 // ---- reader ----
 
-TAttributeReader::TAttributeReader(const char* fileName) : FFile(new TTextFileReader64(fileName, DATASET_WINDOW)) {
+TAttributeReader::TAttributeReader(const char* fileName)
+    : FFile(new TTextFileReader64(fileName, DATASET_WINDOW, true)) {
   Reset();
 }
 
@@ -137,9 +138,6 @@ bool TAttributeReader::Next() {
         if (!FFile->AtEnd()) throw kReadFailed;
         return false;
       }
-      // The writer ends every line: a piece of one at the end of the file is
-      // what a write cut short left, and may have lost fields.
-      if (FFile->LineUnended()) return false;
       if (ParseLine()) {
         FPosition = int64_t(position);
         return true;

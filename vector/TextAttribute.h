@@ -22,16 +22,17 @@
 // "can't write file" and nothing more is written. Each line is committed
 // whole, so the file only ever holds whole lines: whenever the writer stops
 // (destroyed, failed or killed) the file reads as the lines written out so
-// far.
+// far (each write-out ends at a line's end and is marked whole only once all
+// of it is in the file, see core/FileWriter64.h).
 //
 // TAttributeReader reads the file line by line, whole lines of any length,
 // and keeps each line that holds at least the id, the user id and the class
 // code and whose id is not 0; every other line is skipped without a message.
-// A line that runs to the end of the file without a line end is the piece
-// that a write cut short leaves (it may have lost attributes or the end of a
-// value): it is no record, and the read ends before it as at the end of the
-// file. A hand-made file must end its last line too, or it reads without its
-// last record.
+// A zero byte ends the text as the end of the file does: a writer's
+// write-out that is not whole starts with one, and the piece a cut one left
+// is followed by zeros, so a line that meets one is no record and the read
+// ends there. A last line without a line end (as hand-made files leave it)
+// is read like any other.
 // A name without a value reads with the value "". An attribute index outside
 // 0..count-1 (-1 stands for the class code in GetAttribute) throws the text
 // "attribute index out of range".

@@ -121,7 +121,8 @@ struct TSpatialReader::TLine {
   bool hasZ = false;
 };
 
-TSpatialReader::TSpatialReader(const char* fileName) : FFile(new TTextFileReader64(fileName, DATASET_WINDOW)) {
+TSpatialReader::TSpatialReader(const char* fileName)
+    : FFile(new TTextFileReader64(fileName, DATASET_WINDOW, true)) {
   Reset();
 }
 
@@ -234,9 +235,6 @@ bool TSpatialReader::ReadRecord() {
       if (FFile->AtEnd()) return false;
       throw kReadFailed;
     }
-    // The writer ends every line: a piece of one at the end of the file is
-    // what a write cut short left, and no record ends in it.
-    if (FFile->LineUnended()) return false;
     ClassifyLine(line);
     if (line.kind == TLine::Ignorable) continue;
     if (line.kind == TLine::Bad) throw "error in spatial file";

@@ -12,7 +12,9 @@
 // throws "can't write file" and nothing more is written. Each record is
 // committed whole, so the file only ever holds whole records: whenever the
 // writer stops (destroyed, failed or killed) the file reads as the records
-// written out so far.
+// written out so far: each write-out of the file writer ends at a record's
+// end and is marked whole only once all of it is in the file (see
+// core/FileWriter64.h).
 //
 // TSpatialReader reads the records forward or from a record position. It
 // reads lines 256 characters at a time (the rest of a longer line is the next
@@ -24,14 +26,12 @@
 // of a record that fails so, or for memory, leaves the next read to start
 // that record again: no record is passed over or taken in part. The end of
 // the file, also inside a record, is no failure: the read answers false. A
-// line that runs to the end of the file without a line end is the piece that
-// a write cut short leaves (its last number may have lost digits, its height
-// may be gone): the read ends before it as at the end of the file, whatever
-// the line holds. So a record is read only when its last vertex line is
-// ended; the empty line after it may be missing. A hand-made file must end
-// its last line too, or it reads without its last record. The arrays it
-// hands out belong to it and stay valid until the next Reset, Next or
-// SetPosition.
+// zero byte ends the text as the end of the file does: a writer's write-out
+// that is not whole starts with one, and the piece a cut one left is followed
+// by zeros, so the read ends before them, whatever a line holds before the
+// zero. A last line without a line end (as hand-made files leave it) is read
+// like any other. The arrays it hands out belong to it and stay valid until
+// the next Reset, Next or SetPosition.
 #pragma once
 
 #include <cstdint>

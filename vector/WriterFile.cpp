@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -116,6 +117,8 @@ TFileWriter64* WriteNew(const TTarget& target, std::string_view head) {
 }
 
 }  // namespace
+
+bool IsWriterAtWork(const char* head) { return std::memcmp(head, WRITER_AT_WORK, sizeof WRITER_AT_WORK) == 0; }
 
 TFileWriter64* CreateWriterFile(const char* fileName, std::string_view head) {
   TTarget target;

@@ -41,6 +41,17 @@
 
 namespace velm {
 
+// The first 16 bytes of a binary dataset file whose writer has written out no
+// record yet: a mark in place of the file size (a size of some 7.4e18 bytes,
+// which no file has) and a record count of 0, a head that no finished file
+// and no writer that leaves a placeholder header has. The writers start
+// their files with it, so that a file is never taken for another writer's
+// unfinished one, nor its pieces for records.
+inline constexpr char WRITER_AT_WORK[16] = {'_', 'w', 'o', 'r', 'k', 'i', 'n', 'g', 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Whether a file's first 16 bytes are WRITER_AT_WORK.
+bool IsWriterAtWork(const char* head);
+
 // A new file writer on the file fileName stands for, through the dataset
 // window, holding head (a binary file's placeholder header) at its start;
 // throws "can't open file".

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/audit.h>
+#include <linux/falloc.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
@@ -41,6 +42,9 @@ enum TRefused : unsigned {
   kRefuseAttributes = 16,
   // syncfs: EIO, so that a call which flushes a whole file system fails
   kRefuseFileSystemFlushes = 32,
+  // fallocate with FALLOC_FL_KEEP_SIZE: EOPNOTSUPP, as NFSv3 and many FUSE
+  // file systems answer a reservation that keeps the file's length
+  kRefuseKeepSizeReservations = 64,
 };
 
 struct TChildSetup {
@@ -102,6 +106,9 @@ inline bool InstallRefusals(unsigned refused) {
     }
   }
   if (refused & kRefuseFileSystemFlushes) refusals.push_back({SYS_syncfs, -1, 0, EIO});
+  if (refused & kRefuseKeepSizeReservations) {
+    refusals.push_back({SYS_fallocate, 1, FALLOC_FL_KEEP_SIZE, EOPNOTSUPP});
+  }
   const auto statement = [](uint16_t code, uint32_t k) { return sock_filter{code, 0, 0, k}; };
   const auto jump = [](uint32_t k, uint8_t ifTrue, uint8_t ifFalse) {
     return sock_filter{BPF_JMP | BPF_JEQ | BPF_K, ifTrue, ifFalse, k};

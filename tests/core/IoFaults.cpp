@@ -34,6 +34,7 @@ unsigned gKinds = 0;
 uint64_t gNth = 0;
 TFaultAction gAction = TFaultAction::Fail;
 int gError = EIO;
+uint64_t gCut = 0;
 // The folder with every link resolved, as the system names open files.
 char gFolder[PATH_MAX];
 size_t gFolderLength = 0;
@@ -137,7 +138,8 @@ Result Answer(TStrikeAt strike, Result failed, Call call) {
 // The bytes a read or write moves.
 size_t Moved(TStrikeAt strike, size_t count) {
   const bool half = strike.what == TStrike::Half || strike.what == TStrike::HalfThenKill;
-  return half && count > 1 ? count / 2 : count;
+  if (!half || count <= 1) return count;
+  return gCut > 0 && gCut < count ? size_t(gCut) : count / 2;
 }
 
 // A read or write that moves the bytes the strike lets it, and is killed
@@ -175,6 +177,7 @@ void Arm(const TFaultPlan& plan) {
   gNth = plan.nth;
   gAction = plan.action;
   gError = plan.error;
+  gCut = plan.cut;
   gCounts->calls = 0;
   gCounts->reached = false;
   gArmed = true;

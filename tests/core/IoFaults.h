@@ -8,10 +8,10 @@
 // on files under the plan's folder (a path under it, or the folder itself,
 // or a descriptor of a file or folder there) and strikes call number nth
 // (from 1): it fails with the plan's error, once or from then on; or moves
-// half the bytes of a read or write once; or answers EINTR once; or kills
-// the process before the call does anything, as a kill between two system
-// calls does, or once a read or write has moved half its bytes, as a kill
-// inside one does (RunUnderFault then answers Died, and reached). A struck
+// half the bytes of a read or write once (or the bytes the plan's cut
+// gives); or answers EINTR once; or kills the process before the call does
+// anything, as a kill between two system calls does, or once a read or write
+// has moved half its bytes (or the cut's), as a kill inside one does (RunUnderFault then answers Died, and reached). A struck
 // close releases the descriptor all the same, as Linux does. Other calls and
 // other files pass untouched.
 //
@@ -66,6 +66,9 @@ struct TFaultPlan {
   uint64_t nth = 1;
   TFaultAction action = TFaultAction::Fail;
   int error = EIO;  // for Fail and FailFromThenOn: EIO, ENOSPC, EDQUOT, ...
+  // For HalfDone and CutAndKill: the bytes a read or write of more moves
+  // instead of half (a cut at a page or inside one); 0: half.
+  uint64_t cut = 0;
 };
 
 // Starts counting and striking; replaces any earlier plan.

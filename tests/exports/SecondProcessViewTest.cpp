@@ -73,7 +73,9 @@ TEST(SecondProcessView, ATextRecordCutInsideItsLastLineIsNotRead) {
   const std::string bytes = ReadBytes(name);
   const size_t y = bytes.rfind("28870757");
   ASSERT_NE(y, std::string::npos);
-  ASSERT_EQ(::truncate(name.c_str(), off_t(y + 4)), 0);  // "4,2887" ends the file
+  // "4,2887" and zeros, as a write-out cut there leaves the file.
+  ASSERT_EQ(::truncate(name.c_str(), off_t(y + 4)), 0);
+  ASSERT_EQ(::truncate(name.c_str(), off_t(y + 4 + 4096)), 0);
 
   EXPECT_EQ(IdsOf(name), std::vector<int>{8});
 }

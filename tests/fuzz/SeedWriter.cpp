@@ -41,6 +41,7 @@
 #include "vector/BinarySpatial.h"
 #include "vector/TextAttribute.h"
 #include "vector/TextSpatial.h"
+#include "vector/WriterFile.h"
 
 namespace {
 
@@ -318,6 +319,22 @@ std::string NeverFreed(const std::string& bytes, size_t headerSize) {
   return left + std::string(40, '\0');
 }
 
+// What a writer of this library killed inside its first write-out of
+// records leaves: the head of a writer at work, a piece of its records and
+// the zeros the file reached.
+std::string StoppedAtWork(const std::string& bytes, size_t headerSize) {
+  std::string left = bytes.substr(0, headerSize + 30) + std::string(40, '\0');
+  std::fill(left.begin(), left.begin() + ptrdiff_t(headerSize), '\0');
+  std::copy(std::begin(velm::WRITER_AT_WORK), std::end(velm::WRITER_AT_WORK), left.begin());
+  return left;
+}
+
+// What a text writer killed inside a write-out leaves: the write-out's first
+// byte still a zero, a piece of what it wrote and zeros after.
+std::string CutTextWriteOut(const std::string& bytes, size_t whole) {
+  return bytes.substr(0, whole) + '\0' + bytes.substr(whole + 1, 9) + std::string(40, '\0');
+}
+
 void BinarySpatialFiles(const fs::path& root) {
   SpatialFiles<velm::TBinarySpatialWriter>(root, "BinarySpatialFuzz", ".bspatial");
   const TSeeds seeds(root, "BinarySpatialFuzz");
@@ -339,8 +356,30 @@ void BinarySpatialFiles(const fs::path& root) {
         return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0 && writer.AddRecord(8, 2, line, xy, 1, nullptr) >= 0;
       },
       [](const std::string& bytes) { return NeverFreed(bytes, sizeof(velm::BSPATIALHEADER)); });
+  seeds.MakeAs(
+      "stopped-at-work.bspatial",
+      [](const char* path) {
+        velm::TBinarySpatialWriter writer(path);
+        const int line[] = {2};
+        const double xy[] = {0, 0, 10, 5};
+        return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0;
+      },
+      [](const std::string& bytes) { return StoppedAtWork(bytes, sizeof(velm::BSPATIALHEADER)); });
 }
-void TextSpatialFiles(const fs::path& root) { SpatialFiles<velm::TSpatialWriter>(root, "TextSpatialFuzz", ".spatial"); }
+
+void TextSpatialFiles(const fs::path& root) {
+  SpatialFiles<velm::TSpatialWriter>(root, "TextSpatialFuzz", ".spatial");
+  TSeeds(root, "TextSpatialFuzz")
+      .MakeAs(
+          "cut-write-out.spatial",
+          [](const char* path) {
+            velm::TSpatialWriter writer(path);
+            const int line[] = {2};
+            const double xy[] = {-201070.25, 3003.5, 10, 5};
+            return writer.AddRecord(7, 2, line, xy, 1, nullptr) >= 0 && writer.AddRecord(8, 2, line, xy, 1, nullptr) >= 0;
+          },
+          [](const std::string& bytes) { return CutTextWriteOut(bytes, bytes.find("LIN 8")); });
+}
 
 void BinaryAttributeFiles(const fs::path& root) {
   const TSeeds seeds(root, "BinaryAttributeFuzz");
@@ -356,13 +395,12 @@ void BinaryAttributeFiles(const fs::path& root) {
     velm::TBinaryAttributeWriter writer(path);
     return writer.AddRecord(1, 0, "") >= 0 && writer.CloseRecord();
   });
-  seeds.MakeAs(
-      "killed-in-a-write-out.battribute",
-      [](const char* path) {
-        velm::TBinaryAttributeWriter writer(path);
-        return writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AddIntAttribute("LANES", 4) && writer.CloseRecord();
-      },
-      [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BATTRIBUTEHEADER)); });
+  const auto oneRecord = [](const char* path) {
+    velm::TBinaryAttributeWriter writer(path);
+    return writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AddIntAttribute("LANES", 4) && writer.CloseRecord();
+  };
+  seeds.MakeAs("killed-in-a-write-out.battribute", oneRecord,
+               [](const std::string& bytes) { return KilledInAWriteOut(bytes, sizeof(velm::BATTRIBUTEHEADER)); });
   // The last record still open: its header as it began, counting no items.
   seeds.MakeAs(
       "never-freed-last-open.battribute",
@@ -378,16 +416,22 @@ void BinaryAttributeFiles(const fs::path& root) {
         StoreLE<uint32_t>(left.data() + last + 12, 0);
         return left;
       });
+  seeds.MakeAs("stopped-at-work.battribute", oneRecord,
+               [](const std::string& bytes) { return StoppedAtWork(bytes, sizeof(velm::BATTRIBUTEHEADER)); });
 }
 
 void TextAttributeFiles(const fs::path& root) {
-  TSeeds(root, "TextAttributeFuzz").Make("two-records.attribute", [](const char* path) {
+  const TSeeds seeds(root, "TextAttributeFuzz");
+  const auto twoRecords = [](const char* path) {
     velm::TAttributeWriter writer(path);
     const bool written = writer.AddRecord(7, 70, "ROAD") >= 0 && writer.AppendAttribute("NAME", "Main \"street\", north") &&
                          writer.AppendAttribute("LANES", "4") && writer.AddRecord(9, 90, "WELL") >= 0;
     writer.Flush();
     return written;
-  });
+  };
+  seeds.Make("two-records.attribute", twoRecords);
+  seeds.MakeAs("cut-write-out.attribute", twoRecords,
+               [](const std::string& bytes) { return CutTextWriteOut(bytes, bytes.find("9,90")); });
 }
 
 // Index files of a few entries, binary (its last byte even, so the target

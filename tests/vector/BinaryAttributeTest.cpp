@@ -10,6 +10,7 @@
 #include "tests/core/FileTestFolder.h"
 #include "tests/vector/HeaderLength.h"
 #include "vector/BinaryAttribute.h"
+#include "vector/WriterFile.h"
 
 namespace {
 
@@ -172,20 +173,28 @@ TEST_F(BinaryAttributeFile, FilesOfSixteenBytesOrLessHoldNoRecords) {
   }
 }
 
-// The file header's length ends nothing: the records run to the end of the
-// file, which a piece of a record or a window of zeros ends.
-TEST_F(BinaryAttributeFile, TheRecordsRunToTheEndOfTheFileWhateverTheHeaderSays) {
+// The file header's length is the mark of what its writer wrote whole: the
+// records end there where it is the file's or less (a writer of this library
+// stopped inside a write-out: whole records, a piece of one or zeros past
+// it are not read), at 16 under the head of a writer at work (0); any other
+// length (below the header's, past the file) is not read, and the records
+// run to the end of the file.
+TEST_F(BinaryAttributeFile, TheRecordsEndWhereTheHeaderSays) {
   const std::string good = Write([](TBinaryAttributeWriter& writer) {
     writer.AddRecord(1, 0, "one");
     writer.AddRecord(2, 0, "two");
   });
   ASSERT_EQ(good.size(), 16u + 24 + 24);
   const TLengthCase cases[] = {
-      {"none counted", 16, good, {1, 2}},
-      {"the first counted", 40, good, {1, 2}},
+      {"both counted", 64, good, {1, 2}},
+      {"the first counted, the second whole after it", 40, good, {1}},
+      {"the first counted, a piece of the second after it", 40, good.substr(0, 60), {1}},
       {"both counted, a piece of a third after", 64, good + good.substr(16, 10), {1, 2}},
-      {"both counted, a third but its last byte after", 64, good + good.substr(16, 23), {1, 2}},
+      {"both counted, a third after", 64, good + good.substr(16, 24), {1, 2}},
       {"both counted, zeros after", 64, good + std::string(4096, '\0'), {1, 2}},
+      {"a writer at work", LoadLE<uint64_t>(velm::WRITER_AT_WORK),
+       std::string(velm::WRITER_AT_WORK, 16) + good.substr(16) + std::string(4096, '\0'), {}},
+      {"a length of 0 without the mark of a writer at work", 0, good, {1, 2}},
       {"a length below the header", 15, good, {1, 2}},
       {"a length past the file", 65, good, {1, 2}},
   };
@@ -255,14 +264,23 @@ std::vector<TReadRecord> ReadAll(const std::string& name) {
 }
 
 // Three records of the writer's tables, closed or with the last still open,
-// under the final file header or the {16, 0} a writer that was never freed
-// (or was killed) leaves, with or without the zeros of the window it wrote
-// through (a unit of 1,048,576 bytes): every record whole in the file is
-// answered, the open one with the items its header counts (none).
-TEST_F(BinaryAttributeFile, AnswersEveryRecordAWriterLeftWholeWhateverItsState) {
+// under the final file header or the placeholder {16, 0} of a writer that
+// counts its records only when it is freed and never was, with or without
+// the zeros of the window it wrote through (a unit of 1,048,576 bytes). Under
+// the placeholder the records end after the first that counts no items: it
+// may be the open one (answered with the items its header counts, none),
+// whose items would read as records. So a blob whose second word reads as a
+// small id is never answered as a record, and a record after a closed one
+// without items is not answered either (such a file cannot tell the two).
+TEST_F(BinaryAttributeFile, AnswersTheRecordsAWriterLeftWholeUpToItsOpenRecord) {
   const std::vector<std::string> first = {IntItem("LANES", 2), StringItem("NAME", "main road")};
   const std::vector<std::string> second = {StringItem("NAME", "ring road")};
-  const std::vector<std::string> third = {IntItem("LANES", 4), StringItem("NAME", "bridge")};
+  // A blob item whose bytes read as a record header: size 23, id 6 (its data
+  // type), user id 9 (its length), no items and an empty class code.
+  const std::string blob = Le(uint32_t(23)) + Le(uint32_t(6)) + Le(uint32_t(9)) + Le(uint32_t(0)) + Le(uint32_t(1)) +
+                           '\0' + "B" + '\0';
+  ASSERT_EQ(blob.size(), 23u);
+  const std::vector<std::string> third = {blob, IntItem("LANES", 4)};
   struct Case {
     const char* what;
     bool freed;
@@ -270,7 +288,7 @@ TEST_F(BinaryAttributeFile, AnswersEveryRecordAWriterLeftWholeWhateverItsState) 
     bool padded;
   };
   const Case cases[] = {
-      {"closed", true, true, false},
+      {"finished", true, true, false},
       {"never freed, last record closed", false, true, false},
       {"never freed, last record open", false, false, false},
       {"never freed, last record closed, window padding", false, true, true},
@@ -290,9 +308,18 @@ TEST_F(BinaryAttributeFile, AnswersEveryRecordAWriterLeftWholeWhateverItsState) 
         {2, 20, "ROAD", {"NAME=ring road"}},
         {3, 30, "BRIDGE", {}},
     };
-    if (c.lastClosed) expected[2].values = {"LANES=4", "NAME=bridge"};
+    if (c.lastClosed) expected[2].values = {"B=000000000100000000", "LANES=4"};
     EXPECT_EQ(ReadAll(name), expected);
   }
+  // A record without items before the last: under the placeholder the walk
+  // ends after it.
+  const std::string records = StoredRecord(1, "ROAD", first, true) + StoredRecord(2, "ROAD", {}, true) +
+                              StoredRecord(3, "BRIDGE", third, false);
+  WriteBytes(name, Le(uint64_t(16)) + Le(uint64_t(0)) + records);
+  EXPECT_EQ(ReadAll(name), (std::vector<TReadRecord>{{1, 10, "ROAD", {"LANES=2", "NAME=main road"}},
+                                                      {2, 20, "ROAD", {}}}));
+  TBinaryAttributeReader reader(name.c_str());
+  EXPECT_FALSE(reader.SetPosition(int64_t(16 + records.size() - StoredRecord(3, "BRIDGE", third, false).size())));
 }
 
 // Each case damages one field of the second record of a good file: the first

@@ -10,6 +10,7 @@
 
 #include "core/Bytes.h"
 #include "tests/core/FileTestFolder.h"
+#include "vector/WriterFile.h"
 
 namespace velm {
 namespace {
@@ -240,7 +241,7 @@ TEST_F(DamagedBinarySpatialTest, OpeningRefusesCutAndMismatchedHeaders) {
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "can't open file");
   WriteBytes(Path(), good.substr(0, good.size() - 1));
   EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
-  for (const uint64_t size : {0u, 47u}) {
+  for (const uint64_t size : {0u, 1u, 47u, 48u}) {
     std::string shorter = good;
     StoreLE<uint64_t>(shorter.data(), size);
     WriteBytes(Path(), shorter);
@@ -260,6 +261,9 @@ std::string Le(T value) {
 std::string StoredHeader(uint64_t fileSize, uint64_t recordCount) {
   return Le(fileSize) + Le(recordCount) + std::string(32, '\0');
 }
+
+// The header of this library's writer before its first write-out of records.
+std::string AtWork() { return std::string(WRITER_AT_WORK, sizeof WRITER_AT_WORK) + std::string(32, '\0'); }
 
 // A record of the record table: its 52-byte header, the vector starts, the
 // x,y pairs and, with heights, zMin, zMax and one height a vertex.
@@ -294,28 +298,33 @@ const std::vector<double> kTwoXY(std::begin(TwoXY), std::end(TwoXY));
 const std::vector<double> kTwoZ(std::begin(TwoZ), std::end(TwoZ));
 
 // Three records (140, 196 and 136 bytes at 48, 188 and 384) under the header
-// of a closed writer, the placeholder {48, 0} of a writer never freed (with
-// or without the zeros of its window, a unit of 1,048,576 bytes), a header
-// that counts the first record only with a piece of a fourth after the third
-// (a writer killed inside a write-out), or a header one byte short of the
-// file: every record the file holds whole is read, and nothing else.
-TEST_F(BinarySpatialTest, ReadsEveryRecordAWriterLeftWholeWhateverItsHeaderCounts) {
+// of a finished writer, of this library's writer stopped after the write-outs
+// of one or two records (killed inside the next: its piece after them,
+// zeros after the piece where the file grew ahead of its data, or the whole
+// records of a write-out whose head was not yet written), and of one stopped
+// before its first write-out was whole: the records are those the header
+// counts, and no byte past them is read, however whole it looks.
+TEST_F(BinarySpatialTest, ReadsTheRecordsItsHeaderCounts) {
   const std::string records = StoredRecord(1, {3, 2}, kTwoXY, {}) + StoredRecord(2, {3, 2}, kTwoXY, kTwoZ) +
                               StoredRecord(3, {5}, kTwoXY, {});
   ASSERT_EQ(records.size(), 140u + 196 + 136);
   const uint64_t whole = 48 + records.size();
+  const std::string zeros((1 << 20) - whole, '\0');
   struct Case {
     const char* what;
     std::string bytes;
+    std::vector<int> ids;
   };
   const Case cases[] = {
-      {"closed", StoredHeader(whole, 3) + records},
-      {"never freed", StoredHeader(48, 0) + records},
-      {"never freed, window padding", StoredHeader(48, 0) + records + std::string((1 << 20) - whole, '\0')},
-      {"killed inside a write-out, a piece of a record after", StoredHeader(188, 1) + records + records.substr(0, 60)},
-      {"killed inside a write-out, a piece of a record header after",
-       StoredHeader(188, 1) + records + records.substr(0, 30)},
-      {"a header one byte short of the file", StoredHeader(whole - 1, 3) + records},
+      {"finished", StoredHeader(whole, 3) + records, {1, 2, 3}},
+      {"one record counted, two whole after it", StoredHeader(188, 1) + records, {1}},
+      {"one record counted, a piece of the next after it", StoredHeader(188, 1) + records.substr(0, 200), {1}},
+      {"two records counted, a piece of the third and zeros", StoredHeader(384, 2) + records.substr(0, 400) + zeros,
+       {1, 2}},
+      {"two records counted, a piece of a record header and zeros",
+       StoredHeader(384, 2) + records.substr(0, 350) + zeros, {1, 2}},
+      {"a writer at work, no write-out whole", AtWork() + records.substr(0, 300) + zeros, {}},
+      {"a writer at work, killed after its first bytes", AtWork(), {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,21 +339,44 @@ TEST_F(BinarySpatialTest, ReadsEveryRecordAWriterLeftWholeWhateverItsHeaderCount
       EXPECT_EQ(std::vector<double>(reader.GetMetric(), reader.GetMetric() + 10), kTwoXY);
       EXPECT_EQ(reader.GetZ() != nullptr, reader.GetId() == 2);
     }
-    EXPECT_EQ(ids, std::vector<int>({1, 2, 3}));
-    EXPECT_EQ(positions, std::vector<int64_t>({48, 188, 384}));
-    ASSERT_TRUE(reader.SetPosition(384));
-    EXPECT_EQ(reader.GetVectorSize()[0], 5);
-    EXPECT_FALSE(reader.SetPosition(int64_t(whole)));
+    EXPECT_EQ(ids, c.ids);
+    const std::vector<int64_t> starts = {48, 188, 384};
+    EXPECT_EQ(positions, std::vector<int64_t>(starts.begin(), starts.begin() + int64_t(c.ids.size())));
+    EXPECT_EQ(reader.SetPosition(384), c.ids.size() == 3);
+    EXPECT_EQ(reader.SetPosition(188), c.ids.size() >= 2);
   }
 }
 
-// Past the header's count the walk ends quietly only where a record does not
-// fit: a record there that lies whole in the file but not in its own size is
-// damage all the same.
-TEST_F(BinarySpatialTest, DamagePastTheHeadersCountIsStillAnError) {
+// A header that does not match the file and is no header this library's
+// writer leaves when it stops is refused, however whole the records after
+// it: the placeholder {48, 0} of a writer never finished (with or without
+// the zeros of its window), a header that counts more than the file holds.
+TEST_F(BinarySpatialTest, RefusesAPlaceholderHeaderOverRecords) {
+  const std::string records = StoredRecord(1, {3, 2}, kTwoXY, {}) + StoredRecord(2, {3, 2}, kTwoXY, kTwoZ);
+  const uint64_t whole = 48 + records.size();
+  for (const std::string& bytes : {StoredHeader(48, 0) + records,
+                                   StoredHeader(48, 0) + records + std::string((1 << 20) - whole, '\0'),
+                                   StoredHeader(whole + 1, 2) + records}) {
+    WriteBytes(Path(), bytes);
+    EXPECT_EQ(ThrownText([&] { TBinarySpatialReader64 reader(Path().c_str()); }), "bad bspatial file format");
+  }
+}
+
+// The bytes the header counts are its writer's records: one that does not
+// fit in its own size, or that reaches past the count, is damage.
+TEST_F(BinarySpatialTest, DamageInsideTheHeadersCountIsAnError) {
   std::string bad = StoredRecord(2, {3, 2}, kTwoXY, {});
   StoreLE<int32_t>(bad.data() + 44, 6);  // a vertex more than its size holds
-  WriteBytes(Path(), StoredHeader(48, 0) + StoredRecord(1, {3, 2}, kTwoXY, {}) + bad);
+  const std::string first = StoredRecord(1, {3, 2}, kTwoXY, {});
+  WriteBytes(Path(), StoredHeader(48 + first.size() + bad.size(), 2) + first + bad);
+  {
+    TBinarySpatialReader64 reader(Path().c_str());
+    ASSERT_TRUE(reader.Next());
+    EXPECT_EQ(ThrownText([&] { reader.Next(); }), "error in bspatial file");
+  }
+  // A count that ends inside the second record.
+  const std::string good = StoredRecord(2, {3, 2}, kTwoXY, {});
+  WriteBytes(Path(), StoredHeader(48 + first.size() + 100, 2) + first + good);
   TBinarySpatialReader64 reader(Path().c_str());
   ASSERT_TRUE(reader.Next());
   EXPECT_EQ(ThrownText([&] { reader.Next(); }), "error in bspatial file");

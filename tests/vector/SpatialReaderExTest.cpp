@@ -283,6 +283,33 @@ TEST(SpatialReaderExTextTest, AnIndexOfTheShorterNameIsDroppedAtADamagedRecord) 
   EXPECT_EQ(ThrownText([&] { reader.Next(); }), "vector count is null");
 }
 
+// A hand-made file whose last line has no line end: the record the index
+// places on it is read there, by id and by position, and in the walk.
+TEST(SpatialReaderExTextTest, TheIndexEntryOfAHandMadeFilesLastRecordIsRead) {
+  TTestFolder folder;
+  const std::string base = folder / "hand";
+  for (const char* end : {"\r\n", "\n"}) {
+    const std::string e = end;
+    const std::string text = "PNT 1" + e + "1" + e + "1" + e + "1,2" + e + "PNT 2" + e + "1" + e + "1" + e + "3,4" + e +
+                             "PNT 3" + e + "1" + e + "1" + e + "-201070.25,5";
+    SCOPED_TRACE(::testing::PrintToString(text));
+    WriteBytes(base + ".spatial", text);
+    const int64_t last = int64_t(text.find("PNT 3"));
+    WriteBytes(base + ".index", TextIndex({Entry(1, 0), Entry(2, int64_t(text.find("PNT 2"))), Entry(3, last)}));
+    TSpatialReaderEx reader(base.c_str(), false, true);
+    ASSERT_TRUE(reader.IsNetwork());
+    ASSERT_TRUE(reader.SetPosition(last));
+    EXPECT_EQ(reader.GetId(), 3);
+    ASSERT_TRUE(reader.FindPosition(3));
+    EXPECT_EQ(reader.GetMetric()[0], -201070.25);
+    EXPECT_EQ(reader.GetAttributePosition(), last * 10);
+    reader.Reset();
+    std::vector<int> ids;
+    while (reader.Next()) ids.push_back(reader.GetId());
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+  }
+}
+
 TEST(SpatialIndexNamesTest, TheOwnIndexAndThatOfTheShorterName) {
   const struct {
     const char* name;

@@ -176,10 +176,10 @@ std::string ThreeWrittenRecords(const std::string& name) {
   return ReadBytes(name);
 }
 
-// A file whose writer was killed inside a write ends in a piece of a line.
-// The reader answers exactly the records before the piece: a line cut
-// anywhere, even between two attributes or just before its line end, is no
-// record; one ended by CR alone (its LF cut off) is whole.
+// A file whose writer was killed inside a write-out holds a piece of a line
+// and zeros after it. The reader answers exactly the records before the
+// piece: a line cut anywhere, even between two attributes or just before its
+// line end, is no record; one ended by CR alone (its LF cut off) is whole.
 TEST(TextAttributeFile, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
   TTestFolder folder;
   const std::string whole = ThreeWrittenRecords(folder / "whole.attribute");
@@ -209,8 +209,8 @@ TEST(TextAttributeFile, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
   }
 }
 
-// Cut after every byte, the file reads as the records whose line end is
-// inside the cut.
+// Cut after every byte, zeros after, the file reads as the records whose
+// line end is inside the cut.
 TEST(TextAttributeFile, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
   TTestFolder folder;
   const std::string whole = ThreeWrittenRecords(folder / "whole.attribute");
@@ -221,20 +221,48 @@ TEST(TextAttributeFile, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
   const std::string name = folder / "cut.attribute";
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE(cut);
-    WriteBytes(name, whole.substr(0, cut));
+    WriteBytes(name, whole.substr(0, cut) + kCutZeros);
     ASSERT_EQ(ReadAll(name), std::vector<TRecordRead>(all.begin(), all.begin() + RecordsEndedInside(lineEnds, cut)));
   }
 }
 
-// A hand-made file ends its last line as the writer does; a last line without
-// a line end cannot be told from a cut one, so it is no record.
-TEST(TextAttributeFile, ALastLineWithoutALineEndIsNoRecord) {
+// A hand-made file reads to its last line, with or without a line end after
+// it and an empty line after that, whatever its line ends.
+TEST(TextAttributeFile, AHandMadeFileReadsToItsLastLine) {
   TTestFolder folder;
   const std::string name = folder / "hand.attribute";
-  WriteBytes(name, "1,0,\"A\",\n2,0,\"B\",");
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    const std::string e = end;
+    for (const std::string& text : {"1,0,\"A\",\"x\"," + e + "2,0,\"B\"," + e + "3,0,\"C\",N,\"v\",",
+                                    "1,0,\"A\",\"x\"," + e + "2,0,\"B\"," + e + "3,0,\"C\",N,\"v\"," + e,
+                                    "1,0,\"A\",\"x\"," + e + "2,0,\"B\"," + e + "3,0,\"C\",N,\"v\"," + e + e}) {
+      SCOPED_TRACE(::testing::PrintToString(text));
+      WriteBytes(name, text);
+      const std::vector<TRecordRead> read = ReadAll(name);
+      ASSERT_EQ(read.size(), 3u);
+      EXPECT_EQ(read[2].values, std::vector<std::string>{"v"});
+      TAttributeReader reader(name.c_str());
+      const int64_t last = int64_t(text.find("3,0"));
+      ASSERT_TRUE(reader.SetPosition(last));
+      EXPECT_EQ(reader.GetId(), 3);
+      EXPECT_EQ(reader.GetPosition(), last);
+    }
+  }
+}
+
+// A zero byte ends the text as the end of the file does: a line that meets
+// one is no record, whatever it holds before it, and no line after it is read.
+TEST(TextAttributeFile, AZeroByteEndsTheText) {
+  TTestFolder folder;
+  const std::string name = folder / "zero.attribute";
+  using namespace std::string_literals;
+  WriteBytes(name, "1,0,\"A\",\r\n2,0,\"B\",N,\"12\0\",\r\n3,0,\"C\",\r\n"s);
   EXPECT_EQ(ReadAll(name).size(), 1u);
-  WriteBytes(name, "1,0,\"A\",\r2,0,\"B\",\r");
-  EXPECT_EQ(ReadAll(name).size(), 2u);
+  WriteBytes(name, "1,0,\"A\",\r\n\0,0,\"B\",\r\n"s);
+  EXPECT_EQ(ReadAll(name).size(), 1u);
+  TAttributeReader reader(name.c_str());
+  EXPECT_FALSE(reader.SetPosition(10));
+  EXPECT_TRUE(reader.SetPosition(0));
 }
 
 TEST(TextAttributeFile, ReadsFromRecordPositions) {

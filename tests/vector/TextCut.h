@@ -1,5 +1,6 @@
-// Text dataset files cut as a write cut short leaves them, and the whole
-// records each cut must read as.
+// Text dataset files cut as a write-out cut short leaves them (the piece
+// written followed by zeros, where the file reached before the write), and
+// the whole records each cut must read as.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +16,14 @@ struct TTextCut {
   size_t records;         // the records whole before the cut
 };
 
+// The zeros a cut write-out leaves after its piece.
+inline const std::string kCutZeros(100, '\0');
+
 // The file cut after the first place that holds text.
 inline std::string CutAfter(const std::string& whole, const std::string& text) {
   const size_t at = whole.find(text);
   EXPECT_NE(at, std::string::npos) << text;
-  return at == std::string::npos ? whole : whole.substr(0, at + text.size());
+  return (at == std::string::npos ? whole : whole.substr(0, at + text.size())) + kCutZeros;
 }
 
 // How many records a file cut after cut bytes holds whole, given where the

@@ -291,9 +291,9 @@ std::string ThreeWrittenRecords(const std::string& path) {
   return ReadBytes(path);
 }
 
-// A file whose writer was killed inside a write ends in a piece of what it
-// wrote. The reader answers exactly the records before the piece, without a
-// failure: a record cut anywhere, even one that misses only the end of its
+// A file whose writer was killed inside a write-out holds a piece of what it
+// wrote and zeros after it. The reader answers exactly the records before
+// the piece, without a failure: a record cut anywhere, even one that misses only the end of its
 // last number, its last height or the line end after it, is not read; one
 // whose last vertex line is ended (by CR alone, its LF cut off) is whole.
 TEST_F(TextSpatialTest, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
@@ -331,8 +331,8 @@ TEST_F(TextSpatialTest, AFileCutInsideAWriteReadsAsTheRecordsBeforeTheCut) {
   }
 }
 
-// Cut after every byte, the file reads as the records whose last vertex line
-// is ended inside the cut.
+// Cut after every byte, zeros after, the file reads as the records whose
+// last vertex line is ended inside the cut.
 TEST_F(TextSpatialTest, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
   const std::string whole = ThreeWrittenRecords(Path("whole.spatial"));
   const std::vector<TRecordRead> all = ReadAll(ReaderOn(whole));
@@ -343,19 +343,50 @@ TEST_F(TextSpatialTest, AFileCutAfterAnyByteReadsAsItsWholeRecords) {
   for (size_t cut = 0; cut <= whole.size(); ++cut) {
     SCOPED_TRACE(cut);
     std::vector<TRecordRead> read;
-    EXPECT_EQ(ThrownText([&] { read = ReadAll(ReaderOn(whole.substr(0, cut))); }), "");
+    EXPECT_EQ(ThrownText([&] { read = ReadAll(ReaderOn(whole.substr(0, cut) + kCutZeros)); }), "");
     ASSERT_EQ(read, std::vector<TRecordRead>(all.begin(), all.begin() + RecordsEndedInside(lastLineEnds, cut)));
   }
 }
 
-// A hand-made file ends its last line as the writer does; a last line without
-// a line end cannot be told from a cut one, so its record is not read.
-TEST_F(TextSpatialTest, ALastLineWithoutALineEndIsNoLine) {
-  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r\n1\r\n1\r\n8 9\r\nPNT 2\r\n1\r\n1\r\n8 9")).size(), 1u);
-  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\n1\n1\n8 9\n")).size(), 1u);
-  EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r1\r1\r8 9\r")).size(), 1u);
-  // A piece that would be a bad line is no failure either.
-  EXPECT_EQ(ThrownText([&] { EXPECT_EQ(ReadAll(ReaderOn("PNT 1\r\n1\r\n1\r\n8 9\r\n,,")).size(), 1u); }), "");
+// A hand-made file reads to its last line, with or without a line end after
+// it and an empty line after that, whatever its line ends; SetPosition reads
+// the record there.
+TEST_F(TextSpatialTest, AHandMadeFileReadsToItsLastLine) {
+  for (const char* end : {"\r\n", "\n", "\r"}) {
+    const std::string e = end;
+    const std::string records = "PNT 1" + e + "1" + e + "1" + e + "8 9" + e + "PNT 2" + e + "1" + e + "1" + e +
+                                "8 9" + e + e + "LIN 3" + e + "1" + e + "2" + e + "1,2" + e + "-201070.25,3";
+    for (const std::string& text : {records, records + e, records + e + e}) {
+      SCOPED_TRACE(::testing::PrintToString(text));
+      const std::vector<TRecordRead> read = ReadAll(ReaderOn(text));
+      ASSERT_EQ(read.size(), 3u);
+      EXPECT_EQ(read[2].metric, (std::vector<double>{1, 2, -201070.25, 3}));
+      TSpatialReader& reader = ReaderOn(text);
+      const int64_t last = int64_t(text.find("LIN 3"));
+      ASSERT_TRUE(reader.SetPosition(last));
+      EXPECT_EQ(reader.GetId(), 3);
+      EXPECT_EQ(reader.GetPosition(), last);
+    }
+  }
+}
+
+// A zero byte ends the text as the end of the file does: a line that meets
+// one is no line, whatever it holds before it ("-2010" of "-201070.25"), and
+// no line after it is read; neither is a failure.
+TEST_F(TextSpatialTest, AZeroByteEndsTheText) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"PNT 1\r\n1\r\n1\r\n8 9\r\nPNT 2\r\n1\r\n1\r\n3003.12,-2010\0\0\0\0"s,
+                                  "PNT 1\r\n1\r\n1\r\n8 9\r\n\0NT 2\r\n1\r\n1\r\n3003.12,-201070.25\r\n"s,
+                                  "PNT 1\r\n1\r\n1\r\n8 9\r\nPNT 2\r\n1\r\n1\0\r\n8 9\r\n"s}) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    std::vector<TRecordRead> read;
+    EXPECT_EQ(ThrownText([&] { read = ReadAll(ReaderOn(text)); }), "");
+    EXPECT_EQ(read.size(), 1u);
+  }
+  const std::string marked = "PNT 1\r\n1\r\n1\r\n8 9\r\n\0NT 2\r\n1\r\n1\r\n3003.12,-201070.25\r\n"s;
+  TSpatialReader& reader = ReaderOn(marked);
+  EXPECT_FALSE(reader.SetPosition(int64_t(marked.find('\0'))));
+  EXPECT_TRUE(reader.SetPosition(0));
 }
 
 TEST_F(TextSpatialTest, CountsTheFileCannotHoldEndTheReadWithoutAllocating) {
