@@ -54,6 +54,7 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
       {"a comb of N teeth 100 long and a shifted copy", [](int teeth) { return CombPair(teeth); }, 500, 4000,
        [](int) { return std::pair(1, 1); }},
   };
+  const THeapKept heapKept;
   for (const TGrowthCase& c : cases) {
     const auto [smallA, smallB] = c.operands(c.small);
     const auto [largeA, largeB] = c.operands(c.large);
