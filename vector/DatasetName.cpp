@@ -30,12 +30,11 @@ std::string DatasetBase(const char* name, bool appendExtension) {
   return appendExtension ? std::string(name) : ReplaceFileExt(name, nullptr);
 }
 
-TSpatialIndexNames SpatialIndexNames(const char* name, bool binary, bool appendExtension) {
+TSpatialIndexNames SpatialIndexNames(const char* base, bool binary) {
   const char* extension = binary ? ".bindex" : ".index";
-  const std::string replaced = ReplaceFileExt(name, extension);
-  if (!appendExtension) return {replaced, ""};
-  const std::string own = std::string(name) + extension;
-  if (replaced == own || ::GetFileName(ReplaceFileExt(name, nullptr).c_str()).empty()) return {own, ""};
+  const std::string replaced = ReplaceFileExt(base, extension);
+  const std::string own = std::string(base) + extension;
+  if (replaced == own || ::GetFileName(ReplaceFileExt(base, nullptr).c_str()).empty()) return {own, ""};
   return {own, replaced};
 }
 

@@ -37,19 +37,17 @@ std::string AttributeFileName(const char* name, bool binary, bool appendExtensio
 // so that both find the same index.
 std::string DatasetBase(const char* name, bool appendExtension);
 
-// The index files a spatial reader may take. With appendExtension set, name
-// is the dataset's base name and its own index is name followed by ".bindex"
-// or ".index"; where the base name holds a dot, the name with its last
-// dotted part replaced (roads.v2 gives roads.bindex) is a second one, which
-// the reader takes only when its own is absent and that index describes its
-// data file; there is no second one (it is empty) where the dotted part is
-// all the base name has (.hidden does not give .bindex). With appendExtension
-// cleared, the index of the name itself alone: its extension replaced. The
-// reader asks for the names of its DatasetBase, with appendExtension set.
+// The index files a spatial reader of the dataset base (its DatasetBase)
+// may take. Its own index is base followed by ".bindex" or ".index"; where
+// the base holds a dot, the name with its last dotted part replaced
+// (roads.v2 gives roads.bindex) is a second one, which the reader takes only
+// when its own is absent and that index describes its data file; there is
+// no second one (it is empty) where the dotted part is all the base has
+// (.hidden does not give .bindex).
 struct TSpatialIndexNames {
   std::string own;
   std::string shortened;
 };
-TSpatialIndexNames SpatialIndexNames(const char* name, bool binary, bool appendExtension);
+TSpatialIndexNames SpatialIndexNames(const char* base, bool binary);
 
 }  // namespace velm

@@ -25,7 +25,7 @@ bool IsAbsent(const std::string& name) {
 
 TSpatialReaderEx::TSpatialReaderEx(const char* name, bool binary, bool appendExtension)
     : FReader(SpatialFileName(name, binary, appendExtension), binary), FIndex(new TSpatialIndexEx) {
-  const TSpatialIndexNames names = SpatialIndexNames(DatasetBase(name, appendExtension).c_str(), binary, true);
+  const TSpatialIndexNames names = SpatialIndexNames(DatasetBase(name, appendExtension).c_str(), binary);
   if (LoadIndex(names.own, binary)) return;
   // The index named after a shorter base belongs to another dataset unless it
   // describes this file: its walk would answer that dataset's records, or

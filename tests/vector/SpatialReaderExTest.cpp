@@ -326,11 +326,11 @@ TEST(SpatialIndexNamesTest, TheOwnIndexAndThatOfTheShorterName) {
       {"maps/.hidden", false, true, "maps/.hidden.index", ""},
       {"maps.v2/roads", true, true, "maps.v2/roads.bindex", ""},
       {"roads.dat", true, false, "roads.bindex", ""},
-      {"roads.v2.dat", false, false, "roads.v2.index", ""},
+      {"roads.v2.dat", false, false, "roads.v2.index", "roads.index"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
-    const TSpatialIndexNames names = SpatialIndexNames(row.name, row.binary, row.appendExtension);
+    const TSpatialIndexNames names = SpatialIndexNames(DatasetBase(row.name, row.appendExtension).c_str(), row.binary);
     EXPECT_EQ(names.own, row.own);
     EXPECT_EQ(names.shortened, row.shortened);
   }
