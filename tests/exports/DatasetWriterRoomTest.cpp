@@ -23,6 +23,7 @@
 #include "tests/core/FolderState.h"
 #include "tests/core/IoFaults.h"
 #include "tests/core/SmallDisk.h"
+#include "tests/vector/DatasetWriters.h"
 #include "tests/vector/LineRecords.h"
 
 namespace {
@@ -45,21 +46,8 @@ std::string AttributeText(HATTRIBUTEREADER ar, int i) {
   return buffer.c_str();
 }
 
-// One writer of the table: it makes the file, adds record i (answering what
-// the add of the record answered) and frees the writer; the reader checks
-// that the records read back, in order, are the ones with the positions
-// given, each with exactly the values written, and answers how many it read.
-struct TDatasetWriter {
-  const char* label;
-  bool attribute;
-  bool binary;
-
-  const char* Extension() const {
-    if (attribute) return binary ? ".battribute" : ".attribute";
-    return binary ? ".bspatial" : ".spatial";
-  }
-};
-
+// One writer of the table, open: it makes the file, adds record i
+// (answering what the add of the record answered) and frees the writer.
 class TOpenWriter {
  public:
   TOpenWriter(const TDatasetWriter& kind, const std::string& name) : FKind(kind) {
@@ -158,13 +146,6 @@ size_t ReadBack(const TDatasetWriter& kind, const std::string& name, const std::
   return read;
 }
 
-const TDatasetWriter kWriters[] = {
-    {"TextSpatial", false, false},
-    {"BinarySpatial", false, true},
-    {"TextAttribute", true, false},
-    {"BinaryAttribute", true, true},
-};
-
 struct TRoomCase {
   TDatasetWriter writer;
   TRoomEnd end;
@@ -172,7 +153,7 @@ struct TRoomCase {
 
 std::vector<TRoomCase> RoomCases() {
   std::vector<TRoomCase> cases;
-  for (const TDatasetWriter& writer : kWriters) {
+  for (const TDatasetWriter& writer : kDatasetWriters) {
     for (const TRoomEnd end : {TRoomEnd::FullDisk, TRoomEnd::SizeLimit}) cases.push_back({writer, end});
   }
   return cases;
@@ -257,7 +238,7 @@ TEST_P(DatasetWriterNoRoom, ABinaryWriterThatCannotBeCreatedLeavesNoFile) {
   // Under the limit, less room than the smallest header (16 bytes).
   const TSmallDisk disk(GetParam(), 8);
   if (disk.Mounted()) disk.FillUp("filler");
-  for (const TDatasetWriter& kind : kWriters) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     const std::string name = disk / (std::string("none") + kind.Extension());
     TOpenWriter writer(kind, name);
     EXPECT_EQ(writer.Created(), !kind.binary) << kind.label;
@@ -291,7 +272,7 @@ bool Rewrite(const TDatasetWriter& kind, const std::string& name) {
 
 TEST(DatasetWriterFile, APrivateDatasetStaysPrivate) {
   TTestFolder folder;
-  for (const TDatasetWriter& kind : kWriters) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     const std::string name = folder / (std::string("private") + kind.Extension());
     WriteBytes(name, "old");
     ASSERT_EQ(::chmod(name.c_str(), 0600), 0);
@@ -304,7 +285,7 @@ TEST(DatasetWriterFile, APrivateDatasetStaysPrivate) {
 TEST(DatasetWriterFile, ANewNameGetsTheBitsOfTheUmask) {
   TTestFolder folder;
   const mode_t before = ::umask(0027);
-  for (const TDatasetWriter& kind : kWriters) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     const std::string name = folder / (std::string("new") + kind.Extension());
     EXPECT_TRUE(Rewrite(kind, name)) << kind.label;
     EXPECT_EQ(StatusOf(name).bits, 0640u) << kind.label;
@@ -316,7 +297,7 @@ TEST(DatasetWriterFile, ANewNameGetsTheBitsOfTheUmask) {
 TEST(DatasetWriterFile, AnotherUsersDatasetStaysTheirs) {
   if (!RunsAsRoot()) GTEST_SKIP() << "only root gives a file to another user";
   TTestFolder folder;
-  for (const TDatasetWriter& kind : kWriters) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     const std::string name = folder / (std::string("theirs") + kind.Extension());
     WriteBytes(name, "old");
     ASSERT_EQ(::chown(name.c_str(), kUnprivilegedUser, kUnprivilegedGroup), 0);
@@ -335,7 +316,7 @@ TEST(DatasetWriterFile, AnUnprivilegedWriterKeepsItsPrivateDatasetPrivate) {
   if (const std::string why = WhyNoChild(unprivileged); !why.empty()) GTEST_SKIP() << why;
   TTestFolder folder;
   const TUnprivilegedFolder own(folder.Path(), 0700);
-  for (const TDatasetWriter& kind : kWriters) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     const std::string name = folder / (std::string("own") + kind.Extension());
     WriteBytes(name, "old");
     ASSERT_EQ(::chown(name.c_str(), UnprivilegedUser(), UnprivilegedGroup()), 0);
@@ -578,7 +559,7 @@ TEST_P(DatasetWriterFaults, AWriterKilledAtOrInsideAnyWriteLeavesAPrefix) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, DatasetWriterFaults, ::testing::ValuesIn(kWriters),
+INSTANTIATE_TEST_SUITE_P(Writers, DatasetWriterFaults, ::testing::ValuesIn(kDatasetWriters),
                          [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <velmapi.h>
 #include "tests/core/FileTestFolder.h"
 #include "tests/core/IoFaults.h"
+#include "tests/vector/DatasetWriters.h"
 
 namespace {
 
@@ -36,23 +37,17 @@ std::vector<unsigned char> BlobOf(int record) {
   return {uint8_t(record), uint8_t(record >> 8), 0x5A, 0xA5, uint8_t(record * 7)};
 }
 
-struct TWriterKind {
-  const char* label;
-  bool attribute;
-  bool binary;
-
-  std::string Name(const TTestFolder& folder) const {
-    if (attribute) return folder / (binary ? "cut.battribute" : "cut.attribute");
-    return folder / (binary ? "cut.bspatial" : "cut.spatial");
-  }
-};
+// The file a writer of the table makes in folder.
+std::string CutName(const TDatasetWriter& kind, const TTestFolder& folder) {
+  return folder / (std::string("cut") + kind.Extension());
+}
 
 // About 2.5 MiB in every format: two write-outs in the stream and the one at
 // Free.
 constexpr int kRecords = 30000;
 
 // Writes the records, then frees the writer; false when a record is refused.
-bool WriteAll(const TWriterKind& kind, const std::string& name) {
+bool WriteAll(const TDatasetWriter& kind, const std::string& name) {
   if (kind.attribute) {
     HATTRIBUTEWRITER aw = CreateExAW(name.c_str(), kind.binary);
     if (!aw) return false;
@@ -83,7 +78,7 @@ std::string AttributeText(HATTRIBUTEREADER ar, int i) {
 
 // Reads the file back: every record must be the next one written, whole.
 // Answers how many were read.
-int ReadBack(const TWriterKind& kind, const std::string& name) {
+int ReadBack(const TDatasetWriter& kind, const std::string& name) {
   int read = 0;
   if (kind.attribute) {
     HATTRIBUTEREADER ar = CreateExAR(name.c_str(), kind.binary);
@@ -120,21 +115,14 @@ int ReadBack(const TWriterKind& kind, const std::string& name) {
   return read;
 }
 
-const TWriterKind kKinds[] = {
-    {"TextSpatial", false, false},
-    {"BinarySpatial", false, true},
-    {"TextAttribute", true, false},
-    {"BinaryAttribute", true, true},
-};
-
 struct TCutCase {
-  TWriterKind kind;
+  TDatasetWriter kind;
   bool keepSizeRefused;
 };
 
 std::vector<TCutCase> CutCases() {
   std::vector<TCutCase> cases;
-  for (const TWriterKind& kind : kKinds) {
+  for (const TDatasetWriter& kind : kDatasetWriters) {
     for (const bool refused : {false, true}) cases.push_back({kind, refused});
   }
   return cases;
@@ -159,13 +147,13 @@ TEST_P(WriterCut, EveryRecordReadBackWasWrittenWhole) {
                                      .nth = nth,
                                      .action = io_faults::TFaultAction::CutAndKill,
                                      .cut = cut},
-                                    [&] { return WriteAll(c.kind, c.kind.Name(folder)); }, setup);
+                                    [&] { return WriteAll(c.kind, CutName(c.kind, folder)); }, setup);
   };
   const uint64_t writes = [&] {
     TTestFolder folder;
     const io_faults::TFaultRun run = runAt(folder, UINT64_MAX, 0);
     EXPECT_EQ(run.answer, TChildAnswer::True);
-    EXPECT_EQ(ReadBack(c.kind, c.kind.Name(folder)), kRecords);
+    EXPECT_EQ(ReadBack(c.kind, CutName(c.kind, folder)), kRecords);
     return run.calls;
   }();
   ASSERT_GE(writes, 3u);
@@ -177,11 +165,11 @@ TEST_P(WriterCut, EveryRecordReadBackWasWrittenWhole) {
       const io_faults::TFaultRun run = runAt(folder, nth, cut);
       ASSERT_TRUE(run.reached);
       EXPECT_EQ(run.answer, TChildAnswer::Died);
-      if (!std::filesystem::exists(c.kind.Name(folder))) continue;
-      ReadBack(c.kind, c.kind.Name(folder));
+      if (!std::filesystem::exists(CutName(c.kind, folder))) continue;
+      ReadBack(c.kind, CutName(c.kind, folder));
       // A text file's first zero byte, where it has one, starts a line: the
       // first byte of a write-out not yet whole, written last.
-      const std::string bytes = ReadBytes(c.kind.Name(folder));
+      const std::string bytes = ReadBytes(CutName(c.kind, folder));
       const size_t zero = bytes.find('\0');
       if (!c.kind.binary && zero != std::string::npos) {
         EXPECT_TRUE(zero == 0 || bytes[zero - 1] == '\n') << "first zero byte at " << zero;
