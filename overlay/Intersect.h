@@ -216,8 +216,9 @@ class TIntersect {
   // of those cells there, would cost in proportion to its length. Each
   // pair of edges that a long edge would have met in a cell is found once,
   // through the blocks of cells that hold edges (FOccupied, level by
-  // level), or between long edges through their boxes, and is tested at
-  // the first cell the two share, in the order the grid would have met it.
+  // level), or between long edges through their boxes in the frame where
+  // those cover least (TSegmentFrame), and is tested at the first cell the
+  // two share, in the order the grid would have met it.
   std::vector<int32_t> FLongEdges;
   std::vector<TLongPair> FLongPairs;  // sorted
   std::vector<std::vector<uint8_t>> FOccupied;  // per level, per block: whether its cells hold edges
