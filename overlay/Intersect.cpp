@@ -161,6 +161,7 @@ void TIntersect::ClearEdges() {
   FFiled.clear();
   FLongEdges.clear();
   FLongPairs.clear();
+  FLongBoxesMet = 0;
   FOccupied.clear();
   FOccupiedSize.clear();
   EmptyResultLists();
@@ -432,6 +433,7 @@ int32_t TIntersect::FirstCommonCell(int32_t a, int32_t b) const {
 
 void TIntersect::PairLongEdges() {
   FLongPairs.clear();
+  FLongBoxesMet = 0;
   if (FLongEdges.empty()) return;
   BuildOccupancy();
   const TBlock top{int32_t(FOccupiedSize.size()) - 1, 0, 0};
@@ -475,8 +477,11 @@ void TIntersect::PairLongEdges() {
   for (size_t i = 0; i < FLongEdges.size(); ++i) {
     overlapping.clear();
     longBoxes.Overlapping(boxes[i], overlapping);
-    for (int32_t j : overlapping)
-      if (size_t(j) > i) pair(FLongEdges[i], FLongEdges[size_t(j)], FirstCommonCell(FLongEdges[i], FLongEdges[size_t(j)]));
+    for (int32_t j : overlapping) {
+      if (size_t(j) <= i) continue;
+      ++FLongBoxesMet;
+      pair(FLongEdges[i], FLongEdges[size_t(j)], FirstCommonCell(FLongEdges[i], FLongEdges[size_t(j)]));
+    }
   }
   std::sort(FLongPairs.begin(), FLongPairs.end());
 }

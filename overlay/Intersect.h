@@ -112,6 +112,9 @@ class TIntersect {
   // apart from each other.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
+  // The pairs of long edges whose boxes met in the last Run: the work of
+  // pairing them, each pair looked for in the cells both cross.
+  int64_t LongBoxesMet() const { return FLongBoxesMet; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
   const TDoubleDoubleCont& VerticesOnEdges() const { return *FVerticesOnEdges; }
   const TDoubleDoubleCont& CoincidentVertices() const { return *FCoincidentVertices; }
@@ -221,6 +224,7 @@ class TIntersect {
   // two share, in the order the grid would have met it.
   std::vector<int32_t> FLongEdges;
   std::vector<TLongPair> FLongPairs;  // sorted
+  int64_t FLongBoxesMet = 0;
   std::vector<std::vector<uint8_t>> FOccupied;  // per level, per block: whether its cells hold edges
   std::vector<std::pair<int32_t, int32_t>> FOccupiedSize;  // per level: blocks across and up
   std::vector<std::pair<int32_t, int32_t>> FFiled;  // (cell, index) pairs of the grid being built

@@ -2,9 +2,9 @@
 // structure would show at once: many holes (the ring model and the hole
 // placement), a union with an operand that touches every outer edge (the
 // overlay by nodes and faces), a comb of long teeth (the crossing finder's
-// grid), and two halves of a box sharing a wavy cut of long pieces, along
-// an axis and along a diagonal (the pairs of long edges the finder tests,
-// whatever their direction). Each case is judged by the CPU time of the
+// grid), and two halves of a box sharing a wavy cut of long pieces along a
+// diagonal (the pairs of long edges the finder tests, whatever their
+// direction). Each case is judged by the CPU time of the
 // operation on about 8 times the input against the same operation on the
 // smaller one, measured in one run: n log n gives about 10, a cost per
 // vertex and ring about 64. The box index that pairs long edges is judged by
@@ -60,9 +60,7 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
       // Each piece of the cut runs across it by up to a quarter of the box;
       // turned, its box is square and met by the boxes of about a third of
       // the pieces, which cost n^2 (about 120 times the time).
-      {"the halves of a box 2 wide and 1 tall sharing a wavy cut of n vertices along an axis",
-       [](int n) { return Halves(n, 2, 1); }, 1000, 8000, [](int) { return std::pair(1, 1); }},
-      {"the same halves turned so that the cut runs along a diagonal",
+      {"the halves of a box 2 wide and 1 tall sharing a wavy cut of n vertices along a diagonal",
        [](int n) { return DiagonalHalves(n, 2, 1); }, 1000, 8000, [](int) { return std::pair(1, 1); }},
   };
   for (const TGrowthCase& c : cases) {
@@ -76,29 +74,26 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
 
 // The crossing finder alone on the halves of a box sharing a wavy cut of
 // long pieces (each runs across the cut by up to a quarter of the box),
-// along an axis and along a diagonal: pairing the long pieces by their
-// boxes along the grid's axes meets, on the diagonal, about a third of the
-// pieces for each, n^2 (about 60 times the time for 8 times the vertices,
-// where n log n takes about 10).
-TEST(OverlayGrowth, CrossingFinderAlongACutInAnyDirectionGrowsAsNLogN) {
-  constexpr int kSmall = 1000;
-  constexpr int kLarge = 8000;
-  const auto find = [](const std::pair<TSample, TSample>& halves) {
-    TIntersect finder;
-    for (int32_t id : {1, 2}) {
-      const TSample& half = id == 1 ? halves.first : halves.second;
-      finder.AddPolyPolygon(half.points.data(), half.sizes.data(), half.RingCount(), 0, 0, id, id);
-    }
-    EXPECT_TRUE(finder.Run(2, true, nullptr));
-    return finder.CrossingCount();
-  };
-  const THeapKept heapKept;
+// along an axis and along a diagonal, judged by the pairs of long edges
+// whose boxes met, each of which it looks for in the cells both cross.
+// Pairs of neighbours stay under a few for each vertex, at 1,000 vertices
+// and at 8,000 alike (fewer where fewer pieces are long: the finer grid of
+// more vertices makes more of them long); pairing the pieces by their boxes
+// along the grid's axes meets, on the diagonal, about a third of the pieces
+// for each, hundreds of pairs a vertex, growing with the vertices. The
+// halves meet at every vertex of the cut and nowhere else.
+TEST(OverlayGrowth, CrossingFinderPairsLongEdgesAlongACutInAnyDirectionAsNeighbours) {
+  constexpr double kMostPairsPerVertex = 8;
   for (const auto& [what, operands] : {std::pair("along an axis", &Halves), std::pair("along a diagonal", &DiagonalHalves)}) {
-    const auto small = operands(kSmall, 2, 1);
-    const auto large = operands(kLarge, 2, 1);
-    // The halves meet at every vertex of the cut and nowhere else.
-    EXPECT_EQ(find(small), kSmall) << what;
-    EXPECT_LT(CostRatio([&] { find(large); }, [&] { find(small); }, 2 * kMostRatio), kMostRatio) << what;
+    for (const int n : {1000, 8000}) {
+      const auto [west, east] = operands(n, 2, 1);
+      TIntersect finder;
+      finder.AddPolyPolygon(west.points.data(), west.sizes.data(), west.RingCount(), 0, 0, 1, 1);
+      finder.AddPolyPolygon(east.points.data(), east.sizes.data(), east.RingCount(), 0, 0, 2, 2);
+      ASSERT_TRUE(finder.Run(2, true, nullptr)) << what;
+      EXPECT_EQ(finder.CrossingCount(), n) << what;
+      EXPECT_LT(double(finder.LongBoxesMet()), kMostPairsPerVertex * n) << what << ", " << n << " vertices";
+    }
   }
 }
 
