@@ -24,6 +24,7 @@
 
 #include "overlay/Geometry.h"
 #include "overlay/OverlayEngine.h"
+#include "tests/overlay/DiagonalHalves.h"
 #include "tests/overlay/GrowthOperands.h"
 #include "tests/overlay/Samples.h"
 
@@ -282,15 +283,11 @@ const TOperands& CrossedOperands(int n, int kind) {
 void CrossedArguments(benchmark::internal::Benchmark* benchmark) { ArgumentTable(benchmark, "holes", {1000, 4000, 16000}); }
 
 // The halves of a box (kind 0: 2 wide and 1 tall; kind 1: 2 wide and 8
-// tall) turned by 45 degrees, so that their shared cut runs along a
-// diagonal; both halves turn each point of the cut alike, so it stays shared.
+// tall) turned so that their shared cut runs along a diagonal.
 const TOperands& DiagonalOperands(int n, int kind) {
   static std::map<std::pair<int, int>, TOperands> made;
   return MadeOnce(made, n, kind, [](int size, int shape) {
-    auto [west, east] = Halves(size, 2, shape == 0 ? 1 : 8);
-    const double turn = std::numbers::sqrt2 / 2;
-    for (TSample* half : {&west, &east})
-      for (TDoublePoint& p : half->points) p = {turn * (p.x - p.y), turn * (p.x + p.y)};
+    auto [west, east] = DiagonalHalves(size, 2, shape == 0 ? 1 : 8);
     return TOperands{std::move(west), std::move(east)};
   });
 }

@@ -11,6 +11,7 @@
 #include "overlay/BoxIndex.h"
 #include "overlay/Geometry.h"
 #include "overlay/Orientation.h"
+#include "overlay/SegmentFrame.h"
 
 namespace {
 
@@ -160,6 +161,7 @@ void TIntersect::ClearEdges() {
   FFiled.clear();
   FLongEdges.clear();
   FLongPairs.clear();
+  FLongBoxesMet = 0;
   FOccupied.clear();
   FOccupiedSize.clear();
   EmptyResultLists();
@@ -431,6 +433,7 @@ int32_t TIntersect::FirstCommonCell(int32_t a, int32_t b) const {
 
 void TIntersect::PairLongEdges() {
   FLongPairs.clear();
+  FLongBoxesMet = 0;
   if (FLongEdges.empty()) return;
   BuildOccupancy();
   const TBlock top{int32_t(FOccupiedSize.size()) - 1, 0, 0};
@@ -443,7 +446,7 @@ void TIntersect::PairLongEdges() {
   };
   std::vector<std::pair<int32_t, int32_t>> met;
   std::vector<int32_t> firstCell(size_t(EdgeCount()) + 1, -1);  // per edge met, the first cell it was met in
-  std::vector<TDoubleRect> boxes;
+  std::vector<TSegmentFrame::TSegment> segments;
   for (int32_t edge : FLongEdges) {
     const TDoublePoint p = Point(FEdges[size_t(edge - 1)].from);
     const TDoublePoint q = Point(FEdges[size_t(edge - 1)].to);
@@ -458,16 +461,27 @@ void TIntersect::PairLongEdges() {
       pair(edge, other, firstCell[size_t(other)]);
       firstCell[size_t(other)] = -1;
     }
-    boxes.push_back(TDoubleRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)});
+    segments.push_back(TSegmentFrame::TSegment{p, q});
   }
+  // A pair of edges that neither meet nor come within TouchUlps of each
+  // other leaves no trace when tested, so only the pairs whose boxes meet
+  // in the frame where they cover least, each widened to its edge's reach,
+  // are looked for: along a diagonal that is about as many as along an axis.
+  const TSegmentFrame frame = TSegmentFrame::LeastCovering(segments);
+  std::vector<TDoubleRect> boxes;
+  boxes.reserve(segments.size());
+  for (const auto& [p, q] : segments) boxes.push_back(frame.Box(p, q, TouchUlps));
   TBoxIndex longBoxes;
   longBoxes.Build(boxes);
   std::vector<int32_t> overlapping;
   for (size_t i = 0; i < FLongEdges.size(); ++i) {
     overlapping.clear();
     longBoxes.Overlapping(boxes[i], overlapping);
-    for (int32_t j : overlapping)
-      if (size_t(j) > i) pair(FLongEdges[i], FLongEdges[size_t(j)], FirstCommonCell(FLongEdges[i], FLongEdges[size_t(j)]));
+    for (int32_t j : overlapping) {
+      if (size_t(j) <= i) continue;
+      ++FLongBoxesMet;
+      pair(FLongEdges[i], FLongEdges[size_t(j)], FirstCommonCell(FLongEdges[i], FLongEdges[size_t(j)]));
+    }
   }
   std::sort(FLongPairs.begin(), FLongPairs.end());
 }

@@ -112,6 +112,9 @@ class TIntersect {
   // apart from each other.
   int32_t TouchCount() const { return FTouchCount; }
   int32_t OnEdgeCount() const { return FOnEdgeCount; }
+  // The pairs of long edges whose boxes met in the last Run: the work of
+  // pairing them, each pair looked for in the cells both cross.
+  int64_t LongBoxesMet() const { return FLongBoxesMet; }
   const TDoubleDoubleCont& Crossings() const { return *FCrossings; }
   const TDoubleDoubleCont& VerticesOnEdges() const { return *FVerticesOnEdges; }
   const TDoubleDoubleCont& CoincidentVertices() const { return *FCoincidentVertices; }
@@ -216,10 +219,12 @@ class TIntersect {
   // of those cells there, would cost in proportion to its length. Each
   // pair of edges that a long edge would have met in a cell is found once,
   // through the blocks of cells that hold edges (FOccupied, level by
-  // level), or between long edges through their boxes, and is tested at
-  // the first cell the two share, in the order the grid would have met it.
+  // level), or between long edges through their boxes in the frame where
+  // those cover least (TSegmentFrame), and is tested at the first cell the
+  // two share, in the order the grid would have met it.
   std::vector<int32_t> FLongEdges;
   std::vector<TLongPair> FLongPairs;  // sorted
+  int64_t FLongBoxesMet = 0;
   std::vector<std::vector<uint8_t>> FOccupied;  // per level, per block: whether its cells hold edges
   std::vector<std::pair<int32_t, int32_t>> FOccupiedSize;  // per level: blocks across and up
   std::vector<std::pair<int32_t, int32_t>> FFiled;  // (cell, index) pairs of the grid being built

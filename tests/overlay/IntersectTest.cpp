@@ -438,3 +438,35 @@ TEST(Intersect, CountsPairsThatTouchRatherThanCross) {
   ASSERT_TRUE(finder.Run(0, true, nullptr));
   EXPECT_EQ(finder.TouchCount(), 0);
 }
+
+// Two rhombi along a diagonal whose long sides run along each other 1e-11
+// apart (7e-12 across, within the touching reach of 4096 units in the last
+// place of 90, 8e-11), and never meet; a field of small squares beside them
+// makes the grid so fine that every side of the rhombi is a long edge. Turned
+// by 45 degrees the sides' boxes are flat, and those of the two rhombi lie
+// apart, so the finder must widen them by the reach: three pairs touch, the
+// two close sides, and each with the side of the other rhombus that starts
+// from its end (their boxes along the axes meet at that end).
+TEST(Intersect, LongEdgesAlongADiagonalTouchWithinReach) {
+  constexpr double d = 1e-11;
+  std::vector<TDoublePoint> a{{10, 10}, {90, 90}, {90, 170}, {10, 90}, {10, 10}};
+  std::vector<int32_t> sizesA{5};
+  for (int column = 0; column < 50; ++column) {
+    for (int row = 0; row < 120; ++row) {
+      const double x = -100 + 2 * column;
+      const double y = -70 + 2 * row;
+      a.insert(a.end(), {{x, y}, {x + 0.5, y}, {x + 0.5, y + 0.5}, {x, y + 0.5}});
+      sizesA.push_back(4);
+    }
+  }
+  const std::vector<TDoublePoint> b{{10 + d, 10}, {10 + d, -70}, {90 + d, 10}, {90 + d, 90}, {10 + d, 10}};
+  const int32_t sizeB[] = {5};
+  TIntersect finder;
+  finder.AddPolyPolygon(a.data(), sizesA.data(), int32_t(sizesA.size()), 0, 0, 1, 1);
+  finder.AddPolyPolygon(b.data(), sizeB, 1, 0, 0, 2, 2);
+  ASSERT_TRUE(finder.Run(2, true, nullptr));
+  // A side of 80 is long where it spans more than 16 cells.
+  EXPECT_GT(finder.GridRows(), 240 / (80 / 16));
+  EXPECT_EQ(finder.CrossingCount(), 0);
+  EXPECT_EQ(finder.TouchCount(), 3);
+}

@@ -1,12 +1,14 @@
 // The overlay engine's cost grows no faster than n log n where a slower
 // structure would show at once: many holes (the ring model and the hole
 // placement), a union with an operand that touches every outer edge (the
-// overlay by nodes and faces), and a comb of long teeth (the crossing
-// finder's grid). Each case is judged by the CPU time of the operation on
-// about 8 times the input against the same operation on the smaller one,
-// measured in one run: n log n gives about 10, a cost per vertex and ring
-// about 64. The box index that pairs long edges is judged by the work it
-// counts.
+// overlay by nodes and faces), a comb of long teeth (the crossing finder's
+// grid), and two halves of a box sharing a wavy cut of long pieces along a
+// diagonal (the pairs of long edges the finder tests, whatever their
+// direction). Each case is judged by the CPU time of the
+// operation on about 8 times the input against the same operation on the
+// smaller one, measured in one run: n log n gives about 10, a cost per
+// vertex and ring about 64. The box index that pairs long edges is judged by
+// the work it counts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,8 +17,10 @@
 #include <vector>
 
 #include "overlay/BoxIndex.h"
+#include "overlay/Intersect.h"
 #include "overlay/OverlayEngine.h"
 #include "tests/core/CpuCost.h"
+#include "tests/overlay/DiagonalHalves.h"
 #include "tests/overlay/GrowthOperands.h"
 #include "tests/overlay/HeapKept.h"
 #include "tests/overlay/OverlayOutcome.h"
@@ -53,13 +57,44 @@ TEST(OverlayGrowth, UnionsGrowNoFasterThanNLogN) {
        [](int) { return std::pair(1, 1); }},
       {"a comb of N teeth 100 long and a shifted copy", [](int teeth) { return CombPair(teeth); }, 500, 4000,
        [](int) { return std::pair(1, 1); }},
+      // Each piece of the cut runs across it by up to a quarter of the box;
+      // turned, its box is square and met by the boxes of about a third of
+      // the pieces, which cost n^2 (about 120 times the time).
+      {"the halves of a box 2 wide and 1 tall sharing a wavy cut of n vertices along a diagonal",
+       [](int n) { return DiagonalHalves(n, 2, 1); }, 1000, 8000, [](int) { return std::pair(1, 1); }},
   };
   const THeapKept heapKept;
   for (const TGrowthCase& c : cases) {
     const auto [smallA, smallB] = c.operands(c.small);
     const auto [largeA, largeB] = c.operands(c.large);
     EXPECT_EQ(Union(smallA, smallB), c.expected(c.small)) << c.what;
-    EXPECT_LT(CostRatio([&] { Union(largeA, largeB); }, [&] { Union(smallA, smallB); }), kMostRatio) << c.what;
+    EXPECT_LT(CostRatio([&] { Union(largeA, largeB); }, [&] { Union(smallA, smallB); }, 2 * kMostRatio), kMostRatio)
+        << c.what;
+  }
+}
+
+// The crossing finder alone on the halves of a box sharing a wavy cut of
+// long pieces (each runs across the cut by up to a quarter of the box),
+// along an axis and along a diagonal, judged by the pairs of long edges
+// whose boxes met, each of which it looks for in the cells both cross.
+// Pairs of neighbours stay under a few for each vertex, at 1,000 vertices
+// and at 8,000 alike (fewer where fewer pieces are long: the finer grid of
+// more vertices makes more of them long); pairing the pieces by their boxes
+// along the grid's axes meets, on the diagonal, about a third of the pieces
+// for each, hundreds of pairs a vertex, growing with the vertices. The
+// halves meet at every vertex of the cut and nowhere else.
+TEST(OverlayGrowth, CrossingFinderPairsLongEdgesAlongACutInAnyDirectionAsNeighbours) {
+  constexpr double kMostPairsPerVertex = 8;
+  for (const auto& [what, operands] : {std::pair("along an axis", &Halves), std::pair("along a diagonal", &DiagonalHalves)}) {
+    for (const int n : {1000, 8000}) {
+      const auto [west, east] = operands(n, 2, 1);
+      TIntersect finder;
+      finder.AddPolyPolygon(west.points.data(), west.sizes.data(), west.RingCount(), 0, 0, 1, 1);
+      finder.AddPolyPolygon(east.points.data(), east.sizes.data(), east.RingCount(), 0, 0, 2, 2);
+      ASSERT_TRUE(finder.Run(2, true, nullptr)) << what;
+      EXPECT_EQ(finder.CrossingCount(), n) << what;
+      EXPECT_LT(double(finder.LongBoxesMet()), kMostPairsPerVertex * n) << what << ", " << n << " vertices";
+    }
   }
 }
 
